@@ -1,0 +1,88 @@
+// Construction, destruction, the per-read reset and the queries of the reader context.
+#include "dgn_parser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CDgnParser::CDgnParser()
+    : holeRingCapacity(DGN_HOLE_RING_STEP), holeRings2D(DGN_HOLE_RING_STEP),
+      holeRings3D(DGN_HOLE_RING_STEP), holeRingSizes(DGN_HOLE_RING_STEP, 0),
+      sharedCellCapacity(DGN_SHARED_CELL_STEP), sharedCells(DGN_SHARED_CELL_STEP) {}
+
+CDgnParser::~CDgnParser() { FreeAssocTable(); }
+
+void CDgnParser::FreeAssocTable() {
+    // Iterative, so a table of any length is freed without deep recursion.
+    DgnAssocRecord* record = assocHead;
+    while (record != nullptr) {
+        DgnAssocRecord* next = record->next;
+        std::free(record);
+        record = next;
+    }
+    assocHead = assocTail = nullptr;
+    assocCount = 0;
+}
+
+void CDgnParser::ResetForFile() {
+    std::memcpy(colorTable, kDgnDefaultColorTable, sizeof colorTable);
+    levelSymbologyOn = levelWeightOverride = levelStyleOverride = levelColorOverride = 0;
+    elementCount = 0;
+    for (int i = 0; i < DGN_LEVEL_COUNT; ++i) {
+        std::snprintf(levelNames[i], sizeof levelNames[i], "Level %d", i + 1);
+        levelDisplay[i] = 1;
+    }
+    // A parser reads once, but a second read must neither leak nor find the first
+    // read's definitions: release them rather than dropping the pointers.
+    for (auto& cell : sharedCells) cell.reset();
+    sharedCellCount = 0;
+    for (auto& font : fonts) font.reset();
+    fontCount = 0;
+    bsplineOrder = 0;
+    designHeaderRead = 0;
+    uorPerMaster = uorPerSub = subPerMaster = 1.0;
+    fontFormat = 1;
+    inComplexShape = 0;
+    complexFilled = 0;
+    rasterBlock = 0;
+    holeGroupWords = 0;
+    fontUsable = 0;
+    for (auto& dimension : deferredDimensions) dimension.reset();
+    showConstructions = showDimensions = showPatterns = 1;
+}
+
+int CDgnParser::AddView(const char* name, const double matrix[9]) {
+    if (viewCount >= DGN_MAX_VIEWS) return 0;
+    DgnView& view = views[viewCount++];
+    std::snprintf(view.name, sizeof view.name, "%s", name ? name : "");
+    std::copy(matrix, matrix + 9, view.matrix);
+    return 0;
+}
+
+int CDgnParser::GetView(int index, DgnView* out) const {
+    if (index >= 0 && index < viewCount) *out = views[index];
+    return 0;
+}
+
+int CDgnParser::GetColorTable(DgnColor* out, int count) const {
+    std::copy(colorTable, colorTable + std::clamp(count, 0, 256), out);
+    return 0;
+}
+
+int CDgnParser::GetLevel(int index, char* name, int* display, std::uint32_t* rgb) const {
+    std::memcpy(name, levelNames[index], DGN_LEVEL_NAME_CHARS);
+    name[DGN_LEVEL_NAME_CHARS - 1] = '\0';
+    *display = levelDisplay[index] ? 1 : 0;
+    *rgb = 0;
+    if (index < 63 && levelSymbologyOn && levelColorOverride) {
+        const DgnColor& c = colorTable[(levelSymbology[index] >> 8) & 0xFF];
+        *rgb = c.red + c.green * 256u + c.blue * 65536u;
+    }
+    return 0;
+}
+
+int CDgnParser::GetRasterRef(int index, DgnRasterRef* out) const {
+    if (index >= 0 && index < rasterRefCount) *out = rasterRefs[index];
+    return 0;
+}

@@ -1,0 +1,155 @@
+// The reader context: one per read, holding the callback, the options, what the design's
+// settings elements said, and the stores that span elements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dgn/dgn_api.h"
+#include "dgn/dgn_element.h"
+#include "dgn/parser_callback.h"
+#include "dgn_records.h"
+#include "element_view.h"
+
+// The element buffer of a pass: the first 4,096 words of the element in hand. Every word
+// past the element's end is zero, so no decoder can see a stale word of an earlier element.
+struct DgnElementBuffer {
+    std::uint8_t bytes[DGN_ELEMENT_BUFFER_BYTES] = {};
+    unsigned usedWords = 0; // words that may be non-zero
+
+    DgnElementView View(int declaredWords) const;
+};
+
+class CDgnParser {
+public:
+    CDgnParser();
+    ~CDgnParser();
+    CDgnParser(const CDgnParser&) = delete;
+    CDgnParser& operator=(const CDgnParser&) = delete;
+
+    // --- Reading elements ---------------------------------------------------------------
+    // Reads one element into buffer. Returns the size in
+    // words the header declares (also when only the first 4,096 words were kept), or 0 at
+    // the end of the design.
+    int ReadElement(DgnHandle file, DgnElementBuffer& buffer);
+    unsigned ReadWords(DgnHandle file, unsigned count, std::uint8_t* destination);
+    std::uint16_t SkipWord(DgnHandle file);
+
+    static std::int32_t GetInt32(const std::uint8_t* p);
+    static std::uint32_t GetUInt32(const std::uint8_t* p);
+    static std::int32_t GetSignMagnitudeInt32(const std::uint8_t* p);
+    static double VaxDToDouble(const std::uint8_t* p);
+
+    // --- The master pass ----------------------------------------------------------------
+    // 0 when the file holds a design file (and is3D is set), 1 for any other file.
+    HRESULT CheckDesignFile(DgnHandle file);
+    HRESULT ParseDesignFile(DgnHandle file, const DgnView* view);
+
+    // --- Context and queries -------------------------------------------------------------
+    void ResetForFile();
+    int AddView(const char* name, const double matrix[9]);
+    int GetView(int index, DgnView* out) const;
+    int GetColorTable(DgnColor* out, int count) const;
+    int GetLevel(int index, char* name, int* display, std::uint32_t* rgb) const;
+    int GetRasterRef(int index, DgnRasterRef* out) const;
+    int GetViewCount() const { return viewCount; }
+    int GetRasterRefCount() const { return rasterRefCount; }
+    int GetDimension() const { return is3D ? 3 : 2; }
+    double GetScale() const { return uorPerMaster; }
+    void SetUseColorTable(bool on) { optUseColorTable = on ? 1 : 0; }
+    void SetDoubleOutput(bool on) { optDoubleOutput = on ? 1 : 0; }
+    void SetNativeArcs(bool on) { optNativeArcs = on ? 1 : 0; }
+
+    // --- Fields, by role -------------------------------------------------------------------
+    CParserCallbackClass* callback = nullptr;
+    DgnHandle fileHandle = 0;
+    std::uint8_t is3D = 0;
+    std::uint8_t useDesignView = 1;
+    std::int32_t elementCount = 0;
+    std::uint8_t refLevelSymbology = 0;
+    std::uint8_t levelSymbologyOn = 0;
+    std::uint8_t levelWeightOverride = 0;
+    std::uint8_t levelStyleOverride = 0;
+    std::uint8_t levelColorOverride = 0;
+    std::uint16_t levelSymbology[63] = {};
+    std::int32_t bsplineOrder = 0;
+    std::uint8_t designHeaderRead = 0;
+    double uorPerMaster = 1.0;
+    double uorPerSub = 1.0;
+    double subPerMaster = 1.0;
+    std::int32_t lastWeight = -1;
+    std::int32_t holeGroupWords = 0;
+    std::uint8_t optDoubleOutput = 0;
+    std::uint8_t optNativeArcs = 0;
+    std::uint8_t optUseColorTable = 1;
+    std::uint8_t showConstructions = 1;
+    std::uint8_t showDimensions = 1;
+    std::uint8_t showPatterns = 1;
+    std::uint8_t viewFill = 1;
+
+    // Complex-shape collection.
+    std::uint8_t inComplexShape = 0;
+    std::uint8_t complexFilled = 0;
+    std::uint8_t complexHatched = 0;
+    std::uint16_t complexHeader[24] = {};
+    std::unique_ptr<std::int32_t[]> complexPoints2D; // DGN_COMPLEX_MAX_POINTS (x, y)
+    std::unique_ptr<std::int32_t[]> complexPoints3D; // DGN_COMPLEX_MAX_POINTS (x, y, z)
+    std::int32_t complexPointCount = 0;
+    std::uint32_t complexFillColor = 0;
+    DgnFillInfo complexFillInfo = {};
+
+    // Grouped holes: the ring store (holeRingCapacity entries).
+    std::int32_t holeRingCount = 0;
+    std::int32_t holeRingCapacity = 0;
+    std::vector<std::unique_ptr<std::int32_t[]>> holeRings2D;
+    std::vector<std::unique_ptr<std::int32_t[]>> holeRings3D;
+    std::vector<std::int32_t> holeRingSizes;
+    std::uint32_t holeGroupFillColor = 0;
+
+    // Association table, newest last.
+    DgnAssocRecord* assocHead = nullptr;
+    DgnAssocRecord* assocTail = nullptr;
+    std::int32_t assocCount = 0;
+
+    // Font resource and cached fonts.
+    char fontPath[DGN_MAX_PATH] = {};
+    std::int32_t fontFormat = 1;
+    std::uint8_t fontUsable = 0;
+    std::int32_t fontCount = 0;
+    std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
+
+    DgnColor colorTable[256] = {};
+    char levelNames[DGN_LEVEL_COUNT][DGN_LEVEL_NAME_CHARS] = {};
+    std::uint8_t levelDisplay[DGN_LEVEL_COUNT] = {};
+    DgnView views[20] = {};
+    std::int32_t viewCount = 0;
+    std::int32_t activeView = -1;
+
+    // Shared-cell definitions (sharedCellCapacity entries, sharedCellCount filled).
+    std::int32_t sharedCellCount = 0;
+    std::int32_t sharedCellCapacity = 0;
+    std::vector<std::unique_ptr<DgnStoredCell>> sharedCells;
+
+    // The raster image being built.
+    DgnHandle rasterBlock = 0;
+    double rasterPixelSize = 0.0;
+    std::int32_t rasterOrigin[3] = {};
+    std::int32_t rasterWidth = 0;
+    std::int32_t rasterHeight = 0;
+    DgnRasterRef rasterRefs[DGN_MAX_RASTER_REFS + 1] = {};
+    std::int32_t rasterRefCount = 0;
+
+    // Copies of dimension elements (DGN_ELEMENT_BUFFER_BYTES each) waiting for the end of
+    // the master pass.
+    std::unique_ptr<std::uint8_t[]> deferredDimensions[DGN_MAX_DEFERRED_DIMENSIONS];
+
+    std::int32_t tagSetCount = 0;
+    DgnTagSet tagSets[DGN_MAX_TAG_SETS] = {};
+
+private:
+    void FreeAssocTable();
+};
+
+// The default colour table every master pass starts with.
+extern const DgnColor (&kDgnDefaultColorTable)[256];

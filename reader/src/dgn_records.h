@@ -1,0 +1,74 @@
+// Records the parser keeps across elements: fill data, the association table, tag-set
+// definitions, cached fonts and stored shared-cell definitions.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Fill kinds of a fill linkage.
+constexpr std::uint32_t DGN_FILL_SOLID = 1;
+constexpr std::uint32_t DGN_FILL_HATCH = 2;
+
+// Fill data of an element's linkages: a colour index for a solid fill, or spacing (design
+// units) and angle (radians) of one or two hatch directions (spacing 0: no direction).
+struct DgnFillInfo {
+    std::uint32_t colorIndex;
+    double spacing1;
+    double angle1;
+    double spacing2;
+    double angle2;
+};
+
+// One registered element of the association table; one allocation holds the record and
+// its pointCount (x, y, z) key points.
+struct DgnAssocRecord {
+    DgnAssocRecord* next;
+    std::uint32_t assocId;
+    std::uint32_t elementType;
+    std::uint32_t pointCount;
+    std::int32_t points[1];
+};
+
+struct DgnTagDef {
+    char tagName[34];
+    std::uint16_t tagNumber;
+    char prompt[256];
+    std::uint16_t valueType; // 1 text, 2 16-bit integer, 3 32-bit integer, 4 double
+    char defaultText[64];
+};
+
+constexpr int DGN_MAX_TAG_SETS = 100;
+constexpr int DGN_MAX_TAGS_PER_SET = 20;
+
+struct DgnTagSet {
+    std::uint16_t setNumber; // 0xFFFF without an association-ID linkage
+    char setName[33];
+    std::int32_t tagCount;
+    DgnTagDef tags[DGN_MAX_TAGS_PER_SET];
+};
+
+// One cached font of the font resource.
+struct DgnFontRecord {
+    std::uint32_t fontNumber = 0;
+    std::uint8_t header[96] = {};
+    char name[64] = {};
+    std::vector<std::uint8_t> glyphs;       // G records of 20 bytes
+    std::vector<std::uint8_t> glyphOffsets; // G records of 8 bytes
+    std::vector<std::uint8_t> vectors;      // empty until loaded
+    std::uint32_t vectorsLoaded = 0;
+    std::uint32_t vectorOffset = 0;
+};
+
+// A stored shared-cell definition: its words exactly as they stand in the file, the
+// definition element followed by its components.
+struct DgnStoredCell {
+    std::vector<std::uint8_t> bytes;
+};
+
+constexpr int DGN_MAX_FONTS = 127;
+constexpr int DGN_MAX_VIEWS = 19;
+constexpr int DGN_MAX_RASTER_REFS = 31;
+constexpr int DGN_MAX_DEFERRED_DIMENSIONS = 256;
+constexpr int DGN_SHARED_CELL_STEP = 1024;
+constexpr int DGN_COMPLEX_MAX_POINTS = 4096;
+constexpr int DGN_HOLE_RING_STEP = 100;

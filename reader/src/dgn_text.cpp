@@ -1,0 +1,34 @@
+#include "dgn_text.h"
+
+#include <cstring>
+
+char Rad50Char(unsigned code) {
+    if (code == 0) return ' ';
+    if (code <= 26) return static_cast<char>('A' + code - 1);
+    if (code == 27) return '$';
+    if (code == 28) return '.';
+    if (code == 29) return '_';
+    return static_cast<char>(code + 18);
+}
+
+void Rad50ToText(int count, const std::uint16_t* words, char* out) {
+    int n = 0;
+    for (int w = 0; n < count; ++w) {
+        const unsigned word = words[w];
+        const unsigned codes[3] = {word / 1600, (word % 1600) / 40, word % 40};
+        for (int i = 0; i < 3 && n < count; ++i) out[n++] = Rad50Char(codes[i]);
+    }
+    out[n > 0 ? n : 0] = '\0';
+}
+
+void TrimNumberText(char* text) {
+    std::size_t len = std::strlen(text);
+    if (std::strchr(text, '.') == nullptr) return;
+    while (len > 1 && text[len - 1] == '0') text[--len] = '\0';
+    if (len > 1 && text[len - 1] == '.') text[--len] = '\0';
+}
+
+void TrimTrailingBlanks(char* text) {
+    std::size_t len = std::strlen(text);
+    while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test in both configurations: normal, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer (halting at the first report, leaks included); then runs the
+# fuzz target for a bounded time when it is present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+
+run_config() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+}
+
+run_config build
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    run_config build-asan -DDGN_SANITIZE=ON
+
+if [ -f fuzz/CMakeLists.txt ]; then
+    bash scripts/fuzz.sh "${DGN_FUZZ_SECONDS:-60}"
+fi

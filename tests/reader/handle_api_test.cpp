@@ -1,0 +1,236 @@
+// The parser context through its handle API: construction state, options, queries and
+// handles that name no parser.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dgn/dgn_api.h"
+#include "dgn_parser.h"
+#include "recording_callback.h"
+
+namespace {
+
+struct Parser {
+    dgntest::RecordingCallback callback;
+    std::uint32_t handle = 0;
+    Parser() { EXPECT_EQ(DgnCreateParser(&callback, &handle), S_OK); }
+    ~Parser() { DgnDestroyParser(handle); }
+};
+
+TEST(HandleApi, HandlesThatNameNoParserFail) {
+    std::uint32_t destroyed = 0;
+    ASSERT_EQ(DgnCreateParser(nullptr, &destroyed), S_OK);
+    ASSERT_NE(destroyed, 0u);
+    ASSERT_EQ(DgnDestroyParser(destroyed), S_OK);
+
+    for (std::uint32_t h : {0u, destroyed, 0xDEADBEEFu}) {
+        int n = 0;
+        double d = 0;
+        char name[DGN_LEVEL_NAME_CHARS];
+        int display = 0;
+        std::uint32_t rgb = 0;
+        DgnView view;
+        DgnRasterRef ref;
+        DgnColor colors[4];
+        EXPECT_EQ(DgnDestroyParser(h), E_FAIL) << h;
+        EXPECT_EQ(DgnOpenDesign(h, 1), E_FAIL);
+        EXPECT_EQ(DgnReadDesign(h, 1, nullptr), E_FAIL);
+        EXPECT_EQ(DgnGetLevelCount(h, &n), E_FAIL);
+        EXPECT_EQ(DgnGetLevel(h, 0, name, &display, &rgb), E_FAIL);
+        EXPECT_EQ(DgnGetViewCount(h, &n), E_FAIL);
+        EXPECT_EQ(DgnGetView(h, 0, &view), E_FAIL);
+        EXPECT_EQ(DgnGetRasterRefCount(h, &n), E_FAIL);
+        EXPECT_EQ(DgnGetRasterRef(h, 0, &ref), E_FAIL);
+        EXPECT_EQ(DgnGetColorTable(h, 4, colors, &n), E_FAIL);
+        EXPECT_EQ(DgnGetDimension(h, &n), E_FAIL);
+        EXPECT_EQ(DgnGetScale(h, &d), E_FAIL);
+        EXPECT_EQ(DgnSetOptions(h, 0), E_FAIL);
+    }
+}
+
+TEST(HandleApi, ParserWithoutCallbackCannotOpenOrRead) {
+    std::uint32_t h = 0;
+    ASSERT_EQ(DgnCreateParser(nullptr, &h), S_OK);
+    EXPECT_EQ(DgnOpenDesign(h, 1), E_FAIL);
+    EXPECT_EQ(DgnReadDesign(h, 1, nullptr), E_FAIL);
+    EXPECT_EQ(DgnDestroyParser(h), S_OK);
+}
+
+TEST(HandleApi, HandlesAreDistinctAndNeverReused) {
+    Parser a, b;
+    EXPECT_NE(a.handle, b.handle);
+    std::uint32_t c = 0;
+    ASSERT_EQ(DgnCreateParser(nullptr, &c), S_OK);
+    DgnDestroyParser(c);
+    std::uint32_t d = 0;
+    ASSERT_EQ(DgnCreateParser(nullptr, &d), S_OK);
+    EXPECT_NE(c, d);
+    DgnDestroyParser(d);
+}
+
+TEST(HandleApi, ConstructionState) {
+    Parser p;
+    int n = -1;
+    double scale = 0;
+    EXPECT_EQ(DgnGetLevelCount(p.handle, &n), S_OK);
+    EXPECT_EQ(n, 64);
+    EXPECT_EQ(DgnGetViewCount(p.handle, &n), S_OK);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(DgnGetRasterRefCount(p.handle, &n), S_OK);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(DgnGetDimension(p.handle, &n), S_OK);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(DgnGetScale(p.handle, &scale), S_OK);
+    EXPECT_EQ(scale, 1.0);
+    DgnView view;
+    EXPECT_EQ(DgnGetView(p.handle, 0, &view), E_FAIL);
+    EXPECT_EQ(DgnGetView(p.handle, -1, &view), E_FAIL);
+    DgnRasterRef ref;
+    EXPECT_EQ(DgnGetRasterRef(p.handle, 0, &ref), E_FAIL);
+
+    CDgnParser parser;
+    EXPECT_EQ(parser.activeView, -1);
+    EXPECT_EQ(parser.lastWeight, -1);
+    EXPECT_EQ(parser.useDesignView, 1);
+    EXPECT_EQ(parser.optUseColorTable, 1);
+    EXPECT_EQ(parser.optDoubleOutput, 0);
+    EXPECT_EQ(parser.optNativeArcs, 0);
+    EXPECT_EQ(parser.viewFill, 1);
+    EXPECT_EQ(parser.holeRingCapacity, 100);
+    EXPECT_EQ(parser.sharedCellCapacity, 1024);
+    EXPECT_EQ(parser.sharedCells.size(), 1024u);
+}
+
+TEST(HandleApi, OptionsSequence) {
+    struct Step {
+        std::uint32_t flags;
+        int useColorTable, doubleOutput, nativeArcs;
+    } const steps[] = {
+        {4, 1, 0, 1}, {0, 1, 0, 1}, // native arcs stay on once set
+        {1, 0, 0, 1}, {2, 1, 1, 1}, {7, 0, 1, 1}, {0, 1, 0, 1},
+    };
+    CDgnParser parser;
+    // Through the API on a live parser, then checked on the same options of a context.
+    Parser p;
+    for (const auto& s : steps) {
+        EXPECT_EQ(DgnSetOptions(p.handle, s.flags), S_OK);
+        parser.SetUseColorTable((s.flags & DGN_OPTION_NO_COLOR_TABLE) == 0);
+        parser.SetDoubleOutput((s.flags & DGN_OPTION_DOUBLE_OUTPUT) != 0);
+        if (s.flags & DGN_OPTION_NATIVE_ARCS) parser.SetNativeArcs(true);
+        EXPECT_EQ(parser.optUseColorTable, s.useColorTable) << s.flags;
+        EXPECT_EQ(parser.optDoubleOutput, s.doubleOutput) << s.flags;
+        EXPECT_EQ(parser.optNativeArcs, s.nativeArcs) << s.flags;
+    }
+}
+
+TEST(ParserContext, DefaultColorTable) {
+    struct Case {
+        int index;
+        DgnColor rgb;
+    } const cases[] = {
+        {0, {255, 255, 255, 0}}, {1, {0, 0, 255, 0}},     {6, {255, 127, 0, 0}},
+        {14, {176, 176, 176, 0}}, {15, {0, 240, 240, 0}},  {16, {240, 240, 240, 0}},
+        {22, {240, 122, 0, 0}},  {23, {0, 240, 240, 0}},   {31, {0, 225, 225, 0}},
+        {239, {0, 30, 30, 0}},   {246, {30, 52, 0, 0}},    {253, {30, 0, 30, 0}},
+        {254, {192, 192, 192, 0}}, {255, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const DgnColor& e = kDgnDefaultColorTable[c.index];
+        EXPECT_EQ(e.red, c.rgb.red) << c.index;
+        EXPECT_EQ(e.green, c.rgb.green) << c.index;
+        EXPECT_EQ(e.blue, c.rgb.blue) << c.index;
+        EXPECT_EQ(e.reserved, 0) << c.index;
+    }
+}
+
+TEST(ParserContext, ColorTableCopiesAtMost256) {
+    Parser p;
+    DgnColor colors[300];
+    struct Case {
+        int requested, copied;
+    } const cases[] = {{300, 256}, {256, 256}, {3, 3}, {0, 0}, {-5, 0}};
+    for (const auto& c : cases) {
+        int n = -1;
+        EXPECT_EQ(DgnGetColorTable(p.handle, c.requested, colors, &n), S_OK);
+        EXPECT_EQ(n, c.copied) << c.requested;
+    }
+}
+
+TEST(ParserContext, LevelsAfterReset) {
+    CDgnParser parser;
+    parser.ResetForFile();
+    char name[DGN_LEVEL_NAME_CHARS];
+    int display = -1;
+    std::uint32_t rgb = 1;
+    parser.GetLevel(5, name, &display, &rgb);
+    EXPECT_STREQ(name, "Level 6");
+    EXPECT_EQ(display, 1);
+    EXPECT_EQ(rgb, 0u);
+    parser.GetLevel(63, name, &display, &rgb);
+    EXPECT_STREQ(name, "Level 64");
+
+    // Level symbology colours come from the colour table only with the colour override.
+    parser.levelSymbology[2] = 0x0300; // colour 3 on level 3
+    parser.levelSymbologyOn = 1;
+    parser.GetLevel(2, name, &display, &rgb);
+    EXPECT_EQ(rgb, 0u);
+    parser.levelColorOverride = 1;
+    parser.GetLevel(2, name, &display, &rgb);
+    EXPECT_EQ(rgb, 0x0000FFu); // entry 3 is red
+    parser.GetLevel(63, name, &display, &rgb);
+    EXPECT_EQ(rgb, 0u); // level 64 has no symbology word
+}
+
+TEST(HandleApi, LevelIndexOutsideTheLevelsIsInvalid) {
+    Parser p;
+    char name[DGN_LEVEL_NAME_CHARS];
+    int display = 0;
+    std::uint32_t rgb = 0;
+    for (int index : {-1, 64, 1000}) EXPECT_EQ(DgnGetLevel(p.handle, index, name, &display, &rgb), E_INVALIDARG);
+    EXPECT_EQ(DgnGetLevel(p.handle, 63, name, &display, &rgb), S_OK);
+}
+
+TEST(ParserContext, ViewListHoldsNineteen) {
+    CDgnParser parser;
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = "V" + std::to_string(i);
+        EXPECT_EQ(parser.AddView(name.c_str(), identity), 0);
+    }
+    EXPECT_EQ(parser.GetViewCount(), 19);
+    DgnView view;
+    parser.GetView(18, &view);
+    EXPECT_STREQ(view.name, "V18");
+    EXPECT_EQ(view.matrix[4], 1.0);
+    // A name longer than the record is cut, not written past it.
+    const std::string longName(400, 'N');
+    CDgnParser other;
+    other.AddView(longName.c_str(), identity);
+    other.GetView(0, &view);
+    EXPECT_EQ(std::strlen(view.name), 255u);
+}
+
+TEST(ParserContext, ResetKeepsViewsAndClearsStores) {
+    CDgnParser parser;
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    parser.AddView("Top", identity);
+    parser.sharedCells[0] = std::make_unique<DgnStoredCell>();
+    parser.sharedCellCount = 1;
+    parser.deferredDimensions[7] = std::make_unique<std::uint8_t[]>(DGN_ELEMENT_BUFFER_BYTES);
+    parser.fonts[3] = std::make_unique<DgnFontRecord>();
+    parser.fontCount = 1;
+    parser.uorPerMaster = 1000;
+    parser.showPatterns = 0;
+    parser.ResetForFile();
+    EXPECT_EQ(parser.GetViewCount(), 1);
+    EXPECT_EQ(parser.sharedCells[0], nullptr);
+    EXPECT_EQ(parser.sharedCellCount, 0);
+    EXPECT_EQ(parser.sharedCells.size(), 1024u);
+    EXPECT_EQ(parser.deferredDimensions[7], nullptr);
+    EXPECT_EQ(parser.fonts[3], nullptr);
+    EXPECT_EQ(parser.uorPerMaster, 1.0);
+    EXPECT_EQ(parser.showPatterns, 1);
+}
+
+} // namespace
