@@ -11,6 +11,7 @@
 #include "dgn/parser_callback.h"
 #include "dgn_records.h"
 #include "element_view.h"
+#include "scale_context.h"
 
 // The element buffer of a pass: the first 4,096 words of the element in hand. Every word
 // past the element's end is zero, so no decoder can see a stale word of an earlier element.
@@ -45,6 +46,33 @@ public:
     // 0 when the file holds a design file (and is3D is set), 1 for any other file.
     HRESULT CheckDesignFile(DgnHandle file);
     HRESULT ParseDesignFile(DgnHandle file, const DgnView* view);
+
+    // One element through its decoder: 0 or 1 when done or passed over, a negative
+    // HRESULT to stop the pass.
+    int DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& buffer, int words);
+    // End-of-pass steps: the pending hole group and the deferred dimensions.
+    HRESULT FlushHoleGroup(CDgnScaleContext& sc);
+    void FlushDeferredDimensions(CDgnScaleContext& sc);
+
+    // Passes over count words of the file, stopping at its end.
+    void SkipWords(DgnHandle file, long long count);
+    // Resolves and opens the font resource; sets fontUsable.
+    void OpenDesignFont();
+    bool OpenFontResource(const char* path);
+    int DecodeElementPending(CDgnScaleContext& sc, const DgnElementView& e);
+    int DispatchTail(CDgnScaleContext& sc, const DgnElementView& e, int result);
+
+    // --- Pen state ------------------------------------------------------------------------
+    // The per-element pen state from the element's level and symbology word.
+    void ApplyElementSymbology(CDgnScaleContext& sc, unsigned level, std::uint16_t symbology);
+    void SetFillColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level);
+    void SetLineColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level);
+    void SetLineStyle(CDgnScaleContext& sc, unsigned style);
+    void SetLevel(CDgnScaleContext& sc, unsigned level);
+    // Sends the weight and returns the one sent before (-1: none yet).
+    int SetLineWeight(CDgnScaleContext& sc, int weight);
+    // The value sent to the callback for a colour index.
+    std::uint32_t ResolveColor(std::uint32_t index) const;
 
     // --- Context and queries -------------------------------------------------------------
     void ResetForFile();

@@ -1,6 +1,102 @@
 // The design header check and the master read pass.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
 #include "dgn_parser.h"
 
-HRESULT CDgnParser::CheckDesignFile(DgnHandle) { return E_NOTIMPL; }
+namespace {
 
-HRESULT CDgnParser::ParseDesignFile(DgnHandle, const DgnView*) { return E_NOTIMPL; }
+constexpr unsigned kProgressInterval = 256;
+
+int ProgressPercent(std::uint32_t position, std::uint32_t size) {
+    if (size == 0) return 0;
+    const std::uint64_t percent = static_cast<std::uint64_t>(position) * 100u / size;
+    return static_cast<int>(std::min<std::uint64_t>(percent, 100)); // a wrapped size reads 100
+}
+
+} // namespace
+
+HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
+    std::uint8_t head[28] = {};
+    const std::uint32_t got = std::min<std::uint32_t>(callback->ReadFile(file, head, 28), 28);
+    if (got < 6) return 1;
+    const DgnElementView view(head, got / 2, 0);
+    const DgnElementHeader header = view.Header();
+    const std::uint16_t word2 = view.Word(2);
+    if (header.type != DGN_TYPE_DESIGN_HEADER || header.level != 8 || header.deleted ||
+        header.wordsToFollow != 766 || (word2 >= 1 && word2 <= 68))
+        return 1;
+    is3D = (header.bit6 && header.complex) ? 1 : 0;
+    return 0;
+}
+
+void CDgnParser::SkipWords(DgnHandle file, long long count) {
+    std::uint8_t word[2];
+    for (long long i = 0; i < count; ++i)
+        if (ReadWords(file, 1, word) < 2) return; // the file has ended
+}
+
+HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
+    std::unique_ptr<DgnElementBuffer> buffer(new (std::nothrow) DgnElementBuffer());
+    std::unique_ptr<CDgnScaleContext> master(new (std::nothrow) CDgnScaleContext(nullptr));
+    if (!buffer || !master) return E_OUTOFMEMORY;
+
+    ResetForFile();
+    fileHandle = file;
+    const std::uint32_t fileSize = callback->GetFileSize(file);
+
+    master->callback = callback;
+    master->is3D = is3D;
+    master->SetModelName("Master");
+    master->fileHandle = file;
+    master->SetDoubleOutput(optDoubleOutput != 0);
+    if (FAILED(callback->BeginBlock(&master->block, 1, "Master", nullptr))) return E_FAIL;
+
+    OpenDesignFont();
+
+    if (view != nullptr) {
+        useDesignView = 0;
+        master->SetMatrix(view->matrix);
+    }
+
+    bool stop = false;
+    while (!stop) {
+        const int words = ReadElement(file, *buffer);
+        if (words == 0) break;
+        ++elementCount;
+        const DgnElementView element = buffer->View(words);
+
+        if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
+            // A passed-over shared-cell definition takes its components with it.
+            if (element.Type() == DGN_TYPE_SHARED_CELL_DEF)
+                SkipWords(file, static_cast<long long>(element.Word(18)) + 19 - words);
+            continue;
+        }
+
+        if (static_cast<unsigned>(elementCount) % kProgressInterval == 0) {
+            const std::uint32_t position = callback->TellFile(file);
+            if (callback->Progress(ProgressPercent(position, fileSize)) != 0) stop = true;
+        }
+
+        ApplyElementSymbology(*master, element.Level(), element.Symbology());
+        const int result = DispatchElement(*master, *buffer, words);
+        if (result < 0) return result;
+    }
+
+    FlushHoleGroup(*master);
+    FlushDeferredDimensions(*master);
+    callback->EndBlock(master->block);
+    return S_OK;
+}
+
+void CDgnParser::OpenDesignFont() {
+    char resolved[DGN_MAX_PATH] = {};
+    const int answer = callback->ResolveFontPath("FONT.RSC", resolved);
+    resolved[DGN_MAX_PATH - 1] = '\0';
+    if (answer == DGN_PATH_USE_INPUT)
+        fontUsable = OpenFontResource("FONT.RSC") ? 1 : 0;
+    else if (answer == DGN_PATH_USE_OUTPUT)
+        fontUsable = OpenFontResource(resolved) ? 1 : 0;
+}

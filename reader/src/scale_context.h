@@ -1,0 +1,81 @@
+// The output context of one model: the master design, a reference attachment or a
+// shared-cell instance. Decoders hand points in the model's design units to the emitters;
+// each context transforms them into its parent's units and passes them on, and the root
+// context calls the callback. Point arrays are transformed in place.
+#pragma once
+
+#include <cstdint>
+
+#include "dgn/parser_callback.h"
+
+constexpr int DGN_MAX_CLIP_POINTS = 200;
+
+class CDgnScaleContext {
+public:
+    explicit CDgnScaleContext(CDgnScaleContext* parentContext = nullptr);
+    virtual ~CDgnScaleContext() = default;
+    CDgnScaleContext(const CDgnScaleContext&) = delete;
+    CDgnScaleContext& operator=(const CDgnScaleContext&) = delete;
+
+    void SetMatrix(const double m[9]);
+    void GetMatrix(double out[9]) const;
+    // A rectangle turns clipping on (the clip polygon and half depth are set beforehand);
+    // null turns it off.
+    void SetClipRect(const std::int32_t* rect);
+    void SetDoubleOutput(bool on) { doubleOutput = on ? 1 : 0; }
+    bool IsColorLocked() const { return colorLocked != 0; }
+    void SetModelName(const char* name);
+
+    void TransformPoint3D(std::int32_t& x, std::int32_t& y, std::int32_t& z) const;
+    void TransformPoint2D(std::int32_t& x, std::int32_t& y) const;
+
+    // Emitters: the callback's result, 0 when nothing was drawn, E_OUTOFMEMORY when a
+    // temporary array cannot be had. Counts of 0 or less draw nothing and answer 0.
+    HRESULT EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]);
+    HRESULT EmitPolyline2D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT EmitPolygon2D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT EmitPolyPolygon2D(DgnHandle blk, std::int32_t* points, const std::int32_t* ringCounts,
+                              int ringCount);
+    HRESULT EmitLine3D(DgnHandle blk, std::int32_t p1[3], std::int32_t p2[3]);
+    HRESULT EmitPolyline3D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT EmitPolygon3D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT EmitPolyPolygon3D(DgnHandle blk, std::int32_t* points, const std::int32_t* ringCounts,
+                              int ringCount);
+    // Native curves: drawn unchanged only by an unrotated root with integer output; E_FAIL
+    // otherwise, and the caller strokes the curve instead.
+    HRESULT EmitArc2D(DgnHandle blk, const std::int32_t centre[2], double axisX, double axisY,
+                      double start, double sweep, double rotationAngle);
+    HRESULT EmitEllipse2D(DgnHandle blk, const std::int32_t centre[2], double axisX, double axisY,
+                          double rotationAngle, bool filled);
+    // The text bracket goes straight to the root.
+    HRESULT BeginText(DgnHandle blk, const char* text, double value, int height, int flags);
+    HRESULT EndText(DgnHandle blk, const char* text);
+
+    CDgnScaleContext* parent;
+    std::int32_t isIdentity = 1;
+    CParserCallbackClass* callback = nullptr;
+    DgnHandle fileHandle = 0;
+    DgnHandle block = 0;
+    std::int32_t offset[3] = {0, 0, 0};
+    std::int32_t origin[3] = {0, 0, 0};
+    double scale = 1.0;
+    std::uint8_t levelOn[64];
+    std::uint8_t is3D = 0;
+    std::int32_t clipPointCount = 0;
+    std::int32_t clipPoints[DGN_MAX_CLIP_POINTS * 2] = {};
+    char modelName[DGN_MAX_PATH] = "Unknown";
+    std::int32_t clipHalfDepth = 0;
+    double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::int32_t clipRect[4] = {0, 0, 0, 0};
+    std::int32_t clipZLow = 0;
+    std::int32_t clipZHigh = 0;
+    std::uint8_t clipOn = 0;
+    std::uint8_t doubleOutput = 0;
+    std::uint8_t colorLocked = 0;
+
+private:
+    bool IsRoot() const { return parent == nullptr; }
+    CDgnScaleContext& Root();
+    void Transform2D(std::int32_t* points, long long n) const;
+    void Transform3D(std::int32_t* points, long long n) const;
+};
