@@ -1,0 +1,112 @@
+// A callback that serves one in-memory design and accepts everything it is sent, for the
+// fuzz target and the benchmark. Reads are served in 4,096-byte chunks as the import
+// filter's buffered stream reader would.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "dgn/parser_callback.h"
+
+class MemoryCallback : public CParserCallbackClass {
+public:
+    static constexpr DgnHandle kFile = 1;
+
+    MemoryCallback(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    virtual ~MemoryCallback() = default;
+
+    void Rewind() { pos_ = 0; }
+    std::uint64_t primitives = 0;
+    std::uint64_t points = 0;
+
+    std::uint32_t ReadFile(DgnHandle file, void* buffer, std::uint32_t bytes) override {
+        if (file != kFile || pos_ >= size_) return 0;
+        const std::size_t n = std::min<std::size_t>(bytes, size_ - pos_);
+        std::memcpy(buffer, data_ + pos_, n);
+        pos_ += n;
+        return static_cast<std::uint32_t>(n);
+    }
+    std::uint32_t GetFileSize(DgnHandle file) override {
+        return file == kFile ? static_cast<std::uint32_t>(size_) : 0;
+    }
+    std::uint32_t SeekFile(DgnHandle file, std::int32_t offset, int origin) override {
+        if (file != kFile) return 0;
+        const long long base = origin == DGN_SEEK_SET ? 0
+                               : origin == DGN_SEEK_CUR ? static_cast<long long>(pos_)
+                                                        : static_cast<long long>(size_);
+        const long long target = base + offset;
+        if (target >= 0) pos_ = static_cast<std::size_t>(target);
+        return static_cast<std::uint32_t>(pos_);
+    }
+    std::uint32_t TellFile(DgnHandle file) override {
+        return file == kFile ? static_cast<std::uint32_t>(pos_) : 0;
+    }
+    HRESULT BeginBlock(DgnHandle* block, int, const char*, const char*) override {
+        *block = ++blocks_;
+        return S_OK;
+    }
+    HRESULT DrawLine(DgnHandle, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
+        return Count(2);
+    }
+    HRESULT DrawPolyline(DgnHandle, std::int32_t n, const std::int32_t* p) override {
+        return Touch(n, p, 2);
+    }
+    HRESULT DrawPolygon(DgnHandle, std::int32_t n, const std::int32_t* p) override {
+        return Touch(n, p, 2);
+    }
+    HRESULT DrawPolyline3D(DgnHandle, std::int32_t n, const double* p) override {
+        return Touch(n, p, 3);
+    }
+    HRESULT DrawPolygon3D(DgnHandle, std::int32_t n, const double* p) override {
+        return Touch(n, p, 3);
+    }
+    HRESULT DrawPolyPolygon(DgnHandle, const std::int32_t* p, const std::int32_t* counts,
+                            std::int32_t rings) override {
+        return TouchRings(p, counts, rings, 2);
+    }
+    HRESULT DrawPolyPolygon3D(DgnHandle, const double* p, const std::int32_t* counts,
+                              std::int32_t rings) override {
+        return TouchRings(p, counts, rings, 3);
+    }
+    HRESULT DrawLine3D(DgnHandle, double, double, double, double, double, double) override {
+        return Count(2);
+    }
+    HRESULT CreateRasterBlock(DgnHandle* raster, std::int32_t, std::int32_t, int) override {
+        *raster = 1;
+        return S_OK;
+    }
+    HRESULT SetRasterPalette(DgnHandle, int, const DgnColor*) override { return S_OK; }
+    HRESULT AddRasterRow(DgnHandle, std::int32_t, const std::uint8_t*) override { return S_OK; }
+    HRESULT PlaceRasterBlock(DgnHandle, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t) override {
+        return S_OK;
+    }
+
+private:
+    HRESULT Count(std::int32_t n) {
+        ++primitives;
+        points += static_cast<std::uint64_t>(n);
+        return S_OK;
+    }
+    // Reads every coordinate handed over, so out-of-bounds arrays show under the sanitizers.
+    template <typename T> HRESULT Touch(std::int32_t n, const T* p, int dims) {
+        T sum = 0;
+        for (std::int32_t i = 0; i < n * dims; ++i) sum += p[i];
+        sink_ += static_cast<double>(sum);
+        return Count(n);
+    }
+    template <typename T>
+    HRESULT TouchRings(const T* p, const std::int32_t* counts, std::int32_t rings, int dims) {
+        std::int32_t total = 0;
+        for (std::int32_t r = 0; r < rings; ++r) total += counts[r];
+        return Touch(total, p, dims);
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    DgnHandle blocks_ = 0;
+    double sink_ = 0;
+};
