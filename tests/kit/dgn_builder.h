@@ -1,0 +1,268 @@
+// Design-file builder for tests: writes V7 design files element by element.
+//
+// Every number is written the other way round from how the reader decodes it, so a
+// fixture states its elements and values plainly:
+//
+//     dgntest::Design d;
+//     d.Add(dgntest::DesignHeader());
+//     d.Add(dgntest::Shape2D({{0, 0}, {10, 0}, {10, 10}, {0, 0}})
+//               .Symbology(3)
+//               .Linkage(dgntest::FillColorLinkage(5)));
+//     std::vector<uint8_t> file = d.PadToBlock().ToBytes();
+//
+// Computed header words (words to follow, attribute index, linkage bit, a cell's or
+// complex header's length word) have overrides so a test can write hostile values on
+// purpose. Misuse of the builder itself (a level of 70, a character Radix-50 cannot hold,
+// an element too long for its header) throws std::invalid_argument or std::out_of_range.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dgntest {
+
+using Words2 = std::array<uint16_t, 2>;
+using Words4 = std::array<uint16_t, 4>;
+
+// ---- Number encoders: the 16-bit words in file order. ----
+
+// 32-bit integer, high word first.
+Words2 Int32Words(int32_t value);
+Words2 UInt32Words(uint32_t value);
+// Sign-magnitude angle in 1/360,000 degree, high word first. The magnitude is clamped
+// to 0x7FFFFFFF (INT32_MIN cannot be held otherwise).
+Words2 AngleWords(int32_t units);
+// Degrees rounded to the nearest 1/360,000 degree, clamped as above; NaN throws.
+Words2 AngleWordsDegrees(double degrees);
+// VAX D-float. 0.0 and -0.0 give all zeros; magnitudes below 2^-128 give 0.0;
+// magnitudes of 2^127 and above (and infinities) clamp to the largest D-float with the
+// value's sign; NaN throws.
+Words4 DFloatWords(double value);
+// Plain little-endian 32-bit integer (low word first).
+Words2 Int32LEWords(uint32_t value);
+// Radix-50, three characters per word: blank, A-Z, $, ., _, 0-9; other characters
+// throw. The text is padded with blanks to whole words, or to `wordCount` words when
+// that is given (a longer text throws).
+std::vector<uint16_t> Rad50Words(const std::string& text, size_t wordCount = 0);
+
+// ---- User-data linkages, as raw words for Element::Linkage. ----
+
+// Fill colour: 0x1007, 0x0041, 0x0802, 0x0001, colour, 0, 0, 0.
+std::vector<uint16_t> FillColorLinkage(uint16_t colorIndex);
+// Pattern (hatch): header, 0x7D28, sub-ID, 0x4000, then D-floats placed as the sub-ID
+// says: 0x1B83/0x1B81/0x1F83/0x0F83 spacing1, angle1 (12 words); 0x1B8D spacing1,
+// spacing2, angle1, angle2; 0x1B8F and any other sub-ID spacing1, angle1, spacing2,
+// angle2 (20 words). Angles are written as given (radians).
+std::vector<uint16_t> HatchLinkage(uint16_t subId, double spacing1, double angle1,
+                                   double spacing2 = 0.0, double angle2 = 0.0);
+// Association ID: 0x1003, 0x7D2F, then the ID as a little-endian 32-bit value.
+std::vector<uint16_t> AssocIdLinkage(uint32_t id);
+
+// ---- One element. ----
+
+class Element {
+public:
+    // A graphic element has words 2-17 (range, graphic group, attribute index,
+    // properties, symbology) and its body starts at byte 36; a non-graphic one (the
+    // design header, level symbology) has its body right after word 1.
+    explicit Element(int type, bool graphic = true);
+
+    // Word 0.
+    Element& Level(int level);
+    Element& Complex(bool on = true);
+    Element& Deleted(bool on = true);
+    Element& Bit6(bool on = true);
+    // Word 1 is the element's words after word 1 unless overridden here.
+    Element& WordsToFollow(uint16_t value);
+
+    // Graphic header; these throw on a non-graphic element.
+    Element& Range(const std::array<uint32_t, 6>& lowXyzHighXyz);
+    Element& GraphicGroup(uint16_t group);
+    // Word 15 is (start of the linkage area, in words) - 16 unless overridden here.
+    Element& AttributeIndex(int16_t index);
+    Element& Class(int cls);
+    Element& Hole(bool on = true);
+    // Bit 0x0800 is set exactly when linkages were appended, unless overridden here.
+    Element& LinkageBit(bool on);
+    // Further property bits OR-ed into word 16 (for instance 0x0600).
+    Element& PropertyBits(uint16_t bits);
+    Element& Symbology(int color, int weight = 0, int style = 0);
+
+    // Body fields, appended in order after the header.
+    Element& Word(uint16_t value);
+    Element& Words(const std::vector<uint16_t>& values);
+    Element& Int32(int32_t value);
+    Element& UInt32(uint32_t value);
+    Element& Angle(int32_t units);
+    Element& AngleDegrees(double degrees);
+    Element& DFloat(double value);
+    Element& Int32LE(uint32_t value);
+    Element& Rad50(const std::string& text, size_t wordCount = 0);
+    Element& Byte(uint8_t value);
+    Element& Raw(const std::vector<uint8_t>& bytes);
+    // Text bytes, then a zero byte when needed to end on a word boundary.
+    Element& Text(const std::string& text);
+    // Marks word 18 as the length word of a cell or complex header: the element's
+    // words after its first 19 plus `componentWords`. Design::AddGroup sets it.
+    Element& ComponentWords(uint32_t componentWords);
+
+    // User-data linkage words, appended after the body (which is padded to a word).
+    Element& Linkage(const std::vector<uint16_t>& words);
+
+    // Writes `value` into word `index` after everything else is laid out.
+    Element& SetWord(size_t index, uint16_t value);
+
+    int Type() const { return type_; }
+    size_t WordCount() const;
+    std::vector<uint8_t> ToBytes() const;
+
+private:
+    void RequireGraphic() const;
+
+    int type_;
+    bool graphic_;
+    int level_ = 0;
+    bool complex_ = false;
+    bool deleted_ = false;
+    bool bit6_ = false;
+    std::optional<uint16_t> wordsToFollow_;
+    std::array<uint32_t, 6> range_{};
+    uint16_t graphicGroup_ = 0;
+    std::optional<int16_t> attributeIndex_;
+    int class_ = 0;
+    bool hole_ = false;
+    std::optional<bool> linkageBit_;
+    uint16_t propertyBits_ = 0;
+    uint16_t symbology_ = 0;
+    std::vector<uint8_t> body_;
+    std::vector<uint16_t> linkages_;
+    std::optional<uint32_t> componentWords_;
+    std::vector<std::pair<size_t, uint16_t>> pokes_;
+};
+
+// ---- Element makers. Coordinates are design units; angles are degrees. ----
+
+struct Point2 {
+    int32_t x;
+    int32_t y;
+};
+struct Point3 {
+    int32_t x;
+    int32_t y;
+    int32_t z;
+};
+struct Rgb {
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+};
+
+// View flags of a design-header view record.
+constexpr uint16_t kViewPatterns = 0x0010;
+constexpr uint16_t kViewOn = 0x0080;
+constexpr uint16_t kViewLevelSymbology = 0x0400;
+constexpr uint16_t kViewConstructions = 0x1000;
+constexpr uint16_t kViewDimensions = 0x2000;
+
+constexpr std::array<uint16_t, 4> kAllLevels{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+constexpr std::array<double, 9> kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+struct ViewRecord {
+    uint16_t flags = 0xB27C; // off; patterns, constructions, dimensions shown
+    // Bit i of word k: level 16k + i + 1 displayed.
+    std::array<uint16_t, 4> levels = kAllLevels;
+    // Row-major 3x3; a 2-D header stores m0, m1, m3, m4 only.
+    std::array<double, 9> rotation = kIdentity;
+};
+
+struct HeaderOptions {
+    HeaderOptions();         // view 1 on (flags 0xB2FC), views 2-8 off (0xB27C)
+    bool is3D = false;       // first byte 0xC8 instead of 0x08
+    uint16_t word2 = 0x0801; // the header check refuses 1-68
+    uint8_t activeView = 0;  // byte 44: 1-8, 0 none
+    uint32_t subPerMaster = 10;
+    uint32_t uorPerSub = 1000;
+    std::array<ViewRecord, 8> views;
+};
+
+// Type 9, level 8, 766 words to follow (1,536 bytes).
+Element DesignHeader(const HeaderOptions& options = HeaderOptions());
+
+Element Line2D(Point2 start, Point2 end);
+Element LineString2D(const std::vector<Point2>& vertices);
+Element Shape2D(const std::vector<Point2>& vertices);
+Element Curve2D(const std::vector<Point2>& vertices);
+Element Arc2D(double originX, double originY, double primary, double secondary, double startDeg,
+              double sweepDeg, double rotationDeg = 0.0);
+Element Ellipse2D(double originX, double originY, double primary, double secondary,
+                  double rotationDeg = 0.0);
+// Font byte 36, character count byte 58, characters from byte 60 (at most 255).
+Element Text2D(Point2 origin, const std::string& text, double rotationDeg = 0.0,
+               int32_t lengthMult = 1000, int32_t heightMult = 1000, uint8_t font = 0);
+// The length word 18 counts no components until Design::AddGroup (or
+// Element::ComponentWords) says otherwise. The name takes 6 Radix-50 characters.
+Element CellHeader2D(const std::string& name, Point2 origin,
+                     const std::array<uint16_t, 4>& levels = kAllLevels);
+Element CellHeader3D(const std::string& name, Point3 origin,
+                     const std::array<uint16_t, 4>& levels = kAllLevels);
+// Types 12 and 14, 2-D and 3-D alike: word 18 length, word 19 component count, words
+// 20-23 zero and the attribute index pointing at them, as real files have.
+Element ComplexChainHeader(uint16_t components);
+Element ComplexShapeHeader(uint16_t components);
+
+Element Line3D(Point3 start, Point3 end);
+Element LineString3D(const std::vector<Point3>& vertices);
+Element Shape3D(const std::vector<Point3>& vertices);
+// Quaternion at byte 46 (the default is the identity), origin at 62, count at 74,
+// characters from 76.
+Element Text3D(Point3 origin, const std::string& text,
+               const std::array<int32_t, 4>& quaternion = {0x7FFFFFFF, 0, 0, 0},
+               int32_t lengthMult = 1000, int32_t heightMult = 1000, uint8_t font = 0);
+
+// Type 5 level 1: screen flag at byte 36, triplets in file order from byte 38 (the
+// first is the background; triplet i + 1 is colour index i); at most 256, the rest 0.
+Element ColorTable(const std::vector<Rgb>& triplets, int16_t screenFlag = 0);
+// Type 5 level 3: 27-character Radix-50 name, the "holds a view" bit, rotation at 90
+// (nine D-floats in 3-D, m0, m1, m3, m4 in 2-D). No short-name linkage.
+Element NamedView(const std::string& name, const std::array<double, 9>& rotation, bool is3D);
+// Type 10: override code at byte 24, symbology words for levels 1-63 from byte 28.
+Element LevelSymbology(uint8_t overrideCode, const std::vector<uint16_t>& words);
+// Type 66 level 6: entries of 104 bytes (level number, NUL-terminated name of at most
+// 101 characters; a name of 102 fills the entry without its NUL).
+Element LevelNames(const std::vector<std::pair<int16_t, std::string>>& entries, int16_t word38 = 0);
+// Type 66 level 9: bit v of `viewMask` sets the fill bit of view record v.
+Element ViewFill(uint8_t viewMask);
+
+// ---- A whole design file. ----
+
+class Design {
+public:
+    Design& Add(const Element& element);
+    // A cell or complex header followed by its components: the header's length word
+    // counts the components, and the components get the complex bit.
+    Design& AddGroup(Element header, std::vector<Element> components);
+    Design& AddRaw(const std::vector<uint8_t>& bytes);
+    // The end-of-design word 0xFFFF after the last item (on by default).
+    Design& EndWord(bool on = true);
+    // Zeros up to a multiple of 512 bytes (off by default).
+    Design& PadToBlock(bool on = true);
+    // Cut the output after `bytes` bytes (applied last).
+    Design& CutAt(size_t bytes);
+
+    // Byte offset of item `index` (the end word's offset for index == item count).
+    size_t Offset(size_t index) const;
+    std::vector<uint8_t> ToBytes() const;
+
+private:
+    std::vector<std::vector<uint8_t>> items_;
+    bool endWord_ = true;
+    bool pad_ = false;
+    std::optional<size_t> cut_;
+};
+
+} // namespace dgntest

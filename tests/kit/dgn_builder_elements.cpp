@@ -1,0 +1,259 @@
+// Makers for the common elements, laid out at the byte offsets the reader decodes.
+#include "dgn_builder.h"
+
+#include <stdexcept>
+
+namespace dgntest {
+
+namespace {
+
+// A zeroed element image that fields are written into at absolute byte offsets.
+class Block {
+public:
+    explicit Block(size_t size) : bytes_(size, 0) {}
+
+    void Byte(size_t at, uint8_t value) { bytes_.at(at) = value; }
+    void Word(size_t at, uint16_t w) {
+        Byte(at, static_cast<uint8_t>(w & 0xFF));
+        Byte(at + 1, static_cast<uint8_t>(w >> 8));
+    }
+    template <typename Container> void Words(size_t at, const Container& words) {
+        for (uint16_t w : words) {
+            Word(at, w);
+            at += 2;
+        }
+    }
+    void UInt32(size_t at, uint32_t value) { Words(at, UInt32Words(value)); }
+    void DFloat(size_t at, double value) { Words(at, DFloatWords(value)); }
+    void Text(size_t at, const std::string& text) {
+        for (char c : text)
+            Byte(at++, static_cast<uint8_t>(c));
+    }
+    // The bytes from `start` on, as an element body.
+    std::vector<uint8_t> From(size_t start) const {
+        return std::vector<uint8_t>(bytes_.begin() + static_cast<std::ptrdiff_t>(start),
+                                    bytes_.end());
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+void Require(bool ok, const char* what) {
+    if (!ok) throw std::invalid_argument(what);
+}
+
+uint16_t VertexCount(size_t n) {
+    Require(n <= 0x7FFF, "too many vertices for the count word");
+    return static_cast<uint16_t>(n);
+}
+
+Element Vertices2D(int type, const std::vector<Point2>& vertices) {
+    Element e(type);
+    e.Word(VertexCount(vertices.size()));
+    for (const Point2& p : vertices)
+        e.Int32(p.x).Int32(p.y);
+    return e;
+}
+
+Element Vertices3D(int type, const std::vector<Point3>& vertices) {
+    Element e(type);
+    e.Word(VertexCount(vertices.size()));
+    for (const Point3& p : vertices)
+        e.Int32(p.x).Int32(p.y).Int32(p.z);
+    return e;
+}
+
+uint8_t CharacterCount(const std::string& text) {
+    Require(text.size() <= 255, "text longer than 255 characters");
+    return static_cast<uint8_t>(text.size());
+}
+
+// The rotation slots of a view record: nine values in 3-D, m0, m1, m3, m4 in 2-D.
+void PutRotation(Block& b, size_t at, const std::array<double, 9>& m, bool is3D) {
+    if (is3D) {
+        for (size_t i = 0; i < 9; ++i)
+            b.DFloat(at + 8 * i, m[i]);
+        return;
+    }
+    const double four[] = {m[0], m[1], m[3], m[4]};
+    for (size_t i = 0; i < 4; ++i)
+        b.DFloat(at + 8 * i, four[i]);
+}
+
+Element CellHeader(const std::string& name, const std::array<uint16_t, 4>& levels) {
+    Element e(2);
+    e.Word(0).Rad50(name, 2).Word(0).Words({levels.begin(), levels.end()});
+    return e.ComponentWords(0);
+}
+
+Element ComplexHeader(int type, uint16_t components) {
+    Element e(type);
+    e.Word(0).Word(components).Words({0, 0, 0, 0});
+    return e.AttributeIndex(4).ComponentWords(0);
+}
+
+} // namespace
+
+HeaderOptions::HeaderOptions() {
+    views[0].flags = 0xB2FC;
+}
+
+Element DesignHeader(const HeaderOptions& options) {
+    Block b(1536);
+    b.Word(4, options.word2);
+    b.Byte(44, options.activeView);
+    for (size_t v = 0; v < 8; ++v) {
+        const size_t at = 46 + 118 * v;
+        const ViewRecord& view = options.views[v];
+        b.Word(at, view.flags);
+        b.Words(at + 2, view.levels);
+        PutRotation(b, at + 34, view.rotation, options.is3D);
+    }
+    b.UInt32(1112, options.subPerMaster);
+    b.UInt32(1116, options.uorPerSub);
+    b.Text(1120, "musu");
+
+    Element e(9, false);
+    e.Level(8).Raw(b.From(4));
+    if (options.is3D) e.Bit6().Complex();
+    return e;
+}
+
+Element Line2D(Point2 start, Point2 end) {
+    return Element(3).Int32(start.x).Int32(start.y).Int32(end.x).Int32(end.y);
+}
+
+Element LineString2D(const std::vector<Point2>& vertices) {
+    return Vertices2D(4, vertices);
+}
+Element Shape2D(const std::vector<Point2>& vertices) {
+    return Vertices2D(6, vertices);
+}
+Element Curve2D(const std::vector<Point2>& vertices) {
+    return Vertices2D(11, vertices);
+}
+
+Element Arc2D(double originX, double originY, double primary, double secondary, double startDeg,
+              double sweepDeg, double rotationDeg) {
+    Element e(16);
+    e.AngleDegrees(startDeg).AngleDegrees(sweepDeg).DFloat(primary).DFloat(secondary);
+    return e.AngleDegrees(rotationDeg).DFloat(originX).DFloat(originY);
+}
+
+Element Ellipse2D(double originX, double originY, double primary, double secondary,
+                  double rotationDeg) {
+    Element e(15);
+    e.DFloat(primary).DFloat(secondary).AngleDegrees(rotationDeg);
+    return e.DFloat(originX).DFloat(originY);
+}
+
+Element Text2D(Point2 origin, const std::string& text, double rotationDeg, int32_t lengthMult,
+               int32_t heightMult, uint8_t font) {
+    Element e(17);
+    e.Byte(font).Byte(0).Int32(lengthMult).Int32(heightMult).AngleDegrees(rotationDeg);
+    e.Int32(origin.x).Int32(origin.y);
+    return e.Byte(CharacterCount(text)).Byte(0).Text(text);
+}
+
+Element CellHeader2D(const std::string& name, Point2 origin,
+                     const std::array<uint16_t, 4>& levels) {
+    Element e = CellHeader(name, levels);
+    for (int i = 0; i < 8; ++i) // range and transformation, not read
+        e.Int32(0);
+    return e.Int32(origin.x).Int32(origin.y);
+}
+
+Element CellHeader3D(const std::string& name, Point3 origin,
+                     const std::array<uint16_t, 4>& levels) {
+    Element e = CellHeader(name, levels);
+    for (int i = 0; i < 15; ++i) // range and transformation, not read
+        e.Int32(0);
+    return e.Int32(origin.x).Int32(origin.y).Int32(origin.z);
+}
+
+Element ComplexChainHeader(uint16_t components) {
+    return ComplexHeader(12, components);
+}
+Element ComplexShapeHeader(uint16_t components) {
+    return ComplexHeader(14, components);
+}
+
+Element Line3D(Point3 start, Point3 end) {
+    Element e(3);
+    e.Int32(start.x).Int32(start.y).Int32(start.z);
+    return e.Int32(end.x).Int32(end.y).Int32(end.z);
+}
+
+Element LineString3D(const std::vector<Point3>& vertices) {
+    return Vertices3D(4, vertices);
+}
+Element Shape3D(const std::vector<Point3>& vertices) {
+    return Vertices3D(6, vertices);
+}
+
+Element Text3D(Point3 origin, const std::string& text, const std::array<int32_t, 4>& quaternion,
+               int32_t lengthMult, int32_t heightMult, uint8_t font) {
+    Element e(17);
+    e.Byte(font).Byte(0).Int32(lengthMult).Int32(heightMult);
+    for (int32_t q : quaternion)
+        e.Int32(q);
+    e.Int32(origin.x).Int32(origin.y).Int32(origin.z);
+    return e.Byte(CharacterCount(text)).Byte(0).Text(text);
+}
+
+Element ColorTable(const std::vector<Rgb>& triplets, int16_t screenFlag) {
+    Require(triplets.size() <= 256, "more than 256 colour triplets");
+    Block b(872); // 434 words to follow, as real colour tables have
+    b.Word(36, static_cast<uint16_t>(screenFlag));
+    for (size_t i = 0; i < triplets.size(); ++i) {
+        b.Byte(38 + 3 * i, triplets[i].r);
+        b.Byte(39 + 3 * i, triplets[i].g);
+        b.Byte(40 + 3 * i, triplets[i].b);
+    }
+    Element e(5);
+    return e.Level(1).Raw(b.From(36));
+}
+
+Element NamedView(const std::string& name, const std::array<double, 9>& rotation, bool is3D) {
+    Block b(is3D ? 162 : 122);
+    b.Words(36, Rad50Words(name, 9));
+    b.Byte(56, 0x80);
+    PutRotation(b, 90, rotation, is3D);
+    Element e(5);
+    return e.Level(3).Raw(b.From(36));
+}
+
+Element LevelSymbology(uint8_t overrideCode, const std::vector<uint16_t>& words) {
+    Require(words.size() <= 63, "more than 63 level symbology words");
+    Block b(156);
+    b.Byte(24, overrideCode);
+    b.Words(28, words);
+    Element e(10, false);
+    return e.Raw(b.From(4));
+}
+
+Element LevelNames(const std::vector<std::pair<int16_t, std::string>>& entries, int16_t word38) {
+    Require(entries.size() <= 0x7FFF, "too many level-name entries");
+    Block b(42 + 104 * entries.size());
+    b.Word(38, static_cast<uint16_t>(word38));
+    b.Word(40, static_cast<uint16_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [level, name] = entries[i];
+        Require(name.size() <= 102, "level name longer than its entry");
+        b.Word(42 + 104 * i, static_cast<uint16_t>(level));
+        b.Text(44 + 104 * i, name);
+    }
+    Element e(66);
+    return e.Level(6).Raw(b.From(36));
+}
+
+Element ViewFill(uint8_t viewMask) {
+    Block b(1200); // 598 words to follow, as real view-fill elements have
+    for (size_t v = 0; v < 8; ++v)
+        b.Byte(52 + 120 * v, (viewMask >> v) & 1);
+    Element e(66);
+    return e.Level(9).Raw(b.From(36));
+}
+
+} // namespace dgntest
