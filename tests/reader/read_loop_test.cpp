@@ -25,21 +25,21 @@ Design Lines(int n) {
     return d;
 }
 
-struct Run {
+struct PassRun {
     dgntest::RecordingCallback cb;
     std::uint32_t parser = 0;
     DgnHandle file = 0;
     HRESULT open = E_FAIL;
     HRESULT read = E_FAIL;
 
-    explicit Run(const Bytes& bytes, bool read_ = true) {
+    explicit PassRun(const Bytes& bytes, bool read_ = true) {
         EXPECT_EQ(DgnCreateParser(&cb, &parser), S_OK);
         file = cb.AddFile(bytes);
         open = DgnOpenDesign(parser, file);
         cb.FileOf(file).pos = 0;
         if (read_) read = DgnReadDesign(parser, file, nullptr);
     }
-    ~Run() { DgnDestroyParser(parser); }
+    ~PassRun() { DgnDestroyParser(parser); }
     // Index of the first call with the prefix, or -1.
     int IndexOf(const std::string& prefix) const {
         const auto& calls = cb.Calls();
@@ -87,7 +87,7 @@ TEST(HeaderCheck, DesignFileTest) {
         {"a line first", Design().Add(dgntest::Line2D({0, 0}, {1, 1})).ToBytes(), 1, 2},
     };
     for (const auto& c : cases) {
-        Run r(c.bytes, false);
+        PassRun r(c.bytes, false);
         EXPECT_EQ(r.open, c.result) << c.name;
         int dimension = 0;
         EXPECT_EQ(DgnGetDimension(r.parser, &dimension), S_OK);
@@ -96,7 +96,7 @@ TEST(HeaderCheck, DesignFileTest) {
 }
 
 TEST(MasterPass, MasterBlockAndFontLookup) {
-    Run r(Lines(1).ToBytes());
+    PassRun r(Lines(1).ToBytes());
     EXPECT_EQ(r.read, S_OK);
     const auto& calls = r.cb.Calls();
     ASSERT_GE(calls.size(), 3u);
@@ -125,7 +125,7 @@ TEST(MasterPass, ProgressEvery256Elements) {
     } const cases[] = {{254, 0}, {255, 1}, {510, 1}, {511, 2}, {1000, 3}};
     for (const auto& c : cases) {
         // The header is element 1, so the 256th element is line 255.
-        Run r(Lines(c.lines).ToBytes());
+        PassRun r(Lines(c.lines).ToBytes());
         EXPECT_EQ(r.read, S_OK);
         EXPECT_EQ(r.cb.Count("Progress"), c.reports) << c.lines;
         for (const auto& call : r.cb.CallsStartingWith("Progress")) {
@@ -137,7 +137,7 @@ TEST(MasterPass, ProgressEvery256Elements) {
 }
 
 TEST(MasterPass, ProgressComesAfterTheReadAndBeforeTheDecode) {
-    Run r(Lines(300).ToBytes());
+    PassRun r(Lines(300).ToBytes());
     const int progress = r.IndexOf("Progress");
     ASSERT_GE(progress, 0);
     int levelsBefore = 0;
@@ -186,7 +186,7 @@ TEST(MasterPass, DeletedAndLinearPatternedElementsArePassedOver) {
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(3).Deleted());
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(4).Class(5));
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(5).Class(2));
-    Run r(d.ToBytes());
+    PassRun r(d.ToBytes());
     // The design header (level 8) and the class-2 line reach the dispatcher.
     EXPECT_EQ(r.cb.CallsStartingWith("SetLevel"),
               (std::vector<std::string>{"SetLevel 101 7", "SetLevel 101 4"}));
@@ -196,7 +196,7 @@ TEST(MasterPass, DeletedElementIsNotCountedForProgress) {
     Design d = Lines(254);
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(2).Deleted()); // element 256
     for (int i = 0; i < 10; ++i) d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(2));
-    Run r(d.ToBytes());
+    PassRun r(d.ToBytes());
     EXPECT_EQ(r.cb.Count("Progress"), 0u);
 }
 
@@ -213,7 +213,7 @@ TEST(MasterPass, DeletedSharedCellDefinitionTakesItsComponents) {
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(7));
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(7));
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(9));
-    Run r(d.ToBytes());
+    PassRun r(d.ToBytes());
     EXPECT_EQ(r.read, S_OK);
     EXPECT_EQ(r.cb.CallsStartingWith("SetLevel"),
               (std::vector<std::string>{"SetLevel 101 7", "SetLevel 101 8"}));
@@ -226,7 +226,7 @@ TEST(MasterPass, HostileSkipCountsEndAtTheFileEnd) {
     Design d = Lines(0);
     d.Add(def);
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(9));
-    Run r(d.ToBytes());
+    PassRun r(d.ToBytes());
     EXPECT_EQ(r.read, S_OK);
     EXPECT_EQ(r.cb.Count("SetLevel 101 8"), 0u);
     EXPECT_TRUE(r.cb.BracketErrors().empty());
@@ -235,7 +235,7 @@ TEST(MasterPass, HostileSkipCountsEndAtTheFileEnd) {
 TEST(MasterPass, TruncatedDesignsEndNormally) {
     const Bytes whole = Lines(5).ToBytes();
     for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
-        Run r(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        PassRun r(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
         EXPECT_EQ(r.read, S_OK) << cut;
         EXPECT_TRUE(r.cb.BracketErrors().empty()) << cut;
     }
