@@ -7,8 +7,7 @@
 #include <cstring>
 
 CDgnParser::CDgnParser()
-    : holeRingCapacity(DGN_HOLE_RING_STEP), holeRings2D(DGN_HOLE_RING_STEP),
-      holeRings3D(DGN_HOLE_RING_STEP), holeRingSizes(DGN_HOLE_RING_STEP, 0),
+    : holeRingCapacity(DGN_HOLE_RING_STEP), holeRingSizes(DGN_HOLE_RING_STEP, 0),
       sharedCellCapacity(DGN_SHARED_CELL_STEP), sharedCells(DGN_SHARED_CELL_STEP) {}
 
 CDgnParser::~CDgnParser() { FreeAssocTable(); }
@@ -43,10 +42,8 @@ void CDgnParser::ResetForFile() {
     designHeaderRead = 0;
     uorPerMaster = uorPerSub = subPerMaster = 1.0;
     fontFormat = 1;
-    inComplexShape = 0;
-    complexFilled = 0;
+    ClearAreaState(); // no complex shape, no hole group, no ring left by an earlier pass
     rasterBlock = 0;
-    holeGroupWords = 0;
     fontUsable = 0;
     for (auto& dimension : deferredDimensions) dimension.reset();
     showConstructions = showDimensions = showPatterns = 1;

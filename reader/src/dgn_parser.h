@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "area_state.h"
 #include "dgn/dgn_api.h"
 #include "dgn/dgn_element.h"
 #include "dgn/parser_callback.h"
@@ -89,6 +90,64 @@ public:
     void SetDoubleOutput(bool on) { optDoubleOutput = on ? 1 : 0; }
     void SetNativeArcs(bool on) { optNativeArcs = on ? 1 : 0; }
 
+    // --- Text drawing ------------------------------------------------------------------
+    // Draws one string between the text bracket, in the font resource's font when that
+    // loads, else in the built-in stroke font: origin and matrix place the glyph box,
+    // width and height scale it. Always 0.
+    int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                       double width, double height, int fontNumber, const char* text);
+    // The font resource: the cached or newly loaded font of a number (E_FAIL when it
+    // cannot be had), and a string stroked in it.
+    HRESULT LoadFont(int fontNumber, DgnFontRecord** record);
+    HRESULT DrawFontString(DgnFontRecord* record, const double origin[3], int width, int height,
+                           const char* text, CDgnScaleContext& sc, const double matrix[9]);
+
+    // --- 2-D element decoders ----------------------------------------------------------
+    // Each takes the element in hand and answers 0, a negative HRESULT that stops the
+    // pass, or the drawing result.
+    int DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeCurve2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeArc2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeText2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeCellHeader2D(CDgnScaleContext& sc, const DgnElementView& e);
+    // The vertices of a line string, shape or curve into out (room for 2 x
+    // layout2d::kMaxVertices values): the count the element gives, limited to the
+    // vertices it holds; 0 or less when it holds none.
+    static int ReadVertices2D(const DgnElementView& e, std::int32_t* out);
+
+    // --- Complex shapes and grouped holes ----------------------------------------------
+    // A type-14 header opens the collection of a boundary; its components append their
+    // points and count down word 19 of the header copy; the dispatcher's tail finishes it.
+    int BeginComplexShape2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int BeginComplexShape3D(CDgnScaleContext& sc, const DgnElementView& e);
+    // Appends n points as one component: 0, or 1 when refused (the component is counted
+    // either way). n of 0 or less appends nothing.
+    int AppendComplexPoints2D(int n, const std::int32_t* points);
+    int AppendComplexPoints3D(int n, const std::int32_t* points);
+    int EndComplexShape2D(CDgnScaleContext& sc);
+    int EndComplexShape3D(CDgnScaleContext& sc);
+    // After a cell header's own steps: arms the hole group over the cell's components, or
+    // passes over the body of a cell without levels.
+    void ArmHoleGroup(CDgnScaleContext& sc, const DgnElementView& e);
+    // A shape while the hole group is open and no complex shape is: stored as a ring (or,
+    // in 3-D without a group colour, drawn at once).
+    int AddShapeRing2D(CDgnScaleContext& sc, const DgnElementView& e, const std::int32_t* points,
+                       int n);
+    int AddShapeRing3D(CDgnScaleContext& sc, const DgnElementView& e, std::int32_t* points, int n);
+    // Stores n points as the next ring: 0, or E_OUTOFMEMORY.
+    int StoreHoleRing(CDgnScaleContext& sc, const std::int32_t* points, int n, bool in3D);
+    // Sets the complex-shape and hole-group state aside and leaves it cleared; puts it
+    // back after the nested pass, dropping what that pass left.
+    void SaveAreaState(DgnAreaState& saved);
+    void RestoreAreaState(DgnAreaState& saved);
+    void ClearAreaState();
+    // After a temporary weight: sends the previous weight back, or, when none had been
+    // sent, forgets the temporary one so that the next element sends its own.
+    void RestoreLineWeight(CDgnScaleContext& sc, int previous);
+
     // --- Fields, by role -------------------------------------------------------------------
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;
@@ -120,20 +179,28 @@ public:
     std::uint8_t inComplexShape = 0;
     std::uint8_t complexFilled = 0;
     std::uint8_t complexHatched = 0;
+    std::uint8_t complexIn3D = 0; // the collection was opened in a 3-D model
     std::uint16_t complexHeader[24] = {};
-    std::unique_ptr<std::int32_t[]> complexPoints2D; // DGN_COMPLEX_MAX_POINTS (x, y)
-    std::unique_ptr<std::int32_t[]> complexPoints3D; // DGN_COMPLEX_MAX_POINTS (x, y, z)
+    // Collection buffers of DGN_COMPLEX_MAX_POINTS (x, y) and (x, y, z) points, allocated
+    // by the first header that needs one and reused by every later one.
+    std::unique_ptr<std::int32_t[]> complexPoints2D;
+    std::unique_ptr<std::int32_t[]> complexPoints3D;
     std::int32_t complexPointCount = 0;
     std::uint32_t complexFillColor = 0;
     DgnFillInfo complexFillInfo = {};
 
-    // Grouped holes: the ring store (holeRingCapacity entries).
+    // Grouped holes: the ring store. The points of the pending rings lie one after the
+    // other in holeRingPoints, in one dimension (holeRingsIn3D), so the store is already
+    // the joined array a multi-polygon needs; holeRingSizes has holeRingCapacity entries.
     std::int32_t holeRingCount = 0;
     std::int32_t holeRingCapacity = 0;
-    std::vector<std::unique_ptr<std::int32_t[]>> holeRings2D;
-    std::vector<std::unique_ptr<std::int32_t[]>> holeRings3D;
+    std::uint8_t holeRingsIn3D = 0;
+    std::vector<std::int32_t> holeRingPoints;
     std::vector<std::int32_t> holeRingSizes;
     std::uint32_t holeGroupFillColor = 0;
+
+    // Vertices of the element in hand (2-D or 3-D), reused from element to element.
+    std::int32_t elementPoints[2 * 1024] = {};
 
     // Association table, newest last.
     DgnAssocRecord* assocHead = nullptr;
@@ -177,6 +244,10 @@ public:
 
 private:
     void FreeAssocTable();
+    void SwapAreaState(DgnAreaState& other);
+    // The pending rings drawn and dropped. endOfGroup selects the form the dispatcher's
+    // tail uses; drawnFilled tells whether a filled drawing's result was returned.
+    int FlushHoleRings(CDgnScaleContext& sc, bool endOfGroup, bool* drawnFilled);
 };
 
 // The default colour table every master pass starts with.

@@ -18,9 +18,26 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
         // A knot counts as a component of an open complex shape and draws nothing.
         if (inComplexShape) --complexHeader[19];
         break;
+    case DGN_TYPE_CELL_HEADER:
+        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeCellHeader2D(sc, e);
+        break;
+    case DGN_TYPE_LINE:
+        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeLine2D(sc, e);
+        break;
+    case DGN_TYPE_LINE_STRING:
+        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeLineString2D(sc, e);
+        break;
+    case DGN_TYPE_CURVE:
+        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeCurve2D(sc, e);
+        break;
     case DGN_TYPE_TEXT:
-        if (!sc.is3D && (e.Word(0) & 0x40u)) result = 0; // a hidden 2-D text
-        else result = DecodeElementPending(sc, e);
+        if (sc.is3D) {
+            result = DecodeElementPending(sc, e);
+        } else if (e.Word(0) & 0x40u) {
+            result = 0; // a hidden 2-D text
+        } else {
+            result = DecodeText2D(sc, e);
+        }
         break;
     default:
         result = DecodeElementPending(sc, e);
@@ -33,14 +50,18 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 // the size their header declares.
 int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) { return 1; }
 
-// After the handler: an open complex shape whose components are all in is finished, and
-// an armed hole group counts the element.
-int CDgnParser::DispatchTail(CDgnScaleContext&, const DgnElementView&, int result) {
-    return result;
-}
-
-HRESULT CDgnParser::FlushHoleGroup(CDgnScaleContext&) { return S_OK; }
-
 void CDgnParser::FlushDeferredDimensions(CDgnScaleContext&) {}
 
+// The font resource is not read yet: no file is usable and no font loads, so every text
+// is drawn in the built-in stroke font.
 bool CDgnParser::OpenFontResource(const char*) { return false; }
+
+HRESULT CDgnParser::LoadFont(int, DgnFontRecord** record) {
+    if (record != nullptr) *record = nullptr;
+    return E_FAIL;
+}
+
+HRESULT CDgnParser::DrawFontString(DgnFontRecord*, const double*, int, int, const char*,
+                                   CDgnScaleContext&, const double*) {
+    return S_OK;
+}

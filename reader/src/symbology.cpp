@@ -74,3 +74,11 @@ int CDgnParser::SetLineWeight(CDgnScaleContext& sc, int weight) {
     callback->SetLineWeight(sc.block, weight);
     return previous;
 }
+
+void CDgnParser::RestoreLineWeight(CDgnScaleContext& sc, int previous) {
+    if (previous >= 0) {
+        SetLineWeight(sc, previous);
+    } else {
+        lastWeight = previous; // the next element's pen state sends its weight again
+    }
+}

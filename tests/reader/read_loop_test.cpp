@@ -254,24 +254,28 @@ TEST(MasterPass, ViewRecordReplacesTheDesignView) {
 }
 
 TEST(Dispatcher, LevelAndClassFilters) {
+    // A line that passes the filters is drawn by its decoder (result 0); one dropped by
+    // the level test answers 1, one dropped by a class test 0, and neither is drawn.
     struct Case {
         const char* name;
         Element element;
         bool levelOff, constructionsHidden, patternsHidden, is3D;
         int result;
+        bool drawn;
     } const cases[] = {
-        {"plain", dgntest::Line2D({0, 0}, {1, 1}).Level(4), false, false, false, false, 1},
-        {"level off", dgntest::Line2D({0, 0}, {1, 1}).Level(4), true, false, false, false, 1},
+        {"plain", dgntest::Line2D({0, 0}, {1, 1}).Level(4), false, false, false, false, 0, true},
+        {"level off", dgntest::Line2D({0, 0}, {1, 1}).Level(4), true, false, false, false, 1,
+         false},
         {"level 0 always passes", dgntest::Line2D({0, 0}, {1, 1}).Level(0), true, false, false,
-         false, 1},
+         false, 0, true},
         {"construction hidden", dgntest::Line2D({0, 0}, {1, 1}).Level(4).Class(2), false, true,
-         false, false, 0},
+         false, false, 0, false},
         {"construction shown", dgntest::Line2D({0, 0}, {1, 1}).Level(4).Class(2), false, false,
-         true, false, 1},
+         true, false, 0, true},
         {"pattern hidden", dgntest::Line2D({0, 0}, {1, 1}).Level(4).Class(1), false, false, true,
-         false, 0},
+         false, 0, false},
         {"hidden 2-D text", dgntest::Text2D({0, 0}, "A").Level(4).Bit6(), false, false, false,
-         false, 0},
+         false, 0, false},
     };
     for (const auto& c : cases) {
         dgntest::RecordingCallback cb;
@@ -289,6 +293,7 @@ TEST(Dispatcher, LevelAndClassFilters) {
         std::copy(bytes.begin(), bytes.end(), buffer.bytes);
         EXPECT_EQ(parser.DispatchElement(sc, buffer, static_cast<int>(bytes.size() / 2)), c.result)
             << c.name;
+        EXPECT_EQ(cb.Count("DrawLine") + cb.Count("BeginText"), c.drawn ? 1u : 0u) << c.name;
     }
 }
 

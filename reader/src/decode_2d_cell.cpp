@@ -1,0 +1,10 @@
+// 2-D cell headers: a cell ends the hole group before it and may open its own over its
+// components, which follow as elements of their own.
+#include "dgn_parser.h"
+#include "layout_2d.h"
+
+int CDgnParser::DecodeCellHeader2D(CDgnScaleContext& sc, const DgnElementView& e) {
+    FlushHoleGroup(sc);
+    ArmHoleGroup(sc, e);
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Text drawing: one string between the text bracket, in the font resource's font or in
+// the built-in stroke font.
+#include "dgn_numbers.h"
+#include "dgn_parser.h"
+#include "geometry.h"
+#include "stroke_font.h"
+
+namespace {
+
+// One stroke of a glyph, placed at the pen position px of the string.
+void EmitStroke(CDgnScaleContext& sc, const StrokeSegment& s, double px, const double origin[3],
+                const double matrix[9], double width, double height) {
+    double v1[3] = {px + s.x1 * width, s.y1 * height, 0.0};
+    double v2[3] = {px + s.x2 * width, s.y2 * height, 0.0};
+    MatrixTransform3(matrix, v1);
+    MatrixTransform3(matrix, v2);
+    std::int32_t p1[3], p2[3];
+    for (int i = 0; i < 3; ++i) {
+        p1[i] = dgn::ToDesignUnits(origin[i] + v1[i]);
+        p2[i] = dgn::ToDesignUnits(origin[i] + v2[i]);
+    }
+    if (sc.is3D) {
+        sc.EmitLine3D(sc.block, p1, p2);
+    } else {
+        sc.EmitLine2D(sc.block, p1, p2);
+    }
+}
+
+} // namespace
+
+int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                               double width, double height, int fontNumber, const char* text) {
+    if (text == nullptr) text = "";
+    SetLineStyle(sc, 0); // strokes are solid
+    sc.BeginText(sc.block, text, 0.0, dgn::ToDesignUnits(height), 0);
+
+    DgnFontRecord* font = nullptr;
+    if (fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) && font != nullptr) {
+        DrawFontString(font, origin, dgn::ToDesignUnits(width), dgn::ToDesignUnits(height), text,
+                       sc, matrix);
+    } else {
+        double px = 0.0;
+        for (const char* c = text; *c != '\0'; ++c) {
+            const StrokeGlyph& glyph =
+                kStrokeGlyphs[StrokeGlyphIndex(static_cast<unsigned char>(*c))];
+            for (int i = 0; i < glyph.count; ++i)
+                EmitStroke(sc, kStrokeSegments[glyph.first + i], px, origin, matrix, width, height);
+            px += kStrokeAdvances[glyph.widthClass] * width;
+        }
+    }
+
+    sc.EndText(sc.block, text);
+    return 0;
+}
