@@ -20,22 +20,29 @@ std::vector<std::uint8_t> MixedDesign(int elements) {
     using namespace dgntest;
     Design d;
     d.Add(DesignHeader());
-    const std::vector<std::uint8_t> line = Line2D({0, 0}, {1000, 2000}).Level(1).Symbology(3).ToBytes();
+    const std::vector<std::uint8_t> line =
+        Line2D({0, 0}, {1000, 2000}).Level(1).Symbology(3).ToBytes();
     const std::vector<std::uint8_t> lineString =
-        LineString2D({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}}).Level(2).Symbology(1, 2).ToBytes();
+        LineString2D({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}})
+            .Level(2)
+            .Symbology(1, 2)
+            .ToBytes();
     const std::vector<std::uint8_t> shape =
         Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}).Level(3).ToBytes();
     const std::vector<std::uint8_t> text = Text2D({50, 50}, "BENCH 42").Level(4).ToBytes();
     const std::vector<std::uint8_t> deleted = Line2D({0, 0}, {1, 1}).Level(1).Deleted().ToBytes();
     Element overLong(DGN_TYPE_LINE_STRING);
     overLong.Level(5).Int32(0);
-    for (int i = 0; i < 5000; ++i) overLong.Word(0);
+    for (int i = 0; i < 5000; ++i)
+        overLong.Word(0);
     const std::vector<std::uint8_t> longOne = overLong.ToBytes();
-    const std::vector<std::uint8_t>* cycle[] = {&line, &lineString, &shape, &text, &deleted,
-                                                &line, &lineString, &line};
+    const std::vector<std::uint8_t>* cycle[] = {&line,    &lineString, &shape,      &text,
+                                                &deleted, &line,       &lineString, &line};
     for (int i = 1; i < elements; ++i) {
-        if (i == elements / 2) d.AddRaw(longOne);
-        else d.AddRaw(*cycle[i % 8]);
+        if (i == elements / 2)
+            d.AddRaw(longOne);
+        else
+            d.AddRaw(*cycle[i % 8]);
     }
     return d.PadToBlock().ToBytes();
 }
@@ -72,7 +79,9 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     ++g_allocations;
     return std::malloc(size ? size : 1);
@@ -80,9 +89,17 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

@@ -14,7 +14,8 @@ using namespace dgntest;
 void Write(const std::string& dir, const std::string& name, const Design& design) {
     const std::vector<std::uint8_t> bytes = design.ToBytes();
     std::ofstream out(dir + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 Design With(bool is3D) {
@@ -44,13 +45,15 @@ int main(int argc, char** argv) {
     flat.Add(Line2D({0, 0}, {1000, 1000}).Level(1).Symbology(3, 2, 1));
     flat.Add(LineString2D({{0, 0}, {10, 10}, {20, 0}}).Level(2));
     flat.Add(Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 0}}).Level(3).Linkage(FillColorLinkage(4)));
-    flat.Add(Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 0}}).Level(3).Linkage(HatchLinkage(0x1B8F, 10, 0.5, 20, 1.0)));
+    flat.Add(Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 0}})
+                 .Level(3)
+                 .Linkage(HatchLinkage(0x1B8F, 10, 0.5, 20, 1.0)));
     flat.Add(Curve2D({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}, {50, 10}}).Level(4));
     flat.Add(Arc2D(0, 0, 100, 50, 0, 90, 30).Level(5));
     flat.Add(Ellipse2D(0, 0, 100, 50, 30).Level(5).Linkage(FillColorLinkage(2)));
     flat.Add(Text2D({10, 10}, "SEED TEXT 1.5").Level(6));
-    flat.AddGroup(ComplexShapeHeader(2), {LineString2D({{0, 0}, {100, 0}, {100, 100}}),
-                                          Arc2D(50, 100, 50, 50, 0, 180)});
+    flat.AddGroup(ComplexShapeHeader(2),
+                  {LineString2D({{0, 0}, {100, 0}, {100, 100}}), Arc2D(50, 100, 50, 50, 0, 180)});
     flat.AddGroup(ComplexChainHeader(2), {Line2D({0, 0}, {5, 5}), Line2D({5, 5}, {9, 0})});
     flat.AddGroup(CellHeader2D("CELL", {0, 0}), {Line2D({0, 0}, {5, 5}), Text2D({1, 1}, "IN")});
     Write(dir, "seed-2d.dgn", flat);

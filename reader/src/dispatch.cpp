@@ -19,8 +19,10 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
         if (inComplexShape) --complexHeader[19];
         break;
     case DGN_TYPE_TEXT:
-        if (!sc.is3D && (e.Word(0) & 0x40u)) result = 0; // a hidden 2-D text
-        else result = DecodeElementPending(sc, e);
+        if (!sc.is3D && (e.Word(0) & 0x40u))
+            result = 0; // a hidden 2-D text
+        else
+            result = DecodeElementPending(sc, e);
         break;
     default:
         result = DecodeElementPending(sc, e);
@@ -31,7 +33,9 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 
 // Element types whose decoders are not part of the reader yet are passed over here, by
 // the size their header declares.
-int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) { return 1; }
+int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) {
+    return 1;
+}
 
 // After the handler: an open complex shape whose components are all in is finished, and
 // an armed hole group counts the element.
@@ -39,8 +43,12 @@ int CDgnParser::DispatchTail(CDgnScaleContext&, const DgnElementView&, int resul
     return result;
 }
 
-HRESULT CDgnParser::FlushHoleGroup(CDgnScaleContext&) { return S_OK; }
+HRESULT CDgnParser::FlushHoleGroup(CDgnScaleContext&) {
+    return S_OK;
+}
 
 void CDgnParser::FlushDeferredDimensions(CDgnScaleContext&) {}
 
-bool CDgnParser::OpenFontResource(const char*) { return false; }
+bool CDgnParser::OpenFontResource(const char*) {
+    return false;
+}
