@@ -33,7 +33,7 @@ public:
     }
     std::uint32_t SeekFile(DgnHandle file, std::int32_t offset, int origin) override {
         if (file != kFile) return 0;
-        const long long base = origin == DGN_SEEK_SET ? 0
+        const long long base = origin == DGN_SEEK_SET   ? 0
                                : origin == DGN_SEEK_CUR ? static_cast<long long>(pos_)
                                                         : static_cast<long long>(size_);
         const long long target = base + offset;
@@ -93,14 +93,16 @@ private:
     // Reads every coordinate handed over, so out-of-bounds arrays show under the sanitizers.
     template <typename T> HRESULT Touch(std::int32_t n, const T* p, int dims) {
         T sum = 0;
-        for (std::int32_t i = 0; i < n * dims; ++i) sum += p[i];
+        for (std::int32_t i = 0; i < n * dims; ++i)
+            sum += p[i];
         sink_ += static_cast<double>(sum);
         return Count(n);
     }
     template <typename T>
     HRESULT TouchRings(const T* p, const std::int32_t* counts, std::int32_t rings, int dims) {
         std::int32_t total = 0;
-        for (std::int32_t r = 0; r < rings; ++r) total += counts[r];
+        for (std::int32_t r = 0; r < rings; ++r)
+            total += counts[r];
         return Touch(total, p, dims);
     }
 

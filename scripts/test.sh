@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test in both configurations: normal, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer (halting at the first report, leaks included); then runs the
-# fuzz target for a bounded time when it is present.
+# Builds and runs every test in both configurations: normal (g++), and with AddressSanitizer
+# and UndefinedBehaviorSanitizer (clang++, halting at the first report, leaks included);
+# then runs the fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -17,8 +17,6 @@ run_config() {
 
 run_config build
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    run_config build-asan -DDGN_SANITIZE=ON
+    CXX=clang++ run_config build-asan -DDGN_SANITIZE=ON
 
-if [ -f fuzz/CMakeLists.txt ]; then
-    bash scripts/fuzz.sh "${DGN_FUZZ_SECONDS:-60}"
-fi
+bash scripts/fuzz.sh "${DGN_FUZZ_SECONDS:-60}"

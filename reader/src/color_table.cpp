@@ -8,10 +8,11 @@ struct DefaultColorTable {
 
     constexpr DefaultColorTable() : entries() {
         constexpr std::uint8_t fixed[15][3] = {
-            {255, 255, 255}, {0, 0, 255},   {0, 255, 0},     {255, 0, 0},   {255, 255, 0},
-            {255, 0, 255},   {255, 127, 0}, {0, 255, 255},   {64, 64, 64},  {192, 192, 192},
-            {254, 0, 96},    {160, 224, 0}, {0, 254, 160},   {128, 0, 160}, {176, 176, 176}};
-        for (int i = 0; i < 15; ++i) entries[i] = {fixed[i][0], fixed[i][1], fixed[i][2], 0};
+            {255, 255, 255}, {0, 0, 255},   {0, 255, 0},   {255, 0, 0},   {255, 255, 0},
+            {255, 0, 255},   {255, 127, 0}, {0, 255, 255}, {64, 64, 64},  {192, 192, 192},
+            {254, 0, 96},    {160, 224, 0}, {0, 254, 160}, {128, 0, 160}, {176, 176, 176}};
+        for (int i = 0; i < 15; ++i)
+            entries[i] = {fixed[i][0], fixed[i][1], fixed[i][2], 0};
         // Fifteen intensities, sixteen entries each: the eight hues twice.
         for (int i = 15; i <= 253; ++i) {
             const int k = (i - 15) / 16;

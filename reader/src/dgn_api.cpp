@@ -106,8 +106,7 @@ HRESULT DgnGetLevelCount(std::uint32_t handle, int* count) {
     });
 }
 
-HRESULT DgnGetLevel(std::uint32_t handle, int index, char* name, int* display,
-                    std::uint32_t* rgb) {
+HRESULT DgnGetLevel(std::uint32_t handle, int index, char* name, int* display, std::uint32_t* rgb) {
     return WithParser(handle, [&](CDgnParser& p) -> HRESULT {
         if (name == nullptr || display == nullptr || rgb == nullptr) return E_POINTER;
         if (index < 0 || index >= DGN_LEVEL_COUNT) return E_INVALIDARG;

@@ -27,10 +27,9 @@ inline std::int32_t SignMagnitude32(const std::uint8_t* p) {
 
 // Plain little-endian 32-bit integer (low word first).
 inline std::int32_t Int32LittleEndian(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 // VAX D-float: four words, sign and excess-128 exponent in the first, hidden bit 0.5.

@@ -10,7 +10,9 @@ CDgnParser::CDgnParser()
     : holeRingCapacity(DGN_HOLE_RING_STEP), holeRingSizes(DGN_HOLE_RING_STEP, 0),
       sharedCellCapacity(DGN_SHARED_CELL_STEP), sharedCells(DGN_SHARED_CELL_STEP) {}
 
-CDgnParser::~CDgnParser() { FreeAssocTable(); }
+CDgnParser::~CDgnParser() {
+    FreeAssocTable();
+}
 
 void CDgnParser::FreeAssocTable() {
     // Iterative, so a table of any length is freed without deep recursion.
@@ -34,9 +36,11 @@ void CDgnParser::ResetForFile() {
     }
     // A parser reads once, but a second read must neither leak nor find the first
     // read's definitions: release them rather than dropping the pointers.
-    for (auto& cell : sharedCells) cell.reset();
+    for (auto& cell : sharedCells)
+        cell.reset();
     sharedCellCount = 0;
-    for (auto& font : fonts) font.reset();
+    for (auto& font : fonts)
+        font.reset();
     fontCount = 0;
     bsplineOrder = 0;
     designHeaderRead = 0;
@@ -45,7 +49,8 @@ void CDgnParser::ResetForFile() {
     ClearAreaState(); // no complex shape, no hole group, no ring left by an earlier pass
     rasterBlock = 0;
     fontUsable = 0;
-    for (auto& dimension : deferredDimensions) dimension.reset();
+    for (auto& dimension : deferredDimensions)
+        dimension.reset();
     showConstructions = showDimensions = showPatterns = 1;
 }
 

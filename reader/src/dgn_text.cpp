@@ -16,7 +16,8 @@ void Rad50ToText(int count, const std::uint16_t* words, char* out) {
     for (int w = 0; n < count; ++w) {
         const unsigned word = words[w];
         const unsigned codes[3] = {word / 1600, (word % 1600) / 40, word % 40};
-        for (int i = 0; i < 3 && n < count; ++i) out[n++] = Rad50Char(codes[i]);
+        for (int i = 0; i < 3 && n < count; ++i)
+            out[n++] = Rad50Char(codes[i]);
     }
     out[n > 0 ? n : 0] = '\0';
 }
@@ -24,11 +25,13 @@ void Rad50ToText(int count, const std::uint16_t* words, char* out) {
 void TrimNumberText(char* text) {
     std::size_t len = std::strlen(text);
     if (std::strchr(text, '.') == nullptr) return;
-    while (len > 1 && text[len - 1] == '0') text[--len] = '\0';
+    while (len > 1 && text[len - 1] == '0')
+        text[--len] = '\0';
     if (len > 1 && text[len - 1] == '.') text[--len] = '\0';
 }
 
 void TrimTrailingBlanks(char* text) {
     std::size_t len = std::strlen(text);
-    while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
+    while (len > 0 && text[len - 1] == ' ')
+        text[--len] = '\0';
 }

@@ -48,13 +48,17 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 
 // Element types whose decoders are not part of the reader yet are passed over here, by
 // the size their header declares.
-int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) { return 1; }
+int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) {
+    return 1;
+}
 
 void CDgnParser::FlushDeferredDimensions(CDgnScaleContext&) {}
 
 // The font resource is not read yet: no file is usable and no font loads, so every text
 // is drawn in the built-in stroke font.
-bool CDgnParser::OpenFontResource(const char*) { return false; }
+bool CDgnParser::OpenFontResource(const char*) {
+    return false;
+}
 
 HRESULT CDgnParser::LoadFont(int, DgnFontRecord** record) {
     if (record != nullptr) *record = nullptr;

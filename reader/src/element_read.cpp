@@ -56,9 +56,15 @@ int CDgnParser::ReadElement(DgnHandle file, DgnElementBuffer& buffer) {
     return result;
 }
 
-std::int32_t CDgnParser::GetInt32(const std::uint8_t* p) { return dgn::Int32HighFirst(p); }
-std::uint32_t CDgnParser::GetUInt32(const std::uint8_t* p) { return dgn::UInt32HighFirst(p); }
+std::int32_t CDgnParser::GetInt32(const std::uint8_t* p) {
+    return dgn::Int32HighFirst(p);
+}
+std::uint32_t CDgnParser::GetUInt32(const std::uint8_t* p) {
+    return dgn::UInt32HighFirst(p);
+}
 std::int32_t CDgnParser::GetSignMagnitudeInt32(const std::uint8_t* p) {
     return dgn::SignMagnitude32(p);
 }
-double CDgnParser::VaxDToDouble(const std::uint8_t* p) { return dgn::VaxD(p); }
+double CDgnParser::VaxDToDouble(const std::uint8_t* p) {
+    return dgn::VaxD(p);
+}

@@ -32,8 +32,7 @@ void QuaternionToMatrix(const std::int32_t q[4], double out[9]) {
 void MatrixMultiply3(const double a[9], const double b[9], double out[9]) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            out[3 * r + c] =
-                a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
+            out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
 }
 
 void MatrixIdentity3(double out[9]) {
@@ -79,8 +78,8 @@ void MatrixInverse3(double out[9], const double m[9]) {
     out[8] = (m[0] * m[4] - m[3] * m[1]) * k;
 }
 
-bool IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4, double* outX, double* outY) {
+bool IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4, double* outX, double* outY) {
     if (std::min(x3, x4) > std::max(x1, x2) || std::min(x1, x2) > std::max(x3, x4) ||
         std::min(y3, y4) > std::max(y1, y2) || std::min(y1, y2) > std::max(y3, y4))
         return false;
@@ -102,11 +101,12 @@ bool IntersectSegments(double x1, double y1, double x2, double y2, double x3, do
 }
 
 namespace {
-bool StrictlyBetween(double v, double a, double b) { return (v > a && b > v) || (a > v && v > b); }
+bool StrictlyBetween(double v, double a, double b) {
+    return (v > a && b > v) || (a > v && v > b);
+}
 } // namespace
 
-int LineCrossesSegment(const double a[2], const double b[2], const double c[2],
-                       const double d[2]) {
+int LineCrossesSegment(const double a[2], const double b[2], const double c[2], const double d[2]) {
     if (c[0] == d[0]) return StrictlyBetween(c[0], a[0], b[0]) ? 1 : 0;
     const double m = (c[1] - d[1]) / (c[0] - d[0]);
     if (m == 0.0) return StrictlyBetween(c[1], a[1], b[1]) ? 1 : 0;

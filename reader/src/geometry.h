@@ -17,10 +17,9 @@ double MatrixDeterminant3(const double m[9]);
 // No test for a singular matrix: its inverse has non-finite entries.
 void MatrixInverse3(double out[9], const double m[9]);
 // True with the crossing point (on the first segment) when the two segments meet.
-bool IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4, double* outX, double* outY);
+bool IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4, double* outX, double* outY);
 // 1 when the line through c and d crosses the segment a-b strictly between its ends.
-int LineCrossesSegment(const double a[2], const double b[2], const double c[2],
-                       const double d[2]);
+int LineCrossesSegment(const double a[2], const double b[2], const double c[2], const double d[2]);
 // True when the angle (radians) is 90 degrees modulo 180 degrees, within 1e-6 half-turns.
 bool IsVerticalAngle(double angle);

@@ -49,7 +49,8 @@ double* ToDoubles2D(const std::int32_t* points, long long n) {
 double* ToDoubles3D(const std::int32_t* points, long long n) {
     double* out = Scratch<double>(static_cast<std::size_t>(n) * 3);
     if (out == nullptr) return nullptr;
-    for (long long i = 0; i < 3 * n; ++i) out[i] = points[i];
+    for (long long i = 0; i < 3 * n; ++i)
+        out[i] = points[i];
     return out;
 }
 
@@ -71,13 +72,14 @@ CDgnScaleContext::CDgnScaleContext(CDgnScaleContext* parentContext) : parent(par
 
 void CDgnScaleContext::SetMatrix(const double m[9]) {
     std::copy(m, m + 9, rotation);
-    const bool identity = m[0] == 1.0 && m[4] == 1.0 && m[8] == 1.0 && m[1] == 0.0 &&
-                          m[2] == 0.0 && m[3] == 0.0 && m[5] == 0.0 && m[6] == 0.0 &&
-                          m[7] == 0.0;
+    const bool identity = m[0] == 1.0 && m[4] == 1.0 && m[8] == 1.0 && m[1] == 0.0 && m[2] == 0.0 &&
+                          m[3] == 0.0 && m[5] == 0.0 && m[6] == 0.0 && m[7] == 0.0;
     if (!identity) isIdentity = 0;
 }
 
-void CDgnScaleContext::GetMatrix(double out[9]) const { std::copy(rotation, rotation + 9, out); }
+void CDgnScaleContext::GetMatrix(double out[9]) const {
+    std::copy(rotation, rotation + 9, out);
+}
 
 void CDgnScaleContext::SetClipRect(const std::int32_t* rect) {
     if (rect == nullptr) {
@@ -117,7 +119,8 @@ void CDgnScaleContext::TransformPoint2D(std::int32_t& x, std::int32_t& y) const 
 }
 
 void CDgnScaleContext::Transform2D(std::int32_t* points, long long n) const {
-    for (long long i = 0; i < n; ++i) TransformPoint2D(points[2 * i], points[2 * i + 1]);
+    for (long long i = 0; i < n; ++i)
+        TransformPoint2D(points[2 * i], points[2 * i + 1]);
 }
 
 void CDgnScaleContext::Transform3D(std::int32_t* points, long long n) const {
@@ -127,7 +130,8 @@ void CDgnScaleContext::Transform3D(std::int32_t* points, long long n) const {
 
 CDgnScaleContext& CDgnScaleContext::Root() {
     CDgnScaleContext* c = this;
-    while (c->parent != nullptr) c = c->parent;
+    while (c->parent != nullptr)
+        c = c->parent;
     return *c;
 }
 

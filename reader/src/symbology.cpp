@@ -7,7 +7,9 @@ namespace {
 constexpr int kLineStyleValue[8] = {0, 2, 1, 1, 3, 2, 4, 1};
 
 // Line width of a DGN weight, in the callback's width units.
-int WidthOfWeight(int weight) { return static_cast<int>(weight / 76.0 * 2540.0 / 2.0); }
+int WidthOfWeight(int weight) {
+    return static_cast<int>(weight / 76.0 * 2540.0 / 2.0);
+}
 
 } // namespace
 

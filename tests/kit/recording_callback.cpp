@@ -13,7 +13,9 @@ std::string Num(double v) {
     return text;
 }
 
-std::string Str(const char* s) { return s ? std::string("\"") + s + "\"" : std::string("null"); }
+std::string Str(const char* s) {
+    return s ? std::string("\"") + s + "\"" : std::string("null");
+}
 
 template <typename... T> std::string Join(const T&... parts) {
     std::string out;
@@ -21,7 +23,9 @@ template <typename... T> std::string Join(const T&... parts) {
     return out;
 }
 
-std::string I(long long v) { return std::to_string(v); }
+std::string I(long long v) {
+    return std::to_string(v);
+}
 
 } // namespace
 
@@ -152,8 +156,12 @@ HRESULT RecordingCallback::DrawLine(DgnHandle block, std::int32_t x1, std::int32
     return Record("DrawLine", Join(I(block), I(x1), I(y1), I(x2), I(y2)));
 }
 
-HRESULT RecordingCallback::Reserved8() { return Record("Reserved8", ""); }
-HRESULT RecordingCallback::Reserved9() { return Record("Reserved9", ""); }
+HRESULT RecordingCallback::Reserved8() {
+    return Record("Reserved8", "");
+}
+HRESULT RecordingCallback::Reserved9() {
+    return Record("Reserved9", "");
+}
 
 HRESULT RecordingCallback::DrawEllipse(DgnHandle block, std::int32_t cx, std::int32_t cy,
                                        std::int32_t ax, std::int32_t ay, double rotation,
@@ -164,8 +172,7 @@ HRESULT RecordingCallback::DrawEllipse(DgnHandle block, std::int32_t cx, std::in
 }
 
 HRESULT RecordingCallback::DrawPolyPolygon(DgnHandle block, const std::int32_t* points,
-                                           const std::int32_t* ringCounts,
-                                           std::int32_t ringCount) {
+                                           const std::int32_t* ringCounts, std::int32_t ringCount) {
     Primitive(block, "DrawPolyPolygon");
     std::string args = Join(I(block), I(ringCount));
     int offset = 0;
@@ -202,7 +209,9 @@ HRESULT RecordingCallback::SetLineStyle(DgnHandle block, int style) {
 HRESULT RecordingCallback::SetLineWeight(DgnHandle block, int weight) {
     return Record("SetLineWeight", Join(I(block), I(weight)));
 }
-HRESULT RecordingCallback::Reserved17() { return Record("Reserved17", ""); }
+HRESULT RecordingCallback::Reserved17() {
+    return Record("Reserved17", "");
+}
 HRESULT RecordingCallback::SetLevel(DgnHandle block, int level) {
     return Record("SetLevel", Join(I(block), I(level)));
 }
@@ -220,8 +229,8 @@ HRESULT RecordingCallback::SetLineWidth(DgnHandle block, int width) {
     return Record("SetLineWidth", Join(I(block), I(width)));
 }
 
-HRESULT RecordingCallback::DrawLine3D(DgnHandle block, double x1, double y1, double z1,
-                                      double x2, double y2, double z2) {
+HRESULT RecordingCallback::DrawLine3D(DgnHandle block, double x1, double y1, double z1, double x2,
+                                      double y2, double z2) {
     Primitive(block, "DrawLine3D");
     return Record("DrawLine3D",
                   Join(I(block), Num(x1), Num(y1), Num(z1), Num(x2), Num(y2), Num(z2)));
@@ -255,8 +264,8 @@ HRESULT RecordingCallback::DrawPolygon3D(DgnHandle block, std::int32_t count,
 HRESULT RecordingCallback::BeginBlock(DgnHandle* block, int definitionState, const char* name,
                                       const char* sourcePath) {
     const DgnHandle handle = nextBlock_;
-    const HRESULT hr = Record("BeginBlock", Join(I(handle), I(definitionState), Str(name),
-                                                 Str(sourcePath)));
+    const HRESULT hr =
+        Record("BeginBlock", Join(I(handle), I(definitionState), Str(name), Str(sourcePath)));
     if (FAILED(hr)) return hr;
     ++nextBlock_;
     *block = handle;
@@ -291,8 +300,8 @@ HRESULT RecordingCallback::SetRasterPalette(DgnHandle raster, int colorCount,
                                             const DgnColor* palette) {
     std::string args = Join(I(raster), I(colorCount));
     if (colorCount > 0 && palette)
-        args += " first=" + I(palette[0].red) + "," + I(palette[0].green) + "," +
-                I(palette[0].blue);
+        args +=
+            " first=" + I(palette[0].red) + "," + I(palette[0].green) + "," + I(palette[0].blue);
     return Record("SetRasterPalette", args);
 }
 
@@ -334,7 +343,9 @@ void RecordingCallback::BeginReference(const char* path, int flag, int a, int b,
     Record("BeginReference", Join(Str(path), I(flag), I(a), I(b), I(c), I(d)));
 }
 
-void RecordingCallback::EndReference(const char* path) { Record("EndReference", Str(path)); }
+void RecordingCallback::EndReference(const char* path) {
+    Record("EndReference", Str(path));
+}
 
 HRESULT RecordingCallback::AddTagValue(DgnHandle block, const char* tagName, const char* value) {
     return Record("AddTagValue", Join(I(block), Str(tagName), Str(value)));
@@ -348,8 +359,10 @@ HRESULT RecordingCallback::BeginText(DgnHandle block, const char* text, double v
 }
 
 HRESULT RecordingCallback::EndText(DgnHandle block, const char* text) {
-    if (openTexts_ == 0) bracketErrors_.push_back("EndText without BeginText");
-    else --openTexts_;
+    if (openTexts_ == 0)
+        bracketErrors_.push_back("EndText without BeginText");
+    else
+        --openTexts_;
     return Record("EndText", Join(I(block), Str(text)));
 }
 

@@ -43,10 +43,10 @@ public:
     std::vector<std::string> BracketErrors() const;
 
     // Settings.
-    bool recordFileOps = false;                  // also record the six file slots
-    std::map<std::string, HRESULT> failSlot;     // slot name -> result to answer
-    std::map<std::string, int> failSlotAfter;    // slot name -> calls that succeed first
-    int progressStopAtCall = 0;                  // answer 1 from the n-th Progress call (1-based)
+    bool recordFileOps = false;               // also record the six file slots
+    std::map<std::string, HRESULT> failSlot;  // slot name -> result to answer
+    std::map<std::string, int> failSlotAfter; // slot name -> calls that succeed first
+    int progressStopAtCall = 0;               // answer 1 from the n-th Progress call (1-based)
     int referencePathResult = DGN_PATH_USE_INPUT;
     std::string referencePathOut;
     int fontPathResult = DGN_PATH_USE_INPUT;
@@ -81,8 +81,8 @@ public:
     HRESULT SetLineWidth(DgnHandle block, int width) override;
     HRESULT DrawLine3D(DgnHandle block, double x1, double y1, double z1, double x2, double y2,
                        double z2) override;
-    HRESULT DrawPolyPolygon3D(DgnHandle block, const double* points,
-                              const std::int32_t* ringCounts, std::int32_t ringCount) override;
+    HRESULT DrawPolyPolygon3D(DgnHandle block, const double* points, const std::int32_t* ringCounts,
+                              std::int32_t ringCount) override;
     HRESULT DrawPolyline3D(DgnHandle block, std::int32_t count, const double* points) override;
     HRESULT DrawPolygon3D(DgnHandle block, std::int32_t count, const double* points) override;
     HRESULT BeginBlock(DgnHandle* block, int definitionState, const char* name,

@@ -23,7 +23,8 @@ Bytes Element(unsigned type, unsigned totalWords, unsigned level = 1) {
     Bytes out;
     PutWord(out, static_cast<std::uint16_t>((type << 8) | level));
     PutWord(out, static_cast<std::uint16_t>(totalWords - 2));
-    for (unsigned i = 2; i < totalWords; ++i) PutWord(out, static_cast<std::uint16_t>(i));
+    for (unsigned i = 2; i < totalWords; ++i)
+        PutWord(out, static_cast<std::uint16_t>(i));
     return out;
 }
 
@@ -34,7 +35,8 @@ Bytes DropLast(Bytes bytes, std::size_t n) {
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -52,7 +54,8 @@ struct Reader {
     int Next() { return parser.ReadElement(file, buffer); }
     std::vector<int> All() {
         std::vector<int> sizes;
-        for (int n; (n = Next()) != 0 && sizes.size() < 100;) sizes.push_back(n);
+        for (int n; (n = Next()) != 0 && sizes.size() < 100;)
+            sizes.push_back(n);
         return sizes;
     }
 };
@@ -112,13 +115,15 @@ TEST(ReadElement, WordsPastTheElementAreZero) {
     Reader r(Concat({Element(3, 40), Element(4, 5), Element(5, 3)}));
     ASSERT_EQ(r.Next(), 40);
     ASSERT_EQ(r.Next(), 5);
-    for (unsigned i = 5; i < 40; ++i) EXPECT_EQ(dgn::Word(r.buffer.bytes + 2 * i), 0) << i;
+    for (unsigned i = 5; i < 40; ++i)
+        EXPECT_EQ(dgn::Word(r.buffer.bytes + 2 * i), 0) << i;
     ASSERT_EQ(r.Next(), 3);
     EXPECT_EQ(dgn::Word(r.buffer.bytes + 2 * 3), 0);
     EXPECT_EQ(dgn::Word(r.buffer.bytes + 2 * 4), 0);
     // At the end of the design nothing of the last element is left behind.
     EXPECT_EQ(r.Next(), 0);
-    for (unsigned i = 0; i < 40; ++i) EXPECT_EQ(dgn::Word(r.buffer.bytes + 2 * i), 0) << i;
+    for (unsigned i = 0; i < 40; ++i)
+        EXPECT_EQ(dgn::Word(r.buffer.bytes + 2 * i), 0) << i;
 }
 
 TEST(ReadElement, CallbackReportingMoreThanAskedGetsNoCredit) {
@@ -147,7 +152,7 @@ TEST(ElementView, HeaderFieldsAndBounds) {
     Bytes e = Element(17, 18, 63);
     e[1] |= 0x80; // deleted
     e[0] |= 0xC0; // bit 6 and the complex bit
-    e[32] = 0x05;  // properties: class 5, with linkages
+    e[32] = 0x05; // properties: class 5, with linkages
     e[33] = 0x08;
     const DgnElementView view(e.data(), e.size() / 2, 18);
     const DgnElementHeader h = view.Header();

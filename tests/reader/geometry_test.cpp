@@ -23,7 +23,8 @@ TEST(Geometry, QuaternionToMatrix) {
     for (const auto& c : cases) {
         double m[9];
         QuaternionToMatrix(c.q, m);
-        for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], c.m[i], 1e-12) << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(m[i], c.m[i], 1e-12) << i;
     }
 }
 
@@ -34,7 +35,8 @@ TEST(Geometry, MatrixOperations) {
     MatrixInverse3(inv, a);
     MatrixMultiply3(a, inv, product);
     MatrixIdentity3(id);
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(product[i], id[i], 1e-12);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(product[i], id[i], 1e-12);
 
     double v[3] = {1, 1, 1};
     MatrixTransform3(a, v);
@@ -60,18 +62,18 @@ TEST(Geometry, IntersectSegments) {
         double x, y;
     } const cases[] = {
         {{0, 0, 10, 10, 0, 10, 10, 0}, true, 5, 5},
-        {{0, 0, 10, 0, 10, 0, 10, 5}, true, 10, 0},     // at an end (parameter 1)
-        {{0, 0, 10, 0, 0, -5, 0, 5}, true, 0, 0},       // at a start (parameter 0)
-        {{0, 0, 10, 0, 2, 0, 15, 0}, true, 0, 0},       // collinear: the first start
-        {{0, 0, 10, 0, 0, 1, 10, 1}, false, 0, 0},      // parallel, boxes apart
-        {{0, 0, 10, 10, 1, 0, 11, 10}, false, 0, 0},    // parallel, boxes overlap
-        {{0, 0, 10, 10, 20, 0, 30, 10}, false, 0, 0},   // boxes apart
-        {{0, 0, 10, 10, 0, 10, 4, 6}, false, 0, 0},     // the lines meet beyond the second
+        {{0, 0, 10, 0, 10, 0, 10, 5}, true, 10, 0},   // at an end (parameter 1)
+        {{0, 0, 10, 0, 0, -5, 0, 5}, true, 0, 0},     // at a start (parameter 0)
+        {{0, 0, 10, 0, 2, 0, 15, 0}, true, 0, 0},     // collinear: the first start
+        {{0, 0, 10, 0, 0, 1, 10, 1}, false, 0, 0},    // parallel, boxes apart
+        {{0, 0, 10, 10, 1, 0, 11, 10}, false, 0, 0},  // parallel, boxes overlap
+        {{0, 0, 10, 10, 20, 0, 30, 10}, false, 0, 0}, // boxes apart
+        {{0, 0, 10, 10, 0, 10, 4, 6}, false, 0, 0},   // the lines meet beyond the second
     };
     for (const auto& c : cases) {
         double x = -1, y = -1;
-        const bool meets =
-            IntersectSegments(c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7], &x, &y);
+        const bool meets = IntersectSegments(c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6],
+                                             c.s[7], &x, &y);
         EXPECT_EQ(meets, c.meets) << c.s[4] << "," << c.s[5];
         if (c.meets) {
             EXPECT_DOUBLE_EQ(x, c.x);
@@ -90,9 +92,9 @@ TEST(Geometry, LineCrossesSegment) {
         {{0, -5}, {0, 5}, {-1, 2}, {1, 2}, 1},   // horizontal line
         {{0, 0}, {10, 10}, {0, 10}, {10, 0}, 1}, // sloped across
         {{0, 0}, {10, 10}, {20, 0}, {30, -10}, 0},
-        {{0, -5}, {0, 5}, {-1, -1}, {1, 1}, 1},  // vertical segment, sloped line through it
-        {{0, -5}, {0, 5}, {-1, 9}, {1, 11}, 0},  // vertical segment, sloped line above it
-        {{-5, -5}, {5, 5}, {0, 1}, {1, 2}, 0},   // parallel sloped line
+        {{0, -5}, {0, 5}, {-1, -1}, {1, 1}, 1}, // vertical segment, sloped line through it
+        {{0, -5}, {0, 5}, {-1, 9}, {1, 11}, 0}, // vertical segment, sloped line above it
+        {{-5, -5}, {5, 5}, {0, 1}, {1, 2}, 0},  // parallel sloped line
     };
     for (const auto& c : cases)
         EXPECT_EQ(LineCrossesSegment(c.a, c.b, c.c, c.d), c.crosses)
@@ -103,9 +105,10 @@ TEST(Geometry, IsVerticalAngle) {
     struct Case {
         double angle;
         bool vertical;
-    } const cases[] = {{kPi / 2, true},  {-kPi / 2, true}, {3 * kPi / 2, true}, {0, false},
-                       {kPi, false},     {kPi / 2 + 1e-3, false}, {5 * kPi / 2, true}};
-    for (const auto& c : cases) EXPECT_EQ(IsVerticalAngle(c.angle), c.vertical) << c.angle;
+    } const cases[] = {{kPi / 2, true}, {-kPi / 2, true},        {3 * kPi / 2, true}, {0, false},
+                       {kPi, false},    {kPi / 2 + 1e-3, false}, {5 * kPi / 2, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsVerticalAngle(c.angle), c.vertical) << c.angle;
 }
 
 } // namespace

@@ -129,10 +129,10 @@ TEST(ParserContext, DefaultColorTable) {
         int index;
         DgnColor rgb;
     } const cases[] = {
-        {0, {255, 255, 255, 0}}, {1, {0, 0, 255, 0}},     {6, {255, 127, 0, 0}},
-        {14, {176, 176, 176, 0}}, {15, {0, 240, 240, 0}},  {16, {240, 240, 240, 0}},
-        {22, {240, 122, 0, 0}},  {23, {0, 240, 240, 0}},   {31, {0, 225, 225, 0}},
-        {239, {0, 30, 30, 0}},   {246, {30, 52, 0, 0}},    {253, {30, 0, 30, 0}},
+        {0, {255, 255, 255, 0}},   {1, {0, 0, 255, 0}},    {6, {255, 127, 0, 0}},
+        {14, {176, 176, 176, 0}},  {15, {0, 240, 240, 0}}, {16, {240, 240, 240, 0}},
+        {22, {240, 122, 0, 0}},    {23, {0, 240, 240, 0}}, {31, {0, 225, 225, 0}},
+        {239, {0, 30, 30, 0}},     {246, {30, 52, 0, 0}},  {253, {30, 0, 30, 0}},
         {254, {192, 192, 192, 0}}, {255, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -187,7 +187,8 @@ TEST(HandleApi, LevelIndexOutsideTheLevelsIsInvalid) {
     char name[DGN_LEVEL_NAME_CHARS];
     int display = 0;
     std::uint32_t rgb = 0;
-    for (int index : {-1, 64, 1000}) EXPECT_EQ(DgnGetLevel(p.handle, index, name, &display, &rgb), E_INVALIDARG);
+    for (int index : {-1, 64, 1000})
+        EXPECT_EQ(DgnGetLevel(p.handle, index, name, &display, &rgb), E_INVALIDARG);
     EXPECT_EQ(DgnGetLevel(p.handle, 63, name, &display, &rgb), S_OK);
 }
 

@@ -86,15 +86,21 @@ TEST(NumberEncodings, DoubleToDesignUnits) {
         double in;
         std::int32_t out;
     } const cases[] = {
-        {0.0, 0},           {2.9, 2},
-        {-2.9, -2},         {2147483647.0, INT32_MAX},
-        {2147483647.9, INT32_MAX}, {-2147483648.0, INT32_MIN},
-        {-2147483648.9, INT32_MIN}, {2147483648.0, INT32_MIN},
-        {1e300, INT32_MIN}, {-1e300, INT32_MIN},
+        {0.0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, INT32_MAX},
+        {2147483647.9, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.9, INT32_MIN},
+        {2147483648.0, INT32_MIN},
+        {1e300, INT32_MIN},
+        {-1e300, INT32_MIN},
         {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
         {std::numeric_limits<double>::infinity(), INT32_MIN},
     };
-    for (const auto& c : cases) EXPECT_EQ(dgn::ToDesignUnits(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(dgn::ToDesignUnits(c.in), c.out) << c.in;
 }
 
 TEST(Rad50, Characters) {
@@ -131,8 +137,8 @@ TEST(TextTrim, Numbers) {
         const char* in;
         const char* out;
     } const cases[] = {
-        {"2.500", "2.5"}, {"3.000", "3"}, {"100", "100"}, {"0", "0"},   {"0.000", "0"},
-        {"10.0", "10"},   {"1.25", "1.25"}, {"", ""},     {"0.", "0"}, {"-0.50", "-0.5"},
+        {"2.500", "2.5"}, {"3.000", "3"},   {"100", "100"}, {"0", "0"},  {"0.000", "0"},
+        {"10.0", "10"},   {"1.25", "1.25"}, {"", ""},       {"0.", "0"}, {"-0.50", "-0.5"},
     };
     for (const auto& c : cases) {
         char text[32];

@@ -21,7 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 Design Lines(int n) {
     Design d;
     d.Add(dgntest::DesignHeader());
-    for (int i = 0; i < n; ++i) d.Add(dgntest::Line2D({0, 0}, {i, i}).Level(2).Symbology(1));
+    for (int i = 0; i < n; ++i)
+        d.Add(dgntest::Line2D({0, 0}, {i, i}).Level(2).Symbology(1));
     return d;
 }
 
@@ -195,7 +196,8 @@ TEST(MasterPass, DeletedAndLinearPatternedElementsArePassedOver) {
 TEST(MasterPass, DeletedElementIsNotCountedForProgress) {
     Design d = Lines(254);
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(2).Deleted()); // element 256
-    for (int i = 0; i < 10; ++i) d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(2));
+    for (int i = 0; i < 10; ++i)
+        d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(2));
     PassRun r(d.ToBytes());
     EXPECT_EQ(r.cb.Count("Progress"), 0u);
 }
@@ -205,7 +207,8 @@ TEST(MasterPass, DeletedSharedCellDefinitionTakesItsComponents) {
     // components (two lines of 26 words).
     Element def(DGN_TYPE_SHARED_CELL_DEF);
     def.Level(1).Deleted();
-    for (int i = 0; i < 10; ++i) def.Word(0);
+    for (int i = 0; i < 10; ++i)
+        def.Word(0);
     const unsigned defWords = static_cast<unsigned>(def.WordCount());
     def.SetWord(18, static_cast<std::uint16_t>(defWords - 19 + 52));
     Design d = Lines(0);

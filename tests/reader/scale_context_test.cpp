@@ -33,8 +33,11 @@ TEST(ScaleContext, TransformTruncatesTowardZero) {
         double scale;
         std::int32_t in, out;
     } const cases[] = {
-        {100, 5, 2.0, 101, 7}, {100, 0, 0.4, 103, 1}, {100, 0, 0.4, 97, -1},
-        {0, 0, 1.0, INT32_MIN, INT32_MIN}, {-2147483647, 0, 1.0, 2147483647, INT32_MIN},
+        {100, 5, 2.0, 101, 7},
+        {100, 0, 0.4, 103, 1},
+        {100, 0, 0.4, 97, -1},
+        {0, 0, 1.0, INT32_MIN, INT32_MIN},
+        {-2147483647, 0, 1.0, 2147483647, INT32_MIN},
         {0, 2147483647, 1.0, 1, INT32_MIN}, // the sum leaves the 32-bit range
     };
     for (const auto& c : cases) {
@@ -201,8 +204,8 @@ TEST(ScaleContext, TextBracketGoesToTheRootUntransformed) {
     child.scale = 100.0;
     EXPECT_EQ(child.BeginText(r.sc.block, "AB", 0.0, 12, 0), S_OK);
     EXPECT_EQ(child.EndText(r.sc.block, "AB"), S_OK);
-    EXPECT_EQ(r.cb.Calls(), (std::vector<std::string>{"BeginText 101 \"AB\" 0 12 0",
-                                                      "EndText 101 \"AB\""}));
+    EXPECT_EQ(r.cb.Calls(),
+              (std::vector<std::string>{"BeginText 101 \"AB\" 0 12 0", "EndText 101 \"AB\""}));
     CDgnScaleContext orphan(nullptr); // a root without a callback
     EXPECT_EQ(orphan.BeginText(0, "x", 0, 1, 0), S_OK);
 }

@@ -32,11 +32,11 @@ TEST(Symbology, WidthAndWeightOnlyWhenTheWeightChanges) {
     p.parser.ApplyElementSymbology(p.sc, 2, Symbology(3, 3, 1));
     p.parser.ApplyElementSymbology(p.sc, 2, Symbology(3, 3, 1));
     p.parser.ApplyElementSymbology(p.sc, 5, Symbology(0, 31, 7));
-    EXPECT_EQ(p.cb.Calls(), (Calls{"SetLevel 9 1", "SetLineStyle 9 2", "SetLineColor 9 0x000000FF",
-                                   "SetLineWidth 9 50", "SetLineWeight 9 3",
-                                   "SetLevel 9 1", "SetLineStyle 9 2", "SetLineColor 9 0x000000FF",
-                                   "SetLevel 9 4", "SetLineStyle 9 1", "SetLineColor 9 0x00FFFFFF",
-                                   "SetLineWidth 9 518", "SetLineWeight 9 31"}));
+    EXPECT_EQ(p.cb.Calls(),
+              (Calls{"SetLevel 9 1", "SetLineStyle 9 2", "SetLineColor 9 0x000000FF",
+                     "SetLineWidth 9 50", "SetLineWeight 9 3", "SetLevel 9 1", "SetLineStyle 9 2",
+                     "SetLineColor 9 0x000000FF", "SetLevel 9 4", "SetLineStyle 9 1",
+                     "SetLineColor 9 0x00FFFFFF", "SetLineWidth 9 518", "SetLineWeight 9 31"}));
 }
 
 TEST(Symbology, WidthOfEachWeightAndStyleTable) {
@@ -67,10 +67,22 @@ TEST(Symbology, LevelSymbologyOverrides) {
         int weightOverride, styleOverride, colorOverride;
         Calls calls;
     } const cases[] = {
-        {0, 0, 0, {"SetLevel 9 2", "SetLineStyle 9 1", "SetLineColor 9 0x0000FF00", "SetLineWeight 9 1"}},
-        {1, 0, 0, {"SetLevel 9 2", "SetLineStyle 9 1", "SetLineColor 9 0x0000FF00", "SetLineWeight 9 5"}},
-        {0, 1, 0, {"SetLevel 9 2", "SetLineStyle 9 0", "SetLineColor 9 0x0000FF00", "SetLineWeight 9 1"}},
-        {0, 0, 1, {"SetLevel 9 2", "SetLineStyle 9 1", "SetLineColor 9 0x000000FF", "SetLineWeight 9 1"}},
+        {0,
+         0,
+         0,
+         {"SetLevel 9 2", "SetLineStyle 9 1", "SetLineColor 9 0x0000FF00", "SetLineWeight 9 1"}},
+        {1,
+         0,
+         0,
+         {"SetLevel 9 2", "SetLineStyle 9 1", "SetLineColor 9 0x0000FF00", "SetLineWeight 9 5"}},
+        {0,
+         1,
+         0,
+         {"SetLevel 9 2", "SetLineStyle 9 0", "SetLineColor 9 0x0000FF00", "SetLineWeight 9 1"}},
+        {0,
+         0,
+         1,
+         {"SetLevel 9 2", "SetLineStyle 9 1", "SetLineColor 9 0x000000FF", "SetLineWeight 9 1"}},
     };
     for (const auto& c : cases) {
         Pen p;
@@ -94,9 +106,12 @@ TEST(Symbology, ColourForms) {
         std::uint32_t index;
         const char* sent;
     } const cases[] = {
-        {true, 3, "0x000000FF"},       {false, 3, "0x01000003"},
-        {true, DGN_HOLE_COLOR, "0xFFFFFFFF"}, {false, DGN_HOLE_COLOR, "0xFFFFFFFF"},
-        {true, 0x1234, "0x01001234"},  {false, 0x12345, "0x01002345"}, // beyond the table
+        {true, 3, "0x000000FF"},
+        {false, 3, "0x01000003"},
+        {true, DGN_HOLE_COLOR, "0xFFFFFFFF"},
+        {false, DGN_HOLE_COLOR, "0xFFFFFFFF"},
+        {true, 0x1234, "0x01001234"},
+        {false, 0x12345, "0x01002345"}, // beyond the table
     };
     for (const auto& c : cases) {
         Pen p;

@@ -37,8 +37,7 @@ HRESULT DgnDestroyParser(std::uint32_t handle);
 HRESULT DgnOpenDesign(std::uint32_t handle, DgnHandle file);
 HRESULT DgnReadDesign(std::uint32_t handle, DgnHandle file, const DgnView* view);
 HRESULT DgnGetLevelCount(std::uint32_t handle, int* count);
-HRESULT DgnGetLevel(std::uint32_t handle, int index, char* name, int* display,
-                    std::uint32_t* rgb);
+HRESULT DgnGetLevel(std::uint32_t handle, int index, char* name, int* display, std::uint32_t* rgb);
 HRESULT DgnGetViewCount(std::uint32_t handle, int* count);
 HRESULT DgnGetView(std::uint32_t handle, int index, DgnView* view);
 HRESULT DgnGetRasterRefCount(std::uint32_t handle, int* count);

@@ -6,15 +6,15 @@
 
 // Word 0 of every element: level, bit 6, complex bit, type and deleted bit.
 struct DgnElementHeader {
-    unsigned level;    // bits 0-5
-    bool bit6;         // bit 6
-    bool complex;      // bit 7
-    unsigned type;     // bits 8-14
-    bool deleted;      // bit 15
+    unsigned level; // bits 0-5
+    bool bit6;      // bit 6
+    bool complex;   // bit 7
+    unsigned type;  // bits 8-14
+    bool deleted;   // bit 15
     unsigned wordsToFollow;
 
     static DgnElementHeader FromWords(std::uint16_t w0, std::uint16_t w1) {
-        return DgnElementHeader{w0 & 0x3Fu,        (w0 & 0x40u) != 0, (w0 & 0x80u) != 0,
+        return DgnElementHeader{w0 & 0x3Fu,        (w0 & 0x40u) != 0,   (w0 & 0x80u) != 0,
                                 (w0 >> 8) & 0x7Fu, (w0 & 0x8000u) != 0, w1};
     }
     unsigned TotalWords() const { return wordsToFollow + 2; }
@@ -53,9 +53,9 @@ enum DgnElementType : unsigned {
 };
 
 // Word offsets of the graphic element header.
-constexpr unsigned DGN_WORD_RANGE = 2;          // six 32-bit values, words 2-13
+constexpr unsigned DGN_WORD_RANGE = 2; // six 32-bit values, words 2-13
 constexpr unsigned DGN_WORD_GRAPHIC_GROUP = 14;
-constexpr unsigned DGN_WORD_ATTR_INDEX = 15;     // signed offset from word 16 to the linkages
+constexpr unsigned DGN_WORD_ATTR_INDEX = 15; // signed offset from word 16 to the linkages
 constexpr unsigned DGN_WORD_PROPERTIES = 16;
 constexpr unsigned DGN_WORD_SYMBOLOGY = 17;
 constexpr unsigned DGN_WORD_BODY = 18;

@@ -1,0 +1,105 @@
+// One master pass over a generated design of 1,000,000 elements of mixed kinds, held in
+// memory. Reports bytes and elements per second and the heap allocations of the pass.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "dgn/dgn_api.h"
+#include "dgn/dgn_element.h"
+#include "dgn_builder.h"
+#include "memory_callback.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+std::vector<std::uint8_t> MixedDesign(int elements) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    const std::vector<std::uint8_t> line =
+        Line2D({0, 0}, {1000, 2000}).Level(1).Symbology(3).ToBytes();
+    const std::vector<std::uint8_t> lineString =
+        LineString2D({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}})
+            .Level(2)
+            .Symbology(1, 2)
+            .ToBytes();
+    const std::vector<std::uint8_t> shape =
+        Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}).Level(3).ToBytes();
+    const std::vector<std::uint8_t> text = Text2D({50, 50}, "BENCH 42").Level(4).ToBytes();
+    const std::vector<std::uint8_t> deleted = Line2D({0, 0}, {1, 1}).Level(1).Deleted().ToBytes();
+    Element overLong(DGN_TYPE_LINE_STRING);
+    overLong.Level(5).Int32(0);
+    for (int i = 0; i < 5000; ++i)
+        overLong.Word(0);
+    const std::vector<std::uint8_t> longOne = overLong.ToBytes();
+    const std::vector<std::uint8_t>* cycle[] = {&line,    &lineString, &shape,      &text,
+                                                &deleted, &line,       &lineString, &line};
+    for (int i = 1; i < elements; ++i) {
+        if (i == elements / 2)
+            d.AddRaw(longOne);
+        else
+            d.AddRaw(*cycle[i % 8]);
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_MasterPass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> design = MixedDesign(1000000);
+    long long allocations = 0;
+    std::uint64_t primitives = 0;
+    for (auto _ : state) {
+        MemoryCallback callback(design.data(), design.size());
+        std::uint32_t parser = 0;
+        DgnCreateParser(&callback, &parser);
+        DgnOpenDesign(parser, MemoryCallback::kFile);
+        callback.Rewind();
+        const long long before = g_allocations.load();
+        const HRESULT hr = DgnReadDesign(parser, MemoryCallback::kFile, nullptr);
+        allocations = g_allocations.load() - before;
+        DgnDestroyParser(parser);
+        primitives = callback.primitives;
+        if (hr != S_OK) state.SkipWithError("the pass failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * design.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000000);
+    state.counters["allocations_per_pass"] = static_cast<double>(allocations);
+    state.counters["primitives_per_pass"] = static_cast<double>(primitives);
+}
+BENCHMARK(BM_MasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+// Counts every heap allocation of the process, so a pass that allocates per element shows.
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+BENCHMARK_MAIN();

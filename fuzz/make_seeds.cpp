@@ -1,0 +1,75 @@
+// Writes the fuzz target's seed corpus: small designs of every element kind the builder
+// makes, in 2-D and 3-D, into the folder named on the command line.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dgn_builder.h"
+
+namespace {
+
+using namespace dgntest;
+
+void Write(const std::string& dir, const std::string& name, const Design& design) {
+    const std::vector<std::uint8_t> bytes = design.ToBytes();
+    std::ofstream out(dir + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+Design With(bool is3D) {
+    HeaderOptions options;
+    options.is3D = is3D;
+    options.activeView = 1;
+    Design d;
+    d.Add(DesignHeader(options));
+    return d;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+
+    Design flat = With(false);
+    flat.Add(ColorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}}));
+    flat.Add(LevelSymbology(0x07, {0x0328, 0x0110}));
+    flat.Add(LevelNames({{1, "WALLS"}, {2, "DOORS"}}));
+    flat.Add(ViewFill(1));
+    flat.Add(NamedView("PLAN", kIdentity, false));
+    flat.Add(Line2D({0, 0}, {1000, 1000}).Level(1).Symbology(3, 2, 1));
+    flat.Add(LineString2D({{0, 0}, {10, 10}, {20, 0}}).Level(2));
+    flat.Add(Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 0}}).Level(3).Linkage(FillColorLinkage(4)));
+    flat.Add(Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 0}})
+                 .Level(3)
+                 .Linkage(HatchLinkage(0x1B8F, 10, 0.5, 20, 1.0)));
+    flat.Add(Curve2D({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}, {50, 10}}).Level(4));
+    flat.Add(Arc2D(0, 0, 100, 50, 0, 90, 30).Level(5));
+    flat.Add(Ellipse2D(0, 0, 100, 50, 30).Level(5).Linkage(FillColorLinkage(2)));
+    flat.Add(Text2D({10, 10}, "SEED TEXT 1.5").Level(6));
+    flat.AddGroup(ComplexShapeHeader(2),
+                  {LineString2D({{0, 0}, {100, 0}, {100, 100}}), Arc2D(50, 100, 50, 50, 0, 180)});
+    flat.AddGroup(ComplexChainHeader(2), {Line2D({0, 0}, {5, 5}), Line2D({5, 5}, {9, 0})});
+    flat.AddGroup(CellHeader2D("CELL", {0, 0}), {Line2D({0, 0}, {5, 5}), Text2D({1, 1}, "IN")});
+    Write(dir, "seed-2d.dgn", flat);
+
+    Design deep = With(true);
+    deep.Add(Line3D({0, 0, 0}, {10, 10, 10}).Level(1));
+    deep.Add(LineString3D({{0, 0, 0}, {10, 10, 10}, {20, 0, 5}}).Level(2));
+    deep.Add(Shape3D({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}).Level(3));
+    deep.Add(Text3D({0, 0, 0}, "3D TEXT").Level(4));
+    deep.Add(NamedView("ISO", kIdentity, true));
+    deep.AddGroup(CellHeader3D("C3", {0, 0, 0}), {Line3D({0, 0, 0}, {1, 1, 1})});
+    deep.AddGroup(ComplexShapeHeader(2), {LineString3D({{0, 0, 0}, {9, 0, 0}, {9, 9, 0}}),
+                                          LineString3D({{9, 9, 0}, {0, 9, 0}, {0, 0, 0}})});
+    Write(dir, "seed-3d.dgn", deep);
+
+    Design tiny = With(false);
+    Write(dir, "header-only.dgn", tiny);
+    return 0;
+}
