@@ -92,10 +92,10 @@ private:
     }
     // Reads every coordinate handed over, so out-of-bounds arrays show under the sanitizers.
     template <typename T> HRESULT Touch(std::int32_t n, const T* p, int dims) {
-        T sum = 0;
+        double sum = 0; // in doubles: integer coordinates may sum past the 32-bit range
         for (std::int32_t i = 0; i < n * dims; ++i)
-            sum += p[i];
-        sink_ += static_cast<double>(sum);
+            sum += static_cast<double>(p[i]);
+        sink_ += sum;
         return Count(n);
     }
     template <typename T>
