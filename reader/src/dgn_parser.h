@@ -2,6 +2,7 @@
 // settings elements said, and the stores that span elements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,6 +90,28 @@ public:
     void SetDoubleOutput(bool on) { optDoubleOutput = on ? 1 : 0; }
     void SetNativeArcs(bool on) { optNativeArcs = on ? 1 : 0; }
 
+    // --- Linkages and the association table ---------------------------------------------
+    // The colour index of the first fill-colour linkage: S_OK, or E_FAIL (colorIndex left
+    // alone) when the element has no linkages or no whole fill-colour linkage.
+    HRESULT GetFillColorLinkage(const DgnElementView& e, std::uint32_t* colorIndex);
+    // The first fill-colour or known pattern linkage: kind DGN_FILL_SOLID (colorIndex set)
+    // or DGN_FILL_HATCH (spacings and angles set); E_FAIL with kind 0 when there is none.
+    HRESULT GetFillLinkage(const DgnElementView& e, std::uint32_t* kind, DgnFillInfo* info);
+    // The ID of the first association-ID linkage, or 0.
+    std::uint32_t GetAssocIdLinkage(const DgnElementView& e);
+    // A record with room for n points linked at the tail, or null when memory is short.
+    // Only the Add functions enter a record in the lookup index.
+    DgnAssocRecord* NewAssocRecord(std::uint32_t n);
+    // 1 when the record was added (2-D points get z = 0), 0 when not.
+    int AddAssocRecord2D(std::uint32_t id, std::uint32_t type, int n, const std::int32_t* points);
+    int AddAssocRecord3D(std::uint32_t id, std::uint32_t type, int n, const std::int32_t* points);
+    // 1 with the newest record of the ID (its points stay owned by the table), 0 when the
+    // ID is unknown (outputs left alone). Null outputs are not written.
+    int FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount, const std::int32_t** points,
+                        std::uint32_t* elementType) const;
+    // Releases every record; always 1.
+    int FreeAssocRecords();
+
     // --- Fields, by role -------------------------------------------------------------------
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;
@@ -135,10 +158,14 @@ public:
     std::vector<std::int32_t> holeRingSizes;
     std::uint32_t holeGroupFillColor = 0;
 
-    // Association table, newest last.
+    // Association table, newest last, records allocated with std::malloc. The index is
+    // an open-addressing hash table (a power of two in size, at most half full) from
+    // association ID to the newest record of that ID.
     DgnAssocRecord* assocHead = nullptr;
     DgnAssocRecord* assocTail = nullptr;
     std::int32_t assocCount = 0;
+    std::vector<DgnAssocRecord*> assocIndex;
+    std::size_t assocIndexUsed = 0;
 
     // Font resource and cached fonts.
     char fontPath[DGN_MAX_PATH] = {};
@@ -177,6 +204,9 @@ public:
 
 private:
     void FreeAssocTable();
+    bool ReserveAssocIndex();
+    void IndexAssocRecord(DgnAssocRecord* record);
+    DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
 };
 
 // The default colour table every master pass starts with.
