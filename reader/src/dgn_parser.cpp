@@ -24,6 +24,8 @@ void CDgnParser::FreeAssocTable() {
     }
     assocHead = assocTail = nullptr;
     assocCount = 0;
+    std::fill(assocIndex.begin(), assocIndex.end(), nullptr);
+    assocIndexUsed = 0;
 }
 
 void CDgnParser::ResetForFile() {

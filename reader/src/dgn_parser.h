@@ -2,6 +2,7 @@
 // settings elements said, and the stores that span elements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,6 +91,27 @@ public:
     void SetDoubleOutput(bool on) { optDoubleOutput = on ? 1 : 0; }
     void SetNativeArcs(bool on) { optNativeArcs = on ? 1 : 0; }
 
+    // --- Linkages and the association table ---------------------------------------------
+    // The colour index of the first fill-colour linkage: S_OK, or E_FAIL (colorIndex left
+    // alone) when the element has no linkages or no whole fill-colour linkage.
+    HRESULT GetFillColorLinkage(const DgnElementView& e, std::uint32_t* colorIndex);
+    // The first fill-colour or known pattern linkage: kind DGN_FILL_SOLID (colorIndex set)
+    // or DGN_FILL_HATCH (spacings and angles set); E_FAIL with kind 0 when there is none.
+    HRESULT GetFillLinkage(const DgnElementView& e, std::uint32_t* kind, DgnFillInfo* info);
+    // The ID of the first association-ID linkage, or 0.
+    std::uint32_t GetAssocIdLinkage(const DgnElementView& e);
+    // A record with room for n points linked at the tail, or null when memory is short.
+    // Only the Add functions enter a record in the lookup index.
+    DgnAssocRecord* NewAssocRecord(std::uint32_t n);
+    // 1 when the record was added (2-D points get z = 0), 0 when not.
+    int AddAssocRecord2D(std::uint32_t id, std::uint32_t type, int n, const std::int32_t* points);
+    int AddAssocRecord3D(std::uint32_t id, std::uint32_t type, int n, const std::int32_t* points);
+    // 1 with the newest record of the ID (its points stay owned by the table), 0 when the
+    // ID is unknown (outputs left alone). Null outputs are not written.
+    int FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount, const std::int32_t** points,
+                        std::uint32_t* elementType) const;
+    // Releases every record; always 1.
+    int FreeAssocRecords();
     // --- Text drawing ------------------------------------------------------------------
     // Draws one string between the text bracket, in the font resource's font when that
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
@@ -202,10 +224,14 @@ public:
     // Vertices of the element in hand (2-D or 3-D), reused from element to element.
     std::int32_t elementPoints[2 * 1024] = {};
 
-    // Association table, newest last.
+    // Association table, newest last, records allocated with std::malloc. The index is
+    // an open-addressing hash table (a power of two in size, at most half full) from
+    // association ID to the newest record of that ID.
     DgnAssocRecord* assocHead = nullptr;
     DgnAssocRecord* assocTail = nullptr;
     std::int32_t assocCount = 0;
+    std::vector<DgnAssocRecord*> assocIndex;
+    std::size_t assocIndexUsed = 0;
 
     // Font resource and cached fonts.
     char fontPath[DGN_MAX_PATH] = {};
@@ -248,6 +274,9 @@ private:
     // The pending rings drawn and dropped. endOfGroup selects the form the dispatcher's
     // tail uses; drawnFilled tells whether a filled drawing's result was returned.
     int FlushHoleRings(CDgnScaleContext& sc, bool endOfGroup, bool* drawnFilled);
+    bool ReserveAssocIndex();
+    void IndexAssocRecord(DgnAssocRecord* record);
+    DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
 };
 
 // The default colour table every master pass starts with.

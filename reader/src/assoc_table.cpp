@@ -1,0 +1,121 @@
+// The association table: one record per element that carries an association ID, with its
+// type and key points. Records are kept in the order they were added; a hash index from
+// ID to the newest record of that ID answers lookups in constant time, however many
+// records a file brings.
+#include <cstdlib>
+#include <new>
+
+#include "dgn_parser.h"
+
+namespace {
+
+// A record holds at most this many key points (more than any element can carry).
+constexpr std::uint32_t kMaxAssocPoints = 1u << 20;
+constexpr std::size_t kFirstIndexSize = 64;
+
+std::size_t Slot(std::uint32_t id, std::size_t mask) {
+    return static_cast<std::size_t>((id * 0x9E3779B1u) ^ (id >> 16)) & mask;
+}
+
+} // namespace
+
+DgnAssocRecord* CDgnParser::NewAssocRecord(std::uint32_t n) {
+    if (n > kMaxAssocPoints || assocCount == INT32_MAX) return nullptr;
+    const std::size_t bytes = sizeof(DgnAssocRecord) + std::size_t{3} * n * sizeof(std::int32_t);
+    void* memory = std::malloc(bytes);
+    if (memory == nullptr) return nullptr;
+    auto* record = new (memory) DgnAssocRecord{};
+    record->next = nullptr;
+    if (assocTail == nullptr)
+        assocHead = record;
+    else
+        assocTail->next = record;
+    assocTail = record;
+    ++assocCount;
+    return record;
+}
+
+bool CDgnParser::ReserveAssocIndex() {
+    if ((assocIndexUsed + 1) * 2 <= assocIndex.size()) return true;
+    try {
+        std::vector<DgnAssocRecord*> grown(assocIndex.empty() ? kFirstIndexSize
+                                                              : assocIndex.size() * 2);
+        const std::size_t mask = grown.size() - 1;
+        for (DgnAssocRecord* r : assocIndex) {
+            if (r == nullptr) continue;
+            std::size_t i = Slot(r->assocId, mask);
+            while (grown[i] != nullptr)
+                i = (i + 1) & mask;
+            grown[i] = r;
+        }
+        assocIndex.swap(grown);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void CDgnParser::IndexAssocRecord(DgnAssocRecord* record) {
+    const std::size_t mask = assocIndex.size() - 1;
+    std::size_t i = Slot(record->assocId, mask);
+    while (assocIndex[i] != nullptr && assocIndex[i]->assocId != record->assocId)
+        i = (i + 1) & mask;
+    if (assocIndex[i] == nullptr) ++assocIndexUsed;
+    assocIndex[i] = record; // the newest record of an ID replaces the older one
+}
+
+DgnAssocRecord* CDgnParser::AddAssocRecord(std::uint32_t id, std::uint32_t type, int n) {
+    if (n < 0 || !ReserveAssocIndex()) return nullptr;
+    DgnAssocRecord* record = NewAssocRecord(static_cast<std::uint32_t>(n));
+    if (record == nullptr) return nullptr;
+    record->elementType = type;
+    record->assocId = id;
+    record->pointCount = static_cast<std::uint32_t>(n);
+    IndexAssocRecord(record);
+    return record;
+}
+
+int CDgnParser::AddAssocRecord2D(std::uint32_t id, std::uint32_t type, int n,
+                                 const std::int32_t* points) {
+    if (n > 0 && points == nullptr) return 0;
+    DgnAssocRecord* record = AddAssocRecord(id, type, n);
+    if (record == nullptr) return 0;
+    std::int32_t* out = record->points;
+    for (int i = 0; i < n; ++i) {
+        out[3 * i] = points[2 * i];
+        out[3 * i + 1] = points[2 * i + 1];
+        out[3 * i + 2] = 0;
+    }
+    return 1;
+}
+
+int CDgnParser::AddAssocRecord3D(std::uint32_t id, std::uint32_t type, int n,
+                                 const std::int32_t* points) {
+    if (n > 0 && points == nullptr) return 0;
+    DgnAssocRecord* record = AddAssocRecord(id, type, n);
+    if (record == nullptr) return 0;
+    std::int32_t* out = record->points;
+    for (int i = 0; i < 3 * n; ++i)
+        out[i] = points[i];
+    return 1;
+}
+
+int CDgnParser::FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount,
+                                const std::int32_t** points, std::uint32_t* elementType) const {
+    if (assocIndex.empty()) return 0;
+    const std::size_t mask = assocIndex.size() - 1;
+    for (std::size_t i = Slot(id, mask); assocIndex[i] != nullptr; i = (i + 1) & mask) {
+        const DgnAssocRecord* r = assocIndex[i];
+        if (r->assocId != id) continue;
+        if (pointCount) *pointCount = r->pointCount;
+        if (points) *points = r->points;
+        if (elementType) *elementType = r->elementType;
+        return 1;
+    }
+    return 0;
+}
+
+int CDgnParser::FreeAssocRecords() {
+    FreeAssocTable();
+    return 1;
+}
