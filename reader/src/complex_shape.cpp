@@ -22,6 +22,62 @@ int AppendPoints(std::int32_t* buffer, int count, const std::int32_t* points, in
 
 } // namespace
 
+// The collection buffers are allocated by the first header that needs one and kept.
+int CDgnParser::BeginComplexShape2D(CDgnScaleContext&, const DgnElementView& e) {
+    ClearComplexShape(e);
+    if (!complexPoints2D) {
+        complexPoints2D.reset(new (std::nothrow) std::int32_t[2 * DGN_COMPLEX_MAX_POINTS]);
+        if (!complexPoints2D) return E_OUTOFMEMORY;
+    }
+    inComplexShape = 1;
+    std::uint32_t kind = 0;
+    if (e.Properties() & DGN_PROP_HOLE) {
+        complexFillColor = DGN_HOLE_COLOR;
+        complexFilled = 1;
+    } else if ((e.Properties() & DGN_PROP_HAS_LINKAGES) &&
+               GetFillLinkage(e, &kind, &complexFillInfo) == S_OK) {
+        if (kind == DGN_FILL_SOLID) {
+            complexFillColor = complexFillInfo.colorIndex;
+            complexFilled = 1;
+            if (holeGroupWords > 0 && holeRingCount == 0) holeGroupFillColor = complexFillColor;
+        } else if (kind == DGN_FILL_HATCH) {
+            complexHatched = 1;
+        }
+    }
+    return 0;
+}
+
+int CDgnParser::BeginComplexShape3D(CDgnScaleContext&, const DgnElementView& e) {
+    ClearComplexShape(e);
+    complexIn3D = 1;
+    if (!complexPoints3D) {
+        complexPoints3D.reset(new (std::nothrow) std::int32_t[3 * DGN_COMPLEX_MAX_POINTS]);
+        if (!complexPoints3D) return E_OUTOFMEMORY;
+    }
+    inComplexShape = 1;
+    std::uint32_t color = 0;
+    if (e.Properties() & DGN_PROP_HOLE) {
+        complexFillColor = DGN_HOLE_COLOR;
+        complexFilled = 1;
+    } else if (GetFillColorLinkage(e, &color) == S_OK) {
+        complexFillColor = color;
+        complexFilled = 1;
+    }
+    return 0;
+}
+
+// A new header drops whatever an earlier one was still collecting.
+void CDgnParser::ClearComplexShape(const DgnElementView& header) {
+    inComplexShape = 0;
+    complexFilled = 0;
+    complexHatched = 0;
+    complexIn3D = 0;
+    complexPointCount = 0;
+    complexFillColor = 0;
+    complexFillInfo = {};
+    for (std::size_t i = 0; i < 24; ++i) complexHeader[i] = header.Word(i);
+}
+
 // A component is counted whatever becomes of its points, so the shape ends after the
 // number of components its header gives even when some of them could not be held.
 int CDgnParser::AppendComplexPoints2D(int n, const std::int32_t* points) {
@@ -56,6 +112,12 @@ int CDgnParser::EndComplexShape2D(CDgnScaleContext& sc) {
         points[2 * n] = points[0]; // close the ring; the collection always leaves room
         points[2 * n + 1] = points[1];
         return sc.EmitPolygon2D(sc.block, points, n + 1);
+    }
+    if (complexHatched && n > 0) {
+        const DgnFillInfo& f = complexFillInfo;
+        const int previous = SetLineWeight(sc, 0);
+        HatchPolygon(sc, points, n, f.angle1, f.spacing1, f.angle2, f.spacing2);
+        RestoreLineWeight(sc, previous);
     }
     return n > 0 ? sc.EmitPolyline2D(sc.block, points, n) : 0;
 }

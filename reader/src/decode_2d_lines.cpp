@@ -21,9 +21,17 @@ int CDgnParser::ReadVertices2D(const DgnElementView& e, std::int32_t* out) {
     return n;
 }
 
+void CDgnParser::RegisterElement2D(const DgnElementView& e, unsigned type, int n,
+                                   const std::int32_t* points) {
+    if (n <= 0 || !(e.Properties() & DGN_PROP_HAS_LINKAGES)) return;
+    const std::uint32_t id = GetAssocIdLinkage(e);
+    if (id != 0) AddAssocRecord2D(id, type, n, points); // a record that cannot be had is no failure
+}
+
 int CDgnParser::DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::int32_t points[4] = {e.Int32At(layout2d::kLineStart), e.Int32At(layout2d::kLineStart + 4),
                               e.Int32At(layout2d::kLineEnd), e.Int32At(layout2d::kLineEnd + 4)};
+    RegisterElement2D(e, DGN_TYPE_LINE, 2, points);
     if (inComplexShape) {
         AppendComplexPoints2D(2, points);
     } else {
@@ -35,6 +43,7 @@ int CDgnParser::DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e) {
 int CDgnParser::DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::int32_t* points = elementPoints;
     const int n = ReadVertices2D(e, points);
+    RegisterElement2D(e, DGN_TYPE_LINE_STRING, n, points);
     if (inComplexShape) {
         AppendComplexPoints2D(n, points); // a string without vertices still counts
         return 0;

@@ -139,6 +139,10 @@ public:
     // layout2d::kMaxVertices values): the count the element gives, limited to the
     // vertices it holds; 0 or less when it holds none.
     static int ReadVertices2D(const DgnElementView& e, std::int32_t* out);
+    // Enters the element's key points in the association table when it carries an
+    // association ID.
+    void RegisterElement2D(const DgnElementView& e, unsigned type, int n,
+                           const std::int32_t* points);
 
     // --- Complex shapes and grouped holes ----------------------------------------------
     // A type-14 header opens the collection of a boundary; its components append their
@@ -271,6 +275,7 @@ public:
 private:
     void FreeAssocTable();
     void SwapAreaState(DgnAreaState& other);
+    void ClearComplexShape(const DgnElementView& header);
     // The pending rings drawn and dropped. endOfGroup selects the form the dispatcher's
     // tail uses; drawnFilled tells whether a filled drawing's result was returned.
     int FlushHoleRings(CDgnScaleContext& sc, bool endOfGroup, bool* drawnFilled);

@@ -27,6 +27,12 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     case DGN_TYPE_LINE_STRING:
         result = sc.is3D ? DecodeElementPending(sc, e) : DecodeLineString2D(sc, e);
         break;
+    case DGN_TYPE_SHAPE:
+        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeShape2D(sc, e);
+        break;
+    case DGN_TYPE_COMPLEX_SHAPE:
+        result = sc.is3D ? BeginComplexShape3D(sc, e) : BeginComplexShape2D(sc, e);
+        break;
     case DGN_TYPE_CURVE:
         result = sc.is3D ? DecodeElementPending(sc, e) : DecodeCurve2D(sc, e);
         break;

@@ -32,6 +32,39 @@ void CDgnParser::ArmHoleGroup(CDgnScaleContext& sc, const DgnElementView& e) {
     holeGroupFillColor = DGN_NO_FILL;
 }
 
+// In 2-D every shape of the group becomes a ring; the group's colour comes from the first
+// ring, or from a later outer boundary, and is not reset between rings.
+int CDgnParser::AddShapeRing2D(CDgnScaleContext& sc, const DgnElementView& e,
+                               const std::int32_t* points, int n) {
+    if (holeRingCount == 0) {
+        holeGroupFillColor = DGN_NO_FILL;
+    } else if (!(e.Properties() & DGN_PROP_HOLE)) {
+        FlushHoleGroup(sc); // a new outer boundary
+    }
+    if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
+        RegisterElement2D(e, DGN_TYPE_SHAPE, n, points);
+        std::uint32_t color = 0;
+        if (GetFillColorLinkage(e, &color) == S_OK) holeGroupFillColor = color;
+    }
+    return StoreHoleRing(sc, points, n, false);
+}
+
+// In 3-D every shape sets the group's colour afresh, and a shape that leaves the group
+// without a colour is drawn at once as an outline.
+int CDgnParser::AddShapeRing3D(CDgnScaleContext& sc, const DgnElementView& e,
+                               std::int32_t* points, int n) {
+    if (holeRingCount > 0 && !(e.Properties() & DGN_PROP_HOLE)) FlushHoleGroup(sc);
+    holeGroupFillColor = DGN_NO_FILL;
+    if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
+        const std::uint32_t id = GetAssocIdLinkage(e);
+        if (id != 0) AddAssocRecord3D(id, DGN_TYPE_SHAPE, n, points);
+        std::uint32_t color = 0;
+        if (GetFillColorLinkage(e, &color) == S_OK) holeGroupFillColor = color;
+    }
+    if (holeGroupFillColor == DGN_NO_FILL) return sc.EmitPolyline3D(sc.block, points, n);
+    return StoreHoleRing(sc, points, n, true);
+}
+
 int CDgnParser::StoreHoleRing(CDgnScaleContext& sc, const std::int32_t* points, int n, bool in3D) {
     if (n <= 0) return 0;
     // One store holds rings of one dimension: a ring of the other one first draws the
