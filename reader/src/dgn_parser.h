@@ -174,6 +174,40 @@ public:
     // sent, forgets the temporary one so that the next element sends its own.
     void RestoreLineWeight(CDgnScaleContext& sc, int previous);
 
+    // --- Arc and ellipse stroking, hatching ---------------------------------------------
+    // A 2-D elliptic arc (radians): offered natively when the option is set and no complex
+    // shape is open, else stroked in 6-degree steps into the open complex shape, a filled
+    // polygon (fill kind DGN_FILL_SOLID) or a polyline. The native primitive's result, or
+    // 0 (also when a parameter is not finite: nothing is drawn), or E_OUTOFMEMORY.
+    HRESULT DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double a, double b, double start,
+                      double sweep, double rotation, int fillKind, const DgnFillInfo* fill);
+    // A 3-D elliptic arc in 12-degree steps, local (a cos t, b sin t, 0) through the
+    // row-major matrix, then moved to the origin. 0 or E_OUTOFMEMORY.
+    HRESULT StrokeArc3D(CDgnScaleContext& sc, const double origin[3], double a, double b,
+                        double start, double sweep, const double matrix[9], int fillKind,
+                        const DgnFillInfo* fill);
+    // A 2-D arc stroked into a new array that the caller owns. E_FAIL without outputs,
+    // E_INVALIDARG for a parameter that is not finite, E_OUTOFMEMORY.
+    HRESULT StrokeEllipse2D(double ox, double oy, double a, double b, double start, double sweep,
+                            double rotation, std::unique_ptr<std::int32_t[]>* outPoints,
+                            int* outCount);
+    // Hatches the polygon with lines in one or two directions (a direction with spacing 0
+    // is absent). 0; E_INVALIDARG without points; E_OUTOFMEMORY.
+    HRESULT HatchPolygon(CDgnScaleContext& sc, const std::int32_t* points, int count, double angle1,
+                         double spacing1, double angle2, double spacing2);
+    // The crossing of edge 1-2 with the infinite line through 3 and 4. An edge end on the
+    // line counts as lying on one side of it, so of two edges meeting on the line exactly
+    // one crosses it (or neither or both, when the polygon only touches the line).
+    static bool IntersectEdgeWithLine(double x1, double y1, double x2, double y2, double x3,
+                                      double y3, double x4, double y4, double* outX, double* outY);
+    // Stable sort of (x, y) points by x.
+    void SortPointsByX(std::int32_t* points, int count);
+    // By key, equal keys in order.
+    static void SortCrossings(DgnCrossing* crossings, int n);
+    // One hatch span as a 2-D line; the emitter's result is not used. 0.
+    static HRESULT DrawHatchLine(CDgnScaleContext& sc, std::int32_t x1, std::int32_t y1,
+                                 std::int32_t x2, std::int32_t y2);
+
     // --- Fields, by role -------------------------------------------------------------------
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;
@@ -237,6 +271,12 @@ public:
     std::vector<DgnAssocRecord*> assocIndex;
     std::size_t assocIndexUsed = 0;
 
+    // Scratch of stroking and hatching, kept from element to element so that drawing
+    // allocates only when a curve or polygon is larger than every one before it.
+    std::vector<std::int32_t> strokePoints;
+    std::vector<double> hatchSides;
+    std::vector<DgnCrossing> hatchCrossings;
+
     // Font resource and cached fonts.
     char fontPath[DGN_MAX_PATH] = {};
     std::int32_t fontFormat = 1;
@@ -282,6 +322,7 @@ private:
     bool ReserveAssocIndex();
     void IndexAssocRecord(DgnAssocRecord* record);
     DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
+    std::int32_t* StrokeBuffer(int values);
 };
 
 // The default colour table every master pass starts with.

@@ -29,6 +29,15 @@ struct DgnAssocRecord {
     std::int32_t points[1];
 };
 
+// A crossing of a hatch line with a polygon edge: the sort key along the line, the point
+// and the edge's index (which keeps equal keys in edge order).
+struct DgnCrossing {
+    double key;
+    double x;
+    double y;
+    int order;
+};
+
 struct DgnTagDef {
     char tagName[34];
     std::uint16_t tagNumber;

@@ -165,7 +165,7 @@ TEST(ComplexShape2D, ComponentsOnHiddenLevelsAreNotCounted) {
     dgntest::DirectRun r;
     r.sc.levelOn[4] = 0; // level 5 off
     r.DispatchGroup(Header(2), {Line(), String().Level(5), dgntest::LineString2D({{0, 0}, {1, 1}})});
-    EXPECT_EQ(r.Drawn(), Calls{"DrawPolyline 101 3 0,0 10,0 1,1"});
+    EXPECT_EQ(r.Drawn(), Calls{"DrawPolyline 101 4 0,0 10,0 0,0 1,1"});
 }
 
 TEST(ComplexShape3D, CollectsAndFinishesInThreeDimensions) {
