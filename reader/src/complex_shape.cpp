@@ -75,7 +75,8 @@ void CDgnParser::ClearComplexShape(const DgnElementView& header) {
     complexPointCount = 0;
     complexFillColor = 0;
     complexFillInfo = {};
-    for (std::size_t i = 0; i < 24; ++i) complexHeader[i] = header.Word(i);
+    for (std::size_t i = 0; i < 24; ++i)
+        complexHeader[i] = header.Word(i);
 }
 
 // A component is counted whatever becomes of its points, so the shape ends after the

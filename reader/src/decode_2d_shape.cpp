@@ -28,8 +28,7 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
             }
             if (kind == DGN_FILL_HATCH) {
                 const int previous = SetLineWeight(sc, 0);
-                HatchPolygon(sc, points, n, fill.angle1, fill.spacing1, fill.angle2,
-                             fill.spacing2);
+                HatchPolygon(sc, points, n, fill.angle1, fill.spacing1, fill.angle2, fill.spacing2);
                 RestoreLineWeight(sc, previous);
             }
         }

@@ -36,6 +36,12 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     case DGN_TYPE_CURVE:
         result = sc.is3D ? DecodeElementPending(sc, e) : DecodeCurve2D(sc, e);
         break;
+    case DGN_TYPE_ELLIPSE:
+        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeEllipse2D(sc, e);
+        break;
+    case DGN_TYPE_ARC:
+        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeArc2D(sc, e);
+        break;
     case DGN_TYPE_TEXT:
         if (sc.is3D) {
             result = DecodeElementPending(sc, e);

@@ -51,8 +51,8 @@ int CDgnParser::AddShapeRing2D(CDgnScaleContext& sc, const DgnElementView& e,
 
 // In 3-D every shape sets the group's colour afresh, and a shape that leaves the group
 // without a colour is drawn at once as an outline.
-int CDgnParser::AddShapeRing3D(CDgnScaleContext& sc, const DgnElementView& e,
-                               std::int32_t* points, int n) {
+int CDgnParser::AddShapeRing3D(CDgnScaleContext& sc, const DgnElementView& e, std::int32_t* points,
+                               int n) {
     if (holeRingCount > 0 && !(e.Properties() & DGN_PROP_HOLE)) FlushHoleGroup(sc);
     holeGroupFillColor = DGN_NO_FILL;
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {

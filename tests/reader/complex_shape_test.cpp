@@ -23,12 +23,12 @@ Element Filled(std::uint16_t components, std::uint16_t color) {
     return Header(components).Linkage(dgntest::FillColorLinkage(color));
 }
 
-Design Complex(Element header, std::vector<Element> components,
-               std::vector<Element> after = {}) {
+Design Complex(Element header, std::vector<Element> components, std::vector<Element> after = {}) {
     Design d;
     d.Add(dgntest::DesignHeader());
     d.AddGroup(std::move(header), std::move(components));
-    for (auto& e : after) d.Add(e);
+    for (auto& e : after)
+        d.Add(e);
     return d;
 }
 
@@ -45,16 +45,18 @@ TEST(ComplexShape2D, Finishing) {
         Design design;
         Calls drawn;
     } const cases[] = {
-        {"two components: the repeated joint is dropped", Complex(Header(2), {Line(), String()}),
+        {"two components: the repeated joint is dropped",
+         Complex(Header(2), {Line(), String()}),
          {"DrawPolyline 101 4 0,0 10,0 10,10 0,0"}},
-        {"filled: closed by a fifth point", Complex(Filled(2, 5), {Line(), String()}),
+        {"filled: closed by a fifth point",
+         Complex(Filled(2, 5), {Line(), String()}),
          {"SetFillColor 101 0x00FF00FF", "DrawPolygon 101 5 0,0 10,0 10,10 0,0 0,0"}},
-        {"hole bit: the hole colour", Complex(Header(2).Hole(), {Line(), String()}),
+        {"hole bit: the hole colour",
+         Complex(Header(2).Hole(), {Line(), String()}),
          {"SetFillColor 101 0xFFFFFFFF", "DrawPolygon 101 5 0,0 10,0 10,10 0,0 0,0"}},
         {"three lines",
-         Complex(Filled(3, 3),
-                 {dgntest::Line2D({0, 0}, {5, 0}), dgntest::Line2D({5, 0}, {5, 5}),
-                  dgntest::Line2D({5, 5}, {0, 0})}),
+         Complex(Filled(3, 3), {dgntest::Line2D({0, 0}, {5, 0}), dgntest::Line2D({5, 0}, {5, 5}),
+                                dgntest::Line2D({5, 5}, {0, 0})}),
          {"SetFillColor 101 0x000000FF", "DrawPolygon 101 5 0,0 5,0 5,5 0,0 0,0"}},
         {"joints kept where they differ",
          Complex(Header(2), {dgntest::Line2D({0, 0}, {1, 0}), dgntest::Line2D({2, 0}, {3, 3})}),
@@ -63,7 +65,8 @@ TEST(ComplexShape2D, Finishing) {
          Complex(Header(2), {dgntest::Curve2D({{9, 9}, {9, 9}, {1, 1}, {2, 2}, {9, 9}, {9, 9}}),
                              dgntest::LineString2D({{2, 2}, {3, 1}})}),
          {"DrawPolyline 101 3 1,1 2,2 3,1"}},
-        {"no components: finished at the header with nothing to draw", Complex(Filled(0, 5), {}),
+        {"no components: finished at the header with nothing to draw",
+         Complex(Filled(0, 5), {}),
          {"SetFillColor 101 0x00FF00FF"}},
         {"a shape inside is drawn on its own and not counted",
          Complex(Header(2), {Line(), dgntest::Shape2D({{7, 7}, {8, 8}}), String()}),
@@ -72,8 +75,9 @@ TEST(ComplexShape2D, Finishing) {
          Complex(Header(3), {Line(), Element(26), String()}, {dgntest::Line2D({1, 2}, {3, 4})}),
          {"DrawPolyline 101 4 0,0 10,0 10,10 0,0", "DrawLine 101 1 2 3 4"}},
         {"a string or curve without vertices still counts",
-         Complex(Header(4), {Line(), dgntest::LineString2D({}),
-                             dgntest::Curve2D({{1, 1}, {2, 2}, {3, 3}, {4, 4}}), String()},
+         Complex(Header(4),
+                 {Line(), dgntest::LineString2D({}),
+                  dgntest::Curve2D({{1, 1}, {2, 2}, {3, 3}, {4, 4}}), String()},
                  {dgntest::Line2D({1, 2}, {3, 4})}),
          {"DrawPolyline 101 4 0,0 10,0 10,10 0,0", "DrawLine 101 1 2 3 4"}},
     };
@@ -108,8 +112,7 @@ TEST(ComplexShape2D, HatchedBoundary) {
     ASSERT_GT(first, 0u);
     EXPECT_EQ(calls[first - 1], "SetLineWeight 101 0");
     EXPECT_EQ(r.cb.Calls()[r.cb.Calls().size() - 3], "SetLineWeight 101 2");
-    EXPECT_EQ(r.cb.Calls()[r.cb.Calls().size() - 2],
-              "DrawPolyline 101 5 0,0 10,0 10,10 0,10 0,0");
+    EXPECT_EQ(r.cb.Calls()[r.cb.Calls().size() - 2], "DrawPolyline 101 5 0,0 10,0 10,10 0,10 0,0");
 }
 
 TEST(ComplexShape2D, ComponentRefusedAtThePointLimitStillCounts) {
@@ -118,7 +121,8 @@ TEST(ComplexShape2D, ComponentRefusedAtThePointLimitStillCounts) {
     // the line after the shape is drawn on its own.
     auto string = [](int k) {
         std::vector<dgntest::Point2> v(1000);
-        for (int i = 0; i < 1000; ++i) v[i] = {k * 1000 + i, k};
+        for (int i = 0; i < 1000; ++i)
+            v[i] = {k * 1000 + i, k};
         return dgntest::LineString2D(v);
     };
     PassRun r(Complex(Header(5), {string(0), string(1), string(2), string(3), string(4)},
@@ -138,7 +142,8 @@ TEST(ComplexShape2D, LargestFilledShapeStillCloses) {
     for (int k = 0; total < 4095; ++k) {
         const int n = std::min(1000, 4095 - total);
         std::vector<dgntest::Point2> v(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) v[i] = {total + i, 1};
+        for (int i = 0; i < n; ++i)
+            v[i] = {total + i, 1};
         total += n;
         strings.push_back(dgntest::LineString2D(v));
     }
@@ -164,7 +169,8 @@ TEST(ComplexShape2D, NewHeaderDropsTheOpenOne) {
 TEST(ComplexShape2D, ComponentsOnHiddenLevelsAreNotCounted) {
     dgntest::DirectRun r;
     r.sc.levelOn[4] = 0; // level 5 off
-    r.DispatchGroup(Header(2), {Line(), String().Level(5), dgntest::LineString2D({{0, 0}, {1, 1}})});
+    r.DispatchGroup(Header(2),
+                    {Line(), String().Level(5), dgntest::LineString2D({{0, 0}, {1, 1}})});
     EXPECT_EQ(r.Drawn(), Calls{"DrawPolyline 101 4 0,0 10,0 0,0 1,1"});
 }
 
@@ -175,12 +181,15 @@ TEST(ComplexShape3D, CollectsAndFinishesInThreeDimensions) {
         Calls drawn;
     } const cases[] = {
         {"outline", Header(2), {"DrawPolyline 101 3 0,0 10,0 10,10"}},
-        {"fill colour with the header's level", Filled(2, 3),
+        {"fill colour with the header's level",
+         Filled(2, 3),
          {"SetFillColor 101 0x000000FF", "DrawPolygon 101 4 0,0 10,0 10,10 0,0"}},
-        {"hole bit", Header(2).Hole(),
+        {"hole bit",
+         Header(2).Hole(),
          {"SetFillColor 101 0xFFFFFFFF", "DrawPolygon 101 4 0,0 10,0 10,10 0,0"}},
         // A pattern linkage gives no hatch in 3-D.
-        {"pattern ignored", Header(2).Linkage(dgntest::HatchLinkage(0x1B83, 4.0, 0.0)),
+        {"pattern ignored",
+         Header(2).Linkage(dgntest::HatchLinkage(0x1B83, 4.0, 0.0)),
          {"DrawPolyline 101 3 0,0 10,0 10,10"}},
     };
     for (const auto& c : cases) {

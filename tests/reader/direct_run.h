@@ -47,16 +47,19 @@ struct DirectRun {
         return parser.DispatchElement(sc, buffer, words);
     }
     void DispatchAll(const std::vector<Element>& elements) {
-        for (const auto& e : elements) Dispatch(e);
+        for (const auto& e : elements)
+            Dispatch(e);
     }
     // A cell or complex header followed by its components, as Design::AddGroup lays them
     // out; the header may claim `extraWords` more than the components hold.
     void DispatchGroup(Element header, std::vector<Element> components,
                        std::uint32_t extraWords = 0) {
         std::uint32_t words = extraWords;
-        for (const auto& c : components) words += static_cast<std::uint32_t>(c.WordCount());
+        for (const auto& c : components)
+            words += static_cast<std::uint32_t>(c.WordCount());
         Dispatch(header.ComponentWords(words));
-        for (auto& c : components) Dispatch(c.Complex());
+        for (auto& c : components)
+            Dispatch(c.Complex());
     }
 
     std::vector<std::string> Drawn() const {

@@ -48,11 +48,14 @@ Design Cells(std::vector<Group> groups, std::vector<Element> after = {}) {
     d.Add(dgntest::DesignHeader());
     for (auto& g : groups) {
         std::uint32_t words = g.extraWords;
-        for (const auto& c : g.components) words += static_cast<std::uint32_t>(c.WordCount());
+        for (const auto& c : g.components)
+            words += static_cast<std::uint32_t>(c.WordCount());
         d.Add(g.header.ComponentWords(words));
-        for (auto& c : g.components) d.Add(c.Complex());
+        for (auto& c : g.components)
+            d.Add(c.Complex());
     }
-    for (auto& e : after) d.Add(e);
+    for (auto& e : after)
+        d.Add(e);
     return d;
 }
 
@@ -88,7 +91,8 @@ TEST(HoleGroup2D, EndOfGroupForm) {
          Cells({{Cell(), {Outer()}}}),
          {Color("SetLineColor", kMagenta), Color("SetFillColor", kMagenta),
           std::string("DrawPolyline 101 5 ") + kSquare}},
-        {"no fill colour: every ring an outline", Cells({{Cell(), {Plain(0), Plain(4), Hole(2)}}}),
+        {"no fill colour: every ring an outline",
+         Cells({{Cell(), {Plain(0), Plain(4), Hole(2)}}}),
          {"DrawPolyline 101 4 0,0 2,0 2,2 0,0", "DrawPolyline 101 4 4,4 6,4 6,6 4,4",
           std::string("DrawPolyline 101 4 ") + kHole2}},
         {"the linkage bit arms a 2-D cell too",
@@ -100,7 +104,8 @@ TEST(HoleGroup2D, EndOfGroupForm) {
          Cells({{dgntest::CellHeader2D("PLAIN", {0, 0}), {Plain(0), Hole(2)}}}),
          {"DrawPolyline 101 4 0,0 2,0 2,2 0,0", std::string("DrawPolyline 101 4 ") + kHole2}},
         {"components shorter than the cell header are not grouped",
-         Cells({{Cell(), {Hole(2)}}}), {std::string("DrawPolyline 101 4 ") + kHole2}},
+         Cells({{Cell(), {Hole(2)}}}),
+         {std::string("DrawPolyline 101 4 ") + kHole2}},
     };
     for (const auto& c : cases) {
         PassRun r(c.design);
@@ -130,9 +135,9 @@ TEST(HoleGroup2D, CellHeaderForm) {
     };
     for (const auto& c : cases) {
         PassRun r(c.design);
-        EXPECT_EQ(Around(r.cb.Calls(), "DrawPolyPolygon", 2),
-                  (Calls{Color("SetFillColor", kMagenta), Color("SetLineColor", kMagenta),
-                         c.polygon}))
+        EXPECT_EQ(
+            Around(r.cb.Calls(), "DrawPolyPolygon", 2),
+            (Calls{Color("SetFillColor", kMagenta), Color("SetLineColor", kMagenta), c.polygon}))
             << c.name;
         EXPECT_EQ(r.cb.Count("DrawPolyPolygon"), 1u) << c.name;
     }
@@ -163,20 +168,21 @@ TEST(HoleGroup2D, NewOuterBoundaryFlushesTheRingsBeforeIt) {
 }
 
 TEST(HoleGroup2D, CellWithoutLevelsIsPassedOver) {
-    // Its body is skipped unread and no group stays armed: the shapes after it are drawn
-    // as shapes, not kept as rings.
+    // Its body is skipped unread and no group stays armed: the filled shape after it is
+    // drawn as a filled shape, not kept as a ring.
     const std::array<std::uint16_t, 4> none{0, 0, 0, 0};
     for (std::uint32_t extra : {0u, 1u}) {
         Design d;
         d.Add(dgntest::DesignHeader());
         std::vector<Element> body = {Outer(), Hole(2)};
         d.AddGroup(dgntest::CellHeader2D("EMPTY", {0, 0}, none).Hole(), body);
-        for (std::uint32_t i = 0; i < extra; ++i) d.Add(dgntest::Line2D({9, 9}, {9, 9}));
-        d.Add(Plain(0));
-        d.Add(Plain(4));
+        for (std::uint32_t i = 0; i < extra; ++i)
+            d.Add(dgntest::Line2D({9, 9}, {9, 9}));
+        d.Add(Outer());
         PassRun r(d);
         EXPECT_EQ(r.read, S_OK);
-        Calls expected = {"DrawPolyline 101 4 0,0 2,0 2,2 0,0", "DrawPolyline 101 4 4,4 6,4 6,6 4,4"};
+        Calls expected = {Color("SetFillColor", kMagenta),
+                          std::string("DrawPolygon 101 5 ") + kSquare};
         expected.insert(expected.begin(), extra, "DrawLine 101 9 9 9 9");
         EXPECT_EQ(r.Drawn(), expected) << extra;
     }
@@ -201,13 +207,15 @@ TEST(HoleGroup2D, FilledComplexShapeBecomesARing) {
     d.Add(dgntest::DesignHeader());
     const Element header = dgntest::ComplexShapeHeader(2).Linkage(dgntest::FillColorLinkage(5));
     Element hole = Hole(2);
-    const std::vector<Element> cell = {
-        header, dgntest::Line2D({0, 0}, {10, 0}).Complex(),
-        dgntest::LineString2D({{10, 0}, {10, 10}, {0, 0}}).Complex(), hole.Complex()};
+    const std::vector<Element> cell = {header, dgntest::Line2D({0, 0}, {10, 0}).Complex(),
+                                       dgntest::LineString2D({{10, 0}, {10, 10}, {0, 0}}).Complex(),
+                                       hole.Complex()};
     std::uint32_t words = 0;
-    for (const auto& e : cell) words += static_cast<std::uint32_t>(e.WordCount());
+    for (const auto& e : cell)
+        words += static_cast<std::uint32_t>(e.WordCount());
     d.Add(Cell().ComponentWords(words));
-    for (const auto& e : cell) d.Add(e);
+    for (const auto& e : cell)
+        d.Add(e);
     PassRun r(d);
     EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"),
               Calls{std::string("DrawPolyPolygon 101 2 [0,0 10,0 10,10 0,0] [") + kHole2 + "]"});
@@ -262,15 +270,18 @@ TEST(HoleGroup3D, FlushFormsAndColours) {
     // does, and drawn with the 3-D emitters.
     dgntest::DirectRun r(true);
     r.sc.SetDoubleOutput(true);
-    const DgnElementView cell = r.Load(dgntest::CellHeader3D("HOLES", {0, 0, 0}).Hole().ComponentWords(500));
+    const DgnElementView cell =
+        r.Load(dgntest::CellHeader3D("HOLES", {0, 0, 0}).Hole().ComponentWords(500));
     r.parser.ArmHoleGroup(r.sc, cell);
     ASSERT_EQ(r.parser.holeGroupWords, 500);
 
     std::int32_t outer[9] = {0, 0, 1, 10, 0, 1, 10, 10, 1};
-    const DgnElementView filled = r.Load(dgntest::Shape3D({{0, 0, 1}}).Linkage(dgntest::FillColorLinkage(5)));
+    const DgnElementView filled =
+        r.Load(dgntest::Shape3D({{0, 0, 1}}).Linkage(dgntest::FillColorLinkage(5)));
     EXPECT_EQ(r.parser.AddShapeRing3D(r.sc, filled, outer, 3), 0);
     std::int32_t hole[9] = {2, 2, 1, 3, 2, 1, 3, 3, 1};
-    const DgnElementView holeFilled = r.Load(dgntest::Shape3D({{0, 0, 1}}).Hole().Linkage(dgntest::FillColorLinkage(5)));
+    const DgnElementView holeFilled =
+        r.Load(dgntest::Shape3D({{0, 0, 1}}).Hole().Linkage(dgntest::FillColorLinkage(5)));
     EXPECT_EQ(r.parser.AddShapeRing3D(r.sc, holeFilled, hole, 3), 0);
     EXPECT_TRUE(r.Drawn().empty());
 
@@ -287,11 +298,15 @@ TEST(HoleGroup3D, FlushFormsAndColours) {
 
 TEST(HoleGroup3D, HoleWithoutColourIsDrawnAtOnceAndResetsTheGroup) {
     dgntest::DirectRun r(true);
-    r.parser.ArmHoleGroup(r.sc, r.Load(dgntest::CellHeader3D("HOLES", {0, 0, 0}).Hole().ComponentWords(500)));
+    r.parser.ArmHoleGroup(
+        r.sc, r.Load(dgntest::CellHeader3D("HOLES", {0, 0, 0}).Hole().ComponentWords(500)));
     std::int32_t outer[6] = {0, 0, 0, 10, 0, 0};
-    r.parser.AddShapeRing3D(r.sc, r.Load(dgntest::Shape3D({{0, 0, 0}}).Linkage(dgntest::FillColorLinkage(5))), outer, 2);
+    r.parser.AddShapeRing3D(
+        r.sc, r.Load(dgntest::Shape3D({{0, 0, 0}}).Linkage(dgntest::FillColorLinkage(5))), outer,
+        2);
     std::int32_t hole[6] = {1, 1, 0, 2, 2, 0};
-    EXPECT_EQ(r.parser.AddShapeRing3D(r.sc, r.Load(dgntest::Shape3D({{0, 0, 0}}).Hole()), hole, 2), 0);
+    EXPECT_EQ(r.parser.AddShapeRing3D(r.sc, r.Load(dgntest::Shape3D({{0, 0, 0}}).Hole()), hole, 2),
+              0);
     EXPECT_EQ(r.Drawn(), Calls{"DrawPolyline 101 2 1,1 2,2"});
     // The stored ring is now flushed as an outline.
     r.parser.FlushHoleGroup(r.sc);
@@ -301,10 +316,12 @@ TEST(HoleGroup3D, HoleWithoutColourIsDrawnAtOnceAndResetsTheGroup) {
 
 TEST(HoleGroup3D, CellArmsOnlyWithTheHoleBit) {
     dgntest::DirectRun r(true);
-    r.parser.ArmHoleGroup(
-        r.sc, r.Load(dgntest::CellHeader3D("X", {0, 0, 0}).Linkage(dgntest::AssocIdLinkage(4)).ComponentWords(500)));
+    r.parser.ArmHoleGroup(r.sc, r.Load(dgntest::CellHeader3D("X", {0, 0, 0})
+                                           .Linkage(dgntest::AssocIdLinkage(4))
+                                           .ComponentWords(500)));
     EXPECT_EQ(r.parser.holeGroupWords, 0);
-    r.parser.ArmHoleGroup(r.sc, r.Load(dgntest::CellHeader3D("X", {0, 0, 0}).Hole().ComponentWords(500)));
+    r.parser.ArmHoleGroup(r.sc,
+                          r.Load(dgntest::CellHeader3D("X", {0, 0, 0}).Hole().ComponentWords(500)));
     EXPECT_EQ(r.parser.holeGroupWords, 500);
 }
 

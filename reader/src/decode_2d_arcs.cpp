@@ -1,0 +1,76 @@
+// 2-D arcs and ellipses: drawn natively or stroked by the arc drawing; a hole ellipse of
+// an open hole group also becomes one of its rings.
+#include <memory>
+
+#include "dgn_numbers.h"
+#include "dgn_parser.h"
+#include "layout_2d.h"
+
+namespace {
+
+constexpr double kFullSweep = 6.2831853072;
+constexpr std::int32_t kFullCircleUnits = 129600000; // 360 degrees
+
+double Radians(std::int32_t units) {
+    return units / DGN_ANGLE_UNITS_PER_DEGREE * DGN_DEG_TO_RAD;
+}
+
+} // namespace
+
+int CDgnParser::DecodeArc2D(CDgnScaleContext& sc, const DgnElementView& e) {
+    const std::int32_t start = e.AngleAt(layout2d::kArcStart);
+    std::int32_t sweep = e.AngleAt(layout2d::kArcSweep);
+    if (sweep == 0) sweep = kFullCircleUnits;
+    const double primary = e.DoubleAt(layout2d::kArcPrimary);
+    const double secondary = e.DoubleAt(layout2d::kArcSecondary);
+    const double rotation = Radians(e.AngleAt(layout2d::kArcRotation));
+    const double ox = e.DoubleAt(layout2d::kArcOrigin);
+    const double oy = e.DoubleAt(layout2d::kArcOrigin + 8);
+
+    // Key points: the origin, the axes, and the angles as stored (1/360,000 degree).
+    const std::int32_t keys[6] = {dgn::ToDesignUnits(ox),
+                                  dgn::ToDesignUnits(oy),
+                                  dgn::ToDesignUnits(primary),
+                                  dgn::ToDesignUnits(secondary),
+                                  start,
+                                  sweep};
+    RegisterElement2D(e, DGN_TYPE_ARC, 3, keys);
+    return DrawArc2D(sc, ox, oy, primary, secondary, Radians(start), Radians(sweep), rotation, 0,
+                     nullptr);
+}
+
+int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
+    const double rotation = Radians(e.AngleAt(layout2d::kEllipseRotation));
+    const double primary = e.DoubleAt(layout2d::kEllipsePrimary);
+    const double secondary = e.DoubleAt(layout2d::kEllipseSecondary);
+    const double ox = e.DoubleAt(layout2d::kEllipseOrigin);
+    const double oy = e.DoubleAt(layout2d::kEllipseOrigin + 8);
+
+    std::uint32_t kind = 0;
+    DgnFillInfo fill = {};
+    if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
+        const std::int32_t keys[4] = {dgn::ToDesignUnits(ox), dgn::ToDesignUnits(oy),
+                                      dgn::ToDesignUnits(primary), dgn::ToDesignUnits(secondary)};
+        RegisterElement2D(e, DGN_TYPE_ELLIPSE, 2, keys);
+        GetFillLinkage(e, &kind, &fill);
+    }
+
+    if ((e.Properties() & DGN_PROP_HOLE) && holeGroupWords > 0) {
+        // A ring of the group, and drawn as an outline besides.
+        std::unique_ptr<std::int32_t[]> ring;
+        int n = 0;
+        const HRESULT stroked =
+            StrokeEllipse2D(ox, oy, primary, secondary, 0.0, kFullSweep, rotation, &ring, &n);
+        if (stroked == E_OUTOFMEMORY) return stroked;
+        if (stroked == S_OK) {
+            const int stored = StoreHoleRing(sc, ring.get(), n, false);
+            if (stored < 0) return stored;
+        }
+    } else if (kind == DGN_FILL_SOLID) {
+        // The view's fill flag is not asked; a colour-locked instance keeps its colour.
+        if (!sc.IsColorLocked()) SetFillColor(sc, fill.colorIndex, e.Level());
+        return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, kFullSweep, rotation, DGN_FILL_SOLID,
+                         &fill);
+    }
+    return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, kFullSweep, rotation, 0, nullptr);
+}
