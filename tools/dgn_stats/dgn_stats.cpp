@@ -3,7 +3,10 @@
 // kind they drew. Primitives drawn when a complex shape is finished count for type 14,
 // those of a hole group drawn at the end of its cell for type 2.
 //
-//     dgn_stats [file.dgn | folder]...     (no argument: the project's sample folder)
+//     dgn_stats [-v] [file.dgn | folder]...   (no file: the project's sample folder)
+//
+// -v also lists every element that drew nothing, with its index and offset and whether a
+// complex shape or hole group was collecting it.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -137,6 +140,8 @@ void Add(TypeStats& s, const Tally& t) {
 }
 
 // The master pass's element loop, with the primitives of each element tallied by type.
+bool gVerbose = false;
+
 bool Run(const fs::path& path, std::map<unsigned, TypeStats>& stats, bool& is3D) {
     std::ifstream in(path, std::ios::binary);
     CountingCallback cb(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
@@ -155,7 +160,10 @@ bool Run(const fs::path& path, std::map<unsigned, TypeStats>& stats, bool& is3D)
     master.fileHandle = 1;
     cb.BeginBlock(&master.block, 1, "Master", nullptr);
 
+    long long index = -1;
     for (int words; (words = parser->ReadElement(1, *buffer)) != 0;) {
+        ++index;
+        const std::uint32_t offset = cb.TellFile(1) - 2u * static_cast<std::uint32_t>(words);
         const DgnElementView e = buffer->View(words);
         if (e.IsDeleted() || e.Class() == DGN_CLASS_LINEAR_PATTERNED) {
             if (e.Type() == DGN_TYPE_SHARED_CELL_DEF)
@@ -174,6 +182,11 @@ bool Run(const fs::path& path, std::map<unsigned, TypeStats>& stats, bool& is3D)
         else if (ringsBefore > 0 && parser->holeRingCount == 0)
             owner = DGN_TYPE_CELL_HEADER;
         Add(stats[owner], drawn);
+        if (gVerbose && !Any(drawn))
+            std::printf("  element %lld at %u: type %u level %u%s%s%s\n", index, offset, e.Type(),
+                        e.Level(), e.IsComplex() ? " complex-bit" : "",
+                        parser->inComplexShape ? " (complex shape open)" : "",
+                        parser->holeGroupWords > 0 ? " (hole group open)" : "");
     }
     parser->FlushHoleGroup(master);
     const Tally pending = cb.Take();
@@ -205,7 +218,13 @@ void Report(const fs::path& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<fs::path> inputs(argv + 1, argv + argc);
+    std::vector<fs::path> inputs;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-v") == 0)
+            gVerbose = true;
+        else
+            inputs.emplace_back(argv[i]);
+    }
     if (inputs.empty()) inputs.emplace_back(DGN_SAMPLES_DIR);
     std::vector<fs::path> files;
     for (const auto& input : inputs) {
