@@ -69,6 +69,29 @@ int main(int argc, char** argv) {
                                           LineString3D({{9, 9, 0}, {0, 9, 0}, {0, 0, 0}})});
     Write(dir, "seed-3d.dgn", deep);
 
+    // A grouped-hole cell: a filled outer boundary, a hole shape, a hole ellipse and a
+    // filled complex shape as further rings.
+    Design holes = With(false);
+    holes.AddGroup(
+        CellHeader2D("HOLES", {0, 0}).Hole(),
+        {Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}).Linkage(FillColorLinkage(4)),
+         Shape2D({{10, 10}, {20, 10}, {20, 20}, {10, 10}}).Hole(), Ellipse2D(50, 50, 10, 5).Hole(),
+         ComplexShapeHeader(2).Hole(), Line2D({60, 60}, {70, 60}),
+         LineString2D({{70, 60}, {70, 70}, {60, 60}})});
+    Write(dir, "grouped-holes-2d.dgn", holes);
+
+    // Coordinates at the ends of the 32-bit range, drawn with integer output (the padding
+    // makes the last byte, which picks the options, 0): once made the fuzz callback's own
+    // sum of the coordinates it is handed overflow.
+    Design far = With(false);
+    far.Add(LineString2D({{-2147483647, -2147483647},
+                          {-2000000000, -2000000000},
+                          {2147483647, 2147483647},
+                          {2000000000, 2000000000}}));
+    far.Add(Shape2D({{2147483647, 0}, {2147483647, 2147483647}, {0, 2147483647}, {2147483647, 0}})
+                .Linkage(FillColorLinkage(1)));
+    Write(dir, "far-coordinates-sum-2d.dgn", far.PadToBlock());
+
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);
     return 0;
