@@ -1,7 +1,6 @@
 // Complex shapes: a type-14 header, then a fixed number of components whose points are
 // collected into one boundary, drawn when the last component is in.
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "dgn_parser.h"
