@@ -13,6 +13,12 @@ struct Token {
     bool quoted = false;
 };
 
+std::u16string Upper(std::u16string s) {
+    for (char16_t& c : s)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    return s;
+}
+
 bool IsSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -115,7 +121,7 @@ private:
             if (name.empty()) {
                 out->push_back(u'%');
             } else {
-                auto it = replacements_.find(name);
+                auto it = replacements_.find(Upper(name));
                 if (it == replacements_.end()) return false;
                 *out += it->second;
             }
@@ -271,7 +277,7 @@ private:
 HRESULT CRegObject::AddReplacement(LPCOLESTR key, LPCOLESTR item) {
     if (!key || !item) return E_INVALIDARG;
     try {
-        replacements_[key] = item;
+        replacements_[Upper(key)] = item;
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -39,7 +39,8 @@ constexpr bool operator!=(REFGUID a, REFGUID b) {
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 // InterfaceId<I>::value is the IID of interface I. Specialised once per interface by
-// VN_DEFINE_IID, which also defines the IID_I constant the platform's code names.
+// VN_DEFINE_IID, which also defines the IID_I constant the platform's code names; use it
+// at global scope, where interfaces are declared.
 template <class Interface> struct InterfaceId;
 
 template <class Interface> constexpr const IID& IidOf() {

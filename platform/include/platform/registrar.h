@@ -17,6 +17,13 @@
 
 #include "platform/types.h"
 
+// A replacement of a registration script.
+struct _ATL_REGMAP_ENTRY {
+    LPCOLESTR szKey;
+    LPCOLESTR szData;
+};
+
+// Replacement names compare ignoring letter case.
 class CRegObject {
 public:
     HRESULT AddReplacement(LPCOLESTR key, LPCOLESTR item);
@@ -27,5 +34,21 @@ public:
     HRESULT StringUnregister(LPCOLESTR data);
 
 private:
-    std::map<std::u16string, std::u16string> replacements_;
+    std::map<std::u16string, std::u16string> replacements_; // by upper-case name
 };
+
+// Runs the module's "REGISTRY" resource nResID (8-bit text in the ANSI code page) with
+// the replacement "Module" (the module's file name) and the given ones (null-terminated
+// list). A missing resource gives HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND).
+HRESULT AtlUpdateRegistryFromResource(HINSTANCE hInst, UINT nResID, BOOL bRegister,
+                                      const _ATL_REGMAP_ENTRY* pMapEntries);
+
+// Type library registration from the module's "TYPELIB" resource 1 (lpszIndex is
+// ignored). The resource is UTF-8 text, one "key=value" line each:
+//   name=VNFILTER_DGNLib            libid={...}            version=1.0
+//   helpstring=...                  interface=IVnFilter,{...}   (one line per interface)
+// Registering writes HKCR\TypeLib\{libid}\<version> (help string, "0\win32" = the
+// module's path, FLAGS, HELPDIR) and HKCR\Interface\{iid} for each interface;
+// unregistering removes them. No resource: TYPE_E_CANTLOADLIBRARY.
+HRESULT AtlRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR lpszIndex);
+HRESULT AtlUnRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR lpszIndex);
