@@ -98,6 +98,11 @@ Call& Call::Arg(double v) {
     numbers_.push_back(v);
     return *this;
 }
+Call& Call::Arg(float v) {
+    entry_.args.push_back(FormatFloat(v));
+    numbers_.push_back(v);
+    return *this;
+}
 Call& Call::Arg(BSTR s) {
     entry_.args.push_back(FormatBstr(s));
     return *this;

@@ -44,6 +44,13 @@ std::string FormatDouble(double d) {
     return std::string(buf, r.ptr);
 }
 
+std::string FormatFloat(float f) {
+    if (std::isnan(f)) return "nan";
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
 std::string FormatBstr(BSTR s) {
     if (!s) return "null";
     return FormatText(std::u16string(s, SysStringLen(s)));

@@ -38,6 +38,7 @@ HostObject* HostObjectOf(IUnknown* p);
 // --- Text of arguments
 std::string FormatHr(HRESULT hr);
 std::string FormatDouble(double d);
+std::string FormatFloat(float f);
 std::string FormatBstr(BSTR s);
 std::string FormatText(const std::u16string& s);
 std::string FormatVariant(const VARIANT& v);
@@ -51,7 +52,7 @@ public:
 
     Call& Arg(LONG v);
     Call& Arg(double v);
-    Call& Arg(float v) { return Arg(static_cast<double>(v)); }
+    Call& Arg(float v);
     Call& Arg(BSTR s);
     Call& Arg(const VARIANT& v);
     Call& Bool(VARIANT_BOOL b);
