@@ -8,17 +8,19 @@
 namespace vnhost::detail {
 
 HRESULT CBlockRefs::AddBlock(IDispatch* Block) {
-    Call c(this, "AddBlock");
-    c.Object(Block);
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    if (!Block) return c.Done(E_POINTER);
-    try {
-        blocks.emplace_back(Block);
-    } catch (...) {
-        return c.Done(E_OUTOFMEMORY);
-    }
-    return c.Done(S_OK);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "AddBlock");
+        c.Object(Block);
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        if (!Block) return c.Done(E_POINTER);
+        try {
+            blocks.emplace_back(Block);
+        } catch (...) {
+            return c.Done(E_OUTOFMEMORY);
+        }
+        return c.Done(S_OK);
+    });
 }
 
 void CBlockRefs::Print(Printer& out) const {
@@ -27,17 +29,19 @@ void CBlockRefs::Print(Printer& out) const {
 }
 
 HRESULT CLayers::AddLayer(LONG Index, BSTR Name, LONG Color, VARIANT_BOOL Visible) {
-    Call c(this, "AddLayer");
-    c.Arg(Index).Arg(Name).Arg(Color).Bool(Visible);
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    try {
-        layers.push_back(
-            {Index, std::u16string(Name ? Name : u"", SysStringLen(Name)), Color, Visible});
-    } catch (...) {
-        return c.Done(E_OUTOFMEMORY);
-    }
-    return c.Done(S_OK);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "AddLayer");
+        c.Arg(Index).Arg(Name).Arg(Color).Bool(Visible);
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        try {
+            layers.push_back(
+                {Index, std::u16string(Name ? Name : u"", SysStringLen(Name)), Color, Visible});
+        } catch (...) {
+            return c.Done(E_OUTOFMEMORY);
+        }
+        return c.Done(S_OK);
+    });
 }
 
 void CLayers::Print(Printer& out) const {
@@ -50,16 +54,18 @@ void CLayers::Print(Printer& out) const {
 }
 
 HRESULT CPenTable::SetPen(LONG Index, LONG Color, DOUBLE Width, LONG Style) {
-    Call c(this, "SetPen");
-    c.Arg(Index).Arg(Color).Arg(Width).Arg(Style);
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    try {
-        pens.push_back({Index, Color, Width, Style});
-    } catch (...) {
-        return c.Done(E_OUTOFMEMORY);
-    }
-    return c.Done(S_OK);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "SetPen");
+        c.Arg(Index).Arg(Color).Arg(Width).Arg(Style);
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        try {
+            pens.push_back({Index, Color, Width, Style});
+        } catch (...) {
+            return c.Done(E_OUTOFMEMORY);
+        }
+        return c.Done(S_OK);
+    });
 }
 
 void CPenTable::Print(Printer& out) const {
@@ -67,41 +73,47 @@ void CPenTable::Print(Printer& out) const {
 }
 
 HRESULT CDataObject::BindToStorage(BSTR StorageName, VARIANT_BOOL Create) {
-    Call c(this, "BindToStorage");
-    c.Arg(StorageName).Bool(Create);
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    if (SysStringLen(StorageName) == 0) return c.Done(E_INVALIDARG);
-    CComPtr<IStream> fresh;
-    const DWORD mode = Create ? (STGM_CREATE | STGM_READWRITE) : STGM_READ;
-    hr = SHCreateStreamOnFileW(StorageName, mode, &fresh);
-    if (FAILED(hr)) return c.Done(hr);
-    stream = fresh;
-    name = StorageName;
-    return c.Done(S_OK);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "BindToStorage");
+        c.Arg(StorageName).Bool(Create);
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        if (SysStringLen(StorageName) == 0) return c.Done(E_INVALIDARG);
+        CComPtr<IStream> fresh;
+        const DWORD mode = Create ? (STGM_CREATE | STGM_READWRITE) : STGM_READ;
+        hr = SHCreateStreamOnFileW(StorageName, mode, &fresh);
+        if (FAILED(hr)) return c.Done(hr);
+        stream = fresh;
+        name = StorageName;
+        return c.Done(S_OK);
+    });
 }
 
 HRESULT CDataObject::get_Storage(IUnknown** Storage) {
-    Call c(this, "Storage");
-    c.Out();
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    if (!Storage) return c.Done(E_POINTER);
-    *Storage = nullptr;
-    if (!stream) return c.Done(E_FAIL);
-    return c.Done(stream->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(Storage)));
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "Storage");
+        c.Out();
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        if (!Storage) return c.Done(E_POINTER);
+        *Storage = nullptr;
+        if (!stream) return c.Done(E_FAIL);
+        return c.Done(stream->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(Storage)));
+    });
 }
 
 HRESULT CDataObject::get_StorageName(BSTR* Name) {
-    Call c(this, "StorageName");
-    c.Out();
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    if (!Name) return c.Done(E_POINTER);
-    *Name = nullptr;
-    if (!name) return c.Done(E_FAIL);
-    *Name = name.Copy();
-    return c.Done(*Name ? S_OK : E_OUTOFMEMORY);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "StorageName");
+        c.Out();
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        if (!Name) return c.Done(E_POINTER);
+        *Name = nullptr;
+        if (!name) return c.Done(E_FAIL);
+        *Name = name.Copy();
+        return c.Done(*Name ? S_OK : E_OUTOFMEMORY);
+    });
 }
 
 void CDataObject::Print(Printer& out) const {
@@ -130,27 +142,32 @@ void CFilters::Load() {
 }
 
 HRESULT CFilters::get_Count(LONG* Count) {
-    Call c(this, "Count");
-    c.Out();
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    if (!Count) return c.Done(E_POINTER);
-    *Count = static_cast<LONG>(entries.size());
-    return c.Done(S_OK);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "Count");
+        c.Out();
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        if (!Count) return c.Done(E_POINTER);
+        *Count = static_cast<LONG>(entries.size());
+        return c.Done(S_OK);
+    });
 }
 
 HRESULT CFilters::GetFilter(LONG Index, BSTR* Name, BSTR* ProgID) {
-    Call c(this, "GetFilter");
-    c.Arg(Index).Out().Out();
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    if (Name) *Name = nullptr;
-    if (ProgID) *ProgID = nullptr;
-    if (Index < 0 || static_cast<std::size_t>(Index) >= entries.size()) return c.Done(E_INVALIDARG);
-    const Entry& e = entries[static_cast<std::size_t>(Index)];
-    if (Name) *Name = SysAllocString(e.name.c_str());
-    if (ProgID) *ProgID = SysAllocString(e.progId.c_str());
-    return c.Done(S_OK);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "GetFilter");
+        c.Arg(Index).Out().Out();
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        if (Name) *Name = nullptr;
+        if (ProgID) *ProgID = nullptr;
+        if (Index < 0 || static_cast<std::size_t>(Index) >= entries.size())
+            return c.Done(E_INVALIDARG);
+        const Entry& e = entries[static_cast<std::size_t>(Index)];
+        if (Name) *Name = SysAllocString(e.name.c_str());
+        if (ProgID) *ProgID = SysAllocString(e.progId.c_str());
+        return c.Done(S_OK);
+    });
 }
 
 namespace {
@@ -168,33 +185,35 @@ bool Wildcard(const char16_t* p, const char16_t* s) {
 } // namespace
 
 HRESULT CFilters::FindFilter(BSTR FileName, BSTR* ProgID) {
-    Call c(this, "FindFilter");
-    c.Arg(FileName).Out();
-    HRESULT hr;
-    if (c.Fails(&hr)) return hr;
-    if (!ProgID) return c.Done(E_POINTER);
-    *ProgID = nullptr;
-    std::u16string file(FileName ? FileName : u"", SysStringLen(FileName));
-    const std::size_t cut = file.find_last_of(u"\\/:");
-    if (cut != std::u16string::npos) file = file.substr(cut + 1);
-    for (const Entry& e : entries) {
-        std::size_t start = 0;
-        while (start <= e.extension.size()) {
-            std::size_t end = e.extension.find(u';', start);
-            if (end == std::u16string::npos) end = e.extension.size();
-            std::u16string pattern = e.extension.substr(start, end - start);
-            while (!pattern.empty() && pattern.front() == u' ')
-                pattern.erase(0, 1);
-            while (!pattern.empty() && pattern.back() == u' ')
-                pattern.pop_back();
-            if (!pattern.empty() && Wildcard(pattern.c_str(), file.c_str())) {
-                *ProgID = SysAllocString(e.progId.c_str());
-                return c.Done(*ProgID ? S_OK : E_OUTOFMEMORY);
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        Call c(this, "FindFilter");
+        c.Arg(FileName).Out();
+        HRESULT hr;
+        if (c.Fails(&hr)) return hr;
+        if (!ProgID) return c.Done(E_POINTER);
+        *ProgID = nullptr;
+        std::u16string file(FileName ? FileName : u"", SysStringLen(FileName));
+        const std::size_t cut = file.find_last_of(u"\\/:");
+        if (cut != std::u16string::npos) file = file.substr(cut + 1);
+        for (const Entry& e : entries) {
+            std::size_t start = 0;
+            while (start <= e.extension.size()) {
+                std::size_t end = e.extension.find(u';', start);
+                if (end == std::u16string::npos) end = e.extension.size();
+                std::u16string pattern = e.extension.substr(start, end - start);
+                while (!pattern.empty() && pattern.front() == u' ')
+                    pattern.erase(0, 1);
+                while (!pattern.empty() && pattern.back() == u' ')
+                    pattern.pop_back();
+                if (!pattern.empty() && Wildcard(pattern.c_str(), file.c_str())) {
+                    *ProgID = SysAllocString(e.progId.c_str());
+                    return c.Done(*ProgID ? S_OK : E_OUTOFMEMORY);
+                }
+                start = end + 1;
             }
-            start = end + 1;
         }
-    }
-    return c.Done(S_FALSE);
+        return c.Done(S_FALSE);
+    });
 }
 
 void CFilters::Print(Printer& out) const {

@@ -34,16 +34,18 @@ public:
         if (!ppvObject) return E_POINTER;
         *ppvObject = nullptr;
         if (pUnkOuter) return CLASS_E_NOAGGREGATION;
-        HRESULT hr;
-        if (CreateFails(progId_, &hr)) {
-            RecordCreation(progId_, hr, true, nullptr);
+        return vnplat::ComBoundary([&]() -> HRESULT {
+            HRESULT hr;
+            if (CreateFails(progId_, &hr)) {
+                RecordCreation(progId_, hr, true, nullptr);
+                return hr;
+            }
+            CComPtr<IDispatch> object;
+            hr = make_(&object);
+            if (SUCCEEDED(hr)) hr = object->QueryInterface(riid, ppvObject);
+            RecordCreation(progId_, hr, false, SUCCEEDED(hr) ? object.p : nullptr);
             return hr;
-        }
-        CComPtr<IDispatch> object;
-        hr = make_(&object);
-        if (SUCCEEDED(hr)) hr = object->QueryInterface(riid, ppvObject);
-        RecordCreation(progId_, hr, false, SUCCEEDED(hr) ? object.p : nullptr);
-        return hr;
+        });
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 

@@ -65,11 +65,16 @@ public:
 };
 
 // A new host object of class T, handed out as IDispatch (and, without a reference, as T).
+// Host objects do not count in a module's lock count.
 template <class T> HRESULT MakeObject(IDispatch** out, T** self = nullptr) {
     *out = nullptr;
-    CComObject<T>* p = nullptr;
-    HRESULT hr = vnplat::ComBoundary([&] { return CComObject<T>::CreateInstance(&p); });
-    if (FAILED(hr)) return hr;
+    auto* p = new (std::nothrow) CComObjectNoLock<T>();
+    if (!p) return E_OUTOFMEMORY;
+    HRESULT hr = vnplat::ComBoundary([&] { return p->FinalConstruct(); });
+    if (FAILED(hr)) {
+        delete p;
+        return hr;
+    }
     p->AddRef();
     hr = p->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out));
     if (self) *self = SUCCEEDED(hr) ? p : nullptr;

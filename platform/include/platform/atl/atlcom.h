@@ -236,6 +236,27 @@ public:
     }
 };
 
+// An object that does not count in the module's lock count (objects of the host side,
+// class objects the module itself holds).
+template <class Base> class CComObjectNoLock final : public Base {
+public:
+    explicit CComObjectNoLock(void* = nullptr) {}
+    ~CComObjectNoLock() {
+        this->m_dwRef = -(0x7FFFFFFF / 2);
+        this->FinalRelease();
+    }
+    ULONG AddRef() override { return this->InternalAddRef(); }
+    ULONG Release() override {
+        const ULONG l = this->InternalRelease();
+        if (l == 0) delete this;
+        return l;
+    }
+    HRESULT QueryInterface(REFIID iid, void** ppvObject) override {
+        return this->_InternalQueryInterface(iid, ppvObject);
+    }
+    using Base::QueryInterface;
+};
+
 // A class object kept by the module: the module stays locked only while someone other
 // than the module holds it.
 template <class Base> class CComObjectCached final : public Base {
