@@ -194,47 +194,57 @@ std::string vnplat::Utf8ToAnsi(const std::string& utf8) {
 
 int MultiByteToWideChar(UINT CodePage, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
-    if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
-        (!IsAnsi(CodePage) && CodePage != CP_UTF8)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
+            (!IsAnsi(CodePage) && CodePage != CP_UTF8)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const std::size_t n = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
+                                                : static_cast<std::size_t>(cbMultiByte);
+        const std::string in(lpMultiByteStr, n);
+        const std::u16string out =
+            IsAnsi(CodePage) ? vnplat::AnsiToWide(in)
+                             : DecodeUtf8(reinterpret_cast<const unsigned char*>(in.data()), n);
+        return Deliver(out, lpWideCharStr, cchWideChar);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return 0;
     }
-    const std::size_t n =
-        cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<std::size_t>(cbMultiByte);
-    const std::string in(lpMultiByteStr, n);
-    const std::u16string out =
-        IsAnsi(CodePage) ? vnplat::AnsiToWide(in)
-                         : DecodeUtf8(reinterpret_cast<const unsigned char*>(in.data()), n);
-    return Deliver(out, lpWideCharStr, cchWideChar);
 }
 
 int WideCharToMultiByte(UINT CodePage, DWORD, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         BOOL* lpUsedDefaultChar) {
-    if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
-        (!IsAnsi(CodePage) && CodePage != CP_UTF8) ||
-        (CodePage == CP_UTF8 && (lpDefaultChar || lpUsedDefaultChar))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
+            (!IsAnsi(CodePage) && CodePage != CP_UTF8) ||
+            (CodePage == CP_UTF8 && (lpDefaultChar || lpUsedDefaultChar))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const std::size_t n = cchWideChar == -1 ? WideLength(lpWideCharStr) + 1
+                                                : static_cast<std::size_t>(cchWideChar);
+        std::string out;
+        if (CodePage == CP_UTF8) {
+            out = EncodeUtf8(lpWideCharStr, n);
+        } else {
+            const char fallback = lpDefaultChar ? *lpDefaultChar : '?';
+            bool usedDefault = false;
+            out.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                unsigned char c = 0;
+                if (!vnplat::WideCharToAnsi(lpWideCharStr[i], &c)) {
+                    c = static_cast<unsigned char>(fallback);
+                    usedDefault = true;
+                }
+                out[i] = static_cast<char>(c);
+            }
+            if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+        }
+        return Deliver(out, lpMultiByteStr, cbMultiByte);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return 0;
     }
-    const std::size_t n =
-        cchWideChar == -1 ? WideLength(lpWideCharStr) + 1 : static_cast<std::size_t>(cchWideChar);
-    std::string out;
-    if (CodePage == CP_UTF8) {
-        out = EncodeUtf8(lpWideCharStr, n);
-    } else {
-        const char fallback = lpDefaultChar ? *lpDefaultChar : '?';
-        bool usedDefault = false;
-        out.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            unsigned char c = 0;
-            if (!vnplat::WideCharToAnsi(lpWideCharStr[i], &c)) {
-                c = static_cast<unsigned char>(fallback);
-                usedDefault = true;
-            }
-            out[i] = static_cast<char>(c);
-        }
-        if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
-    }
-    return Deliver(out, lpMultiByteStr, cbMultiByte);
 }

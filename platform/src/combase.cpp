@@ -140,24 +140,29 @@ HRESULT CoRevokeClassObject(DWORD dwRegister) {
 }
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD, void*, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    IUnknown* object = nullptr;
-    {
-        ClassTable& t = Table();
-        std::lock_guard<std::mutex> guard(t.lock);
-        for (const ClassEntry& e : t.entries) {
-            if (e.clsid == rclsid) {
-                object = e.object;
-                object->AddRef();
-                break;
+    try {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        IUnknown* object = nullptr;
+        {
+            ClassTable& t = Table();
+            std::lock_guard<std::mutex> guard(t.lock);
+            for (const ClassEntry& e : t.entries) {
+                if (e.clsid == rclsid) {
+                    object = e.object;
+                    object->AddRef();
+                    break;
+                }
             }
         }
+        if (!object) return FromModule(rclsid, riid, ppv);
+        const HRESULT hr = object->QueryInterface(riid, ppv);
+        object->Release();
+        return hr;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return E_OUTOFMEMORY;
     }
-    if (!object) return FromModule(rclsid, riid, ppv);
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
@@ -174,46 +179,60 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 }
 
 void CoFreeUnusedLibraries() {
-    ClassTable& t = Table();
-    std::vector<void*> unload;
-    {
-        std::lock_guard<std::mutex> guard(t.lock);
-        for (auto it = t.modules.begin(); it != t.modules.end();) {
-            if (it->canUnload && it->canUnload() == S_OK) {
-                unload.push_back(it->handle);
-                it = t.modules.erase(it);
-            } else {
-                ++it;
+    try {
+        ClassTable& t = Table();
+        std::vector<void*> unload;
+        {
+            std::lock_guard<std::mutex> guard(t.lock);
+            for (auto it = t.modules.begin(); it != t.modules.end();) {
+                if (it->canUnload && it->canUnload() == S_OK) {
+                    unload.push_back(it->handle);
+                    it = t.modules.erase(it);
+                } else {
+                    ++it;
+                }
             }
         }
+        for (void* h : unload)
+            ::dlclose(h);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     }
-    for (void* h : unload)
-        ::dlclose(h);
 }
 
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid) {
-    if (!lpszProgID || !lpclsid) return E_INVALIDARG;
-    std::u16string key = lpszProgID;
-    key += u"\\CLSID";
-    std::u16string text;
-    if (!vnplat::RegistryGetString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, &text))
-        return CO_E_CLASSSTRING;
-    if (!vnplat::ParseGuid(text.c_str(), text.size(), lpclsid)) return CO_E_CLASSSTRING;
-    return S_OK;
+    try {
+        if (!lpszProgID || !lpclsid) return E_INVALIDARG;
+        std::u16string key = lpszProgID;
+        key += u"\\CLSID";
+        std::u16string text;
+        if (!vnplat::RegistryGetString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, &text))
+            return CO_E_CLASSSTRING;
+        if (!vnplat::ParseGuid(text.c_str(), text.size(), lpclsid)) return CO_E_CLASSSTRING;
+        return S_OK;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
-    if (!lplpszProgID) return E_INVALIDARG;
-    *lplpszProgID = nullptr;
-    const std::u16string key = u"CLSID\\" + GuidText(clsid) + u"\\ProgID";
-    std::u16string progId;
-    if (!vnplat::RegistryGetString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, &progId))
-        return REGDB_E_CLASSNOTREG;
-    auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((progId.size() + 1) * sizeof(OLECHAR)));
-    if (!out) return E_OUTOFMEMORY;
-    std::memcpy(out, progId.c_str(), (progId.size() + 1) * sizeof(OLECHAR));
-    *lplpszProgID = out;
-    return S_OK;
+    try {
+        if (!lplpszProgID) return E_INVALIDARG;
+        *lplpszProgID = nullptr;
+        const std::u16string key = u"CLSID\\" + GuidText(clsid) + u"\\ProgID";
+        std::u16string progId;
+        if (!vnplat::RegistryGetString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, &progId))
+            return REGDB_E_CLASSNOTREG;
+        auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((progId.size() + 1) * sizeof(OLECHAR)));
+        if (!out) return E_OUTOFMEMORY;
+        std::memcpy(out, progId.c_str(), (progId.size() + 1) * sizeof(OLECHAR));
+        *lplpszProgID = out;
+        return S_OK;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return E_OUTOFMEMORY;
+    }
 }
 
 int StringFromGUID2(REFGUID g, LPOLESTR lpsz, int cchMax) {

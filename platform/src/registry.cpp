@@ -249,112 +249,142 @@ bool ParseValueLine(const std::string& line, Key* key) {
 
 LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, void*,
                      PHKEY phkResult, DWORD* lpdwDisposition) {
-    if (!phkResult) return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    OpenKey where;
-    Key* key = KeyOf(r, hKey, &error, &where);
-    if (!key) return error;
     try {
-        bool created = false;
-        for (const Name& n : Split(lpSubKey)) {
-            auto& slot = key->subkeys[Fold(n)];
-            if (!slot) {
-                slot = std::make_unique<Key>();
-                slot->name = n;
-                created = true;
+        if (!phkResult) return ERROR_INVALID_PARAMETER;
+        *phkResult = nullptr;
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        OpenKey where;
+        Key* key = KeyOf(r, hKey, &error, &where);
+        if (!key) return error;
+        try {
+            bool created = false;
+            for (const Name& n : Split(lpSubKey)) {
+                auto& slot = key->subkeys[Fold(n)];
+                if (!slot) {
+                    slot = std::make_unique<Key>();
+                    slot->name = n;
+                    created = true;
+                }
+                key = slot.get();
+                where.path.push_back(Fold(n));
             }
-            key = slot.get();
-            where.path.push_back(Fold(n));
+            if (lpdwDisposition)
+                *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+            *phkResult = NewHandle(r, where);
+        } catch (...) {
+            return ERROR_NOT_ENOUGH_MEMORY;
         }
-        if (lpdwDisposition)
-            *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-        *phkResult = NewHandle(r, where);
+        return ERROR_SUCCESS;
     } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    return ERROR_SUCCESS;
 }
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
-    if (!phkResult) return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    OpenKey where;
-    Key* key = KeyOf(r, hKey, &error, &where);
-    if (!key) return error;
-    for (const Name& n : Split(lpSubKey)) {
-        auto it = key->subkeys.find(Fold(n));
-        if (it == key->subkeys.end()) return ERROR_FILE_NOT_FOUND;
-        key = it->second.get();
-        where.path.push_back(Fold(n));
+    try {
+        if (!phkResult) return ERROR_INVALID_PARAMETER;
+        *phkResult = nullptr;
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        OpenKey where;
+        Key* key = KeyOf(r, hKey, &error, &where);
+        if (!key) return error;
+        for (const Name& n : Split(lpSubKey)) {
+            auto it = key->subkeys.find(Fold(n));
+            if (it == key->subkeys.end()) return ERROR_FILE_NOT_FOUND;
+            key = it->second.get();
+            where.path.push_back(Fold(n));
+        }
+        *phkResult = NewHandle(r, where);
+        return ERROR_SUCCESS;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
-    *phkResult = NewHandle(r, where);
-    return ERROR_SUCCESS;
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    if (RootIndex(hKey) >= 0) return ERROR_SUCCESS;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    return r.handles.erase(reinterpret_cast<ULONG_PTR>(hKey)) ? ERROR_SUCCESS
-                                                              : ERROR_INVALID_HANDLE;
+    try {
+        if (RootIndex(hKey) >= 0) return ERROR_SUCCESS;
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        return r.handles.erase(reinterpret_cast<ULONG_PTR>(hKey)) ? ERROR_SUCCESS
+                                                                  : ERROR_INVALID_HANDLE;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                     DWORD cbData) {
-    if (!lpData && cbData > 0) return ERROR_INVALID_PARAMETER;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    Key* key = KeyOf(r, hKey, &error);
-    if (!key) return error;
     try {
-        Value v;
-        v.name = lpValueName ? lpValueName : u"";
-        v.type = dwType;
-        v.data.assign(lpData, lpData + cbData);
-        key->values[ValueKey(lpValueName)] = std::move(v);
+        if (!lpData && cbData > 0) return ERROR_INVALID_PARAMETER;
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        Key* key = KeyOf(r, hKey, &error);
+        if (!key) return error;
+        try {
+            Value v;
+            v.name = lpValueName ? lpValueName : u"";
+            v.type = dwType;
+            v.data.assign(lpData, lpData + cbData);
+            key->values[ValueKey(lpValueName)] = std::move(v);
+        } catch (...) {
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        return ERROR_SUCCESS;
     } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD*, DWORD* lpType, BYTE* lpData,
                       DWORD* lpcbData) {
-    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    Key* key = KeyOf(r, hKey, &error);
-    if (!key) return error;
-    auto it = key->values.find(ValueKey(lpValueName));
-    if (it == key->values.end()) return ERROR_FILE_NOT_FOUND;
-    const Value& v = it->second;
-    if (lpType) *lpType = v.type;
-    const auto size = static_cast<DWORD>(v.data.size());
-    if (!lpcbData) return ERROR_SUCCESS;
-    if (lpData && *lpcbData < size) {
+    try {
+        if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        Key* key = KeyOf(r, hKey, &error);
+        if (!key) return error;
+        auto it = key->values.find(ValueKey(lpValueName));
+        if (it == key->values.end()) return ERROR_FILE_NOT_FOUND;
+        const Value& v = it->second;
+        if (lpType) *lpType = v.type;
+        const auto size = static_cast<DWORD>(v.data.size());
+        if (!lpcbData) return ERROR_SUCCESS;
+        if (lpData && *lpcbData < size) {
+            *lpcbData = size;
+            return ERROR_MORE_DATA;
+        }
+        if (lpData && size) std::memcpy(lpData, v.data.data(), size);
         *lpcbData = size;
-        return ERROR_MORE_DATA;
+        return ERROR_SUCCESS;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
-    if (lpData && size) std::memcpy(lpData, v.data.data(), size);
-    *lpcbData = size;
-    return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    Key* key = KeyOf(r, hKey, &error);
-    if (!key) return error;
-    return key->values.erase(ValueKey(lpValueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    try {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        Key* key = KeyOf(r, hKey, &error);
+        if (!key) return error;
+        return key->values.erase(ValueKey(lpValueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 namespace {
@@ -385,68 +415,93 @@ LONG DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
 } // namespace
 
 LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
-    return DeleteKey(hKey, lpSubKey, false);
+    try {
+        return DeleteKey(hKey, lpSubKey, false);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
-    return DeleteKey(hKey, lpSubKey, true);
+    try {
+        return DeleteKey(hKey, lpSubKey, true);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD*, LPWSTR,
                    DWORD*, void*) {
-    if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    Key* key = KeyOf(r, hKey, &error);
-    if (!key) return error;
-    if (dwIndex >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = key->subkeys.begin();
-    std::advance(it, dwIndex);
-    const Name& n = it->second->name;
-    if (*lpcchName <= n.size()) return ERROR_MORE_DATA;
-    std::memcpy(lpName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
-    *lpcchName = static_cast<DWORD>(n.size());
-    return ERROR_SUCCESS;
+    try {
+        if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        Key* key = KeyOf(r, hKey, &error);
+        if (!key) return error;
+        if (dwIndex >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+        auto it = key->subkeys.begin();
+        std::advance(it, dwIndex);
+        const Name& n = it->second->name;
+        if (*lpcchName <= n.size()) return ERROR_MORE_DATA;
+        std::memcpy(lpName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
+        *lpcchName = static_cast<DWORD>(n.size());
+        return ERROR_SUCCESS;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, DWORD* lpcchValueName, DWORD*,
                    DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
-    if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    Key* key = KeyOf(r, hKey, &error);
-    if (!key) return error;
-    if (dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = key->values.begin();
-    std::advance(it, dwIndex);
-    const Value& v = it->second;
-    if (*lpcchValueName <= v.name.size()) return ERROR_MORE_DATA;
-    std::memcpy(lpValueName, v.name.c_str(), (v.name.size() + 1) * sizeof(char16_t));
-    *lpcchValueName = static_cast<DWORD>(v.name.size());
-    if (lpType) *lpType = v.type;
-    if (lpcbData) {
-        const auto size = static_cast<DWORD>(v.data.size());
-        if (lpData && *lpcbData < size) {
+    try {
+        if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        Key* key = KeyOf(r, hKey, &error);
+        if (!key) return error;
+        if (dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
+        auto it = key->values.begin();
+        std::advance(it, dwIndex);
+        const Value& v = it->second;
+        if (*lpcchValueName <= v.name.size()) return ERROR_MORE_DATA;
+        std::memcpy(lpValueName, v.name.c_str(), (v.name.size() + 1) * sizeof(char16_t));
+        *lpcchValueName = static_cast<DWORD>(v.name.size());
+        if (lpType) *lpType = v.type;
+        if (lpcbData) {
+            const auto size = static_cast<DWORD>(v.data.size());
+            if (lpData && *lpcbData < size) {
+                *lpcbData = size;
+                return ERROR_MORE_DATA;
+            }
+            if (lpData && size) std::memcpy(lpData, v.data.data(), size);
             *lpcbData = size;
-            return ERROR_MORE_DATA;
         }
-        if (lpData && size) std::memcpy(lpData, v.data.data(), size);
-        *lpcbData = size;
+        return ERROR_SUCCESS;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
-    return ERROR_SUCCESS;
 }
 
 LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR, DWORD*, DWORD*, DWORD* lpcSubKeys, DWORD*, DWORD*,
                       DWORD* lpcValues, DWORD*, DWORD*, DWORD*, void*) {
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    LONG error = ERROR_SUCCESS;
-    Key* key = KeyOf(r, hKey, &error);
-    if (!key) return error;
-    if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(key->subkeys.size());
-    if (lpcValues) *lpcValues = static_cast<DWORD>(key->values.size());
-    return ERROR_SUCCESS;
+    try {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> guard(r.lock);
+        LONG error = ERROR_SUCCESS;
+        Key* key = KeyOf(r, hKey, &error);
+        if (!key) return error;
+        if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(key->subkeys.size());
+        if (lpcValues) *lpcValues = static_cast<DWORD>(key->values.size());
+        return ERROR_SUCCESS;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 bool vnplat::RegistryGetString(HKEY root, const char16_t* path, const char16_t* valueName,

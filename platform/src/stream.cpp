@@ -330,43 +330,53 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL, IStream** ppstm) {
 }
 
 HRESULT SHCreateStreamOnFileW(LPCWSTR pszFile, DWORD grfMode, IStream** ppstm) {
-    if (!ppstm) return E_POINTER;
-    *ppstm = nullptr;
-    if (!pszFile) return E_INVALIDARG;
-    const std::string native = vnplat::NativePathFromWide(pszFile);
-    if (native.empty()) return STG_E_FILENOTFOUND;
-    int flags = O_CLOEXEC;
-    switch (grfMode & 3) {
-    case STGM_WRITE:
-        flags |= O_WRONLY;
-        break;
-    case STGM_READWRITE:
-        flags |= O_RDWR;
-        break;
-    default:
-        flags |= O_RDONLY;
-        break;
-    }
-    if (grfMode & STGM_CREATE) flags |= O_CREAT | O_TRUNC;
-    struct stat st;
-    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return STG_E_ACCESSDENIED;
-    const int fd = ::open(native.c_str(), flags, 0644);
-    if (fd < 0) return errno == EACCES ? STG_E_ACCESSDENIED : STG_E_FILENOTFOUND;
     try {
-        *ppstm = new FileStream(pszFile, grfMode, fd);
+        if (!ppstm) return E_POINTER;
+        *ppstm = nullptr;
+        if (!pszFile) return E_INVALIDARG;
+        const std::string native = vnplat::NativePathFromWide(pszFile);
+        if (native.empty()) return STG_E_FILENOTFOUND;
+        int flags = O_CLOEXEC;
+        switch (grfMode & 3) {
+        case STGM_WRITE:
+            flags |= O_WRONLY;
+            break;
+        case STGM_READWRITE:
+            flags |= O_RDWR;
+            break;
+        default:
+            flags |= O_RDONLY;
+            break;
+        }
+        if (grfMode & STGM_CREATE) flags |= O_CREAT | O_TRUNC;
+        struct stat st;
+        if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return STG_E_ACCESSDENIED;
+        const int fd = ::open(native.c_str(), flags, 0644);
+        if (fd < 0) return errno == EACCES ? STG_E_ACCESSDENIED : STG_E_FILENOTFOUND;
+        try {
+            *ppstm = new FileStream(pszFile, grfMode, fd);
+        } catch (...) {
+            ::close(fd);
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
     } catch (...) {
-        ::close(fd);
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return E_OUTOFMEMORY;
     }
-    return S_OK;
 }
 
 HRESULT SHCreateStreamOnFileA(LPCSTR pszFile, DWORD grfMode, IStream** ppstm) {
-    if (!pszFile) {
-        if (ppstm) *ppstm = nullptr;
-        return E_INVALIDARG;
+    try {
+        if (!pszFile) {
+            if (ppstm) *ppstm = nullptr;
+            return E_INVALIDARG;
+        }
+        return SHCreateStreamOnFileW(vnplat::AnsiToWide(pszFile).c_str(), grfMode, ppstm);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return E_OUTOFMEMORY;
     }
-    return SHCreateStreamOnFileW(vnplat::AnsiToWide(pszFile).c_str(), grfMode, ppstm);
 }
 
 IStreamTestControl* vnplat::StreamControl(IUnknown* stream) {

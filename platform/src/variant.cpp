@@ -392,37 +392,42 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc) {
 
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
                           VARTYPE vt) {
-    if (!pvargDest || !pvarSrc) return E_INVALIDARG;
-    VARIANT src;
-    VariantInit(&src);
-    HRESULT hr =
-        (pvarSrc->vt & VT_BYREF) ? Dereference(*pvarSrc, &src) : VariantCopy(&src, pvarSrc);
-    if (FAILED(hr)) return hr;
-    VARIANT result;
-    VariantInit(&result);
-    if (src.vt == vt) {
-        hr = VariantCopy(&result, &src);
-    } else if (vt == VT_EMPTY) {
-        hr = S_OK;
-    } else if (vt == VT_NULL) {
-        hr = src.vt == VT_EMPTY ? (result.vt = VT_NULL, S_OK) : DISP_E_TYPEMISMATCH;
-    } else if ((src.vt & VT_ARRAY) || (vt & (VT_ARRAY | VT_BYREF)) || !IsKnownBaseType(vt)) {
-        hr = (vt & VT_BYREF) || !IsKnownBaseType(vt & VT_TYPEMASK) ? DISP_E_BADVARTYPE
-                                                                   : DISP_E_TYPEMISMATCH;
-    } else {
-        hr = Convert(src, wFlags, vt, &result);
-    }
-    VariantClear(&src);
-    if (FAILED(hr)) {
-        if (result.vt == VT_BSTR || result.vt == VT_UNKNOWN || result.vt == VT_DISPATCH)
+    try {
+        if (!pvargDest || !pvarSrc) return E_INVALIDARG;
+        VARIANT src;
+        VariantInit(&src);
+        HRESULT hr =
+            (pvarSrc->vt & VT_BYREF) ? Dereference(*pvarSrc, &src) : VariantCopy(&src, pvarSrc);
+        if (FAILED(hr)) return hr;
+        VARIANT result;
+        VariantInit(&result);
+        if (src.vt == vt) {
+            hr = VariantCopy(&result, &src);
+        } else if (vt == VT_EMPTY) {
+            hr = S_OK;
+        } else if (vt == VT_NULL) {
+            hr = src.vt == VT_EMPTY ? (result.vt = VT_NULL, S_OK) : DISP_E_TYPEMISMATCH;
+        } else if ((src.vt & VT_ARRAY) || (vt & (VT_ARRAY | VT_BYREF)) || !IsKnownBaseType(vt)) {
+            hr = (vt & VT_BYREF) || !IsKnownBaseType(vt & VT_TYPEMASK) ? DISP_E_BADVARTYPE
+                                                                       : DISP_E_TYPEMISMATCH;
+        } else {
+            hr = Convert(src, wFlags, vt, &result);
+        }
+        VariantClear(&src);
+        if (FAILED(hr)) {
+            if (result.vt == VT_BSTR || result.vt == VT_UNKNOWN || result.vt == VT_DISPATCH)
+                VariantClear(&result);
+            return hr;
+        }
+        hr = VariantClear(pvargDest);
+        if (FAILED(hr)) {
             VariantClear(&result);
-        return hr;
+            return hr;
+        }
+        *pvargDest = result;
+        return S_OK;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return E_OUTOFMEMORY;
     }
-    hr = VariantClear(pvargDest);
-    if (FAILED(hr)) {
-        VariantClear(&result);
-        return hr;
-    }
-    *pvargDest = result;
-    return S_OK;
 }

@@ -160,11 +160,21 @@ HMODULE vnplat::ModuleFromAddress(const void* address) {
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-    return CopyOut(vnplat::Utf8ToWide(ModulePath(hModule)), lpFilename, nSize);
+    try {
+        return CopyOut(vnplat::Utf8ToWide(ModulePath(hModule)), lpFilename, nSize);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
 }
 
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
-    return CopyOut(vnplat::Utf8ToAnsi(ModulePath(hModule)), lpFilename, nSize);
+    try {
+        return CopyOut(vnplat::Utf8ToAnsi(ModulePath(hModule)), lpFilename, nSize);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
 }
 
 bool vnplat::AddResource(HMODULE module, LPCSTR type, UINT id, const void* data, std::size_t size) {
@@ -223,13 +233,23 @@ void vnplat::RemoveModuleResources(HMODULE module) {
 }
 
 HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
-    if (!lpType || !IS_INTRESOURCE(lpName)) return nullptr;
-    return Find(hModule, TypeKey(lpType), reinterpret_cast<ULONG_PTR>(lpName));
+    try {
+        if (!lpType || !IS_INTRESOURCE(lpName)) return nullptr;
+        return Find(hModule, TypeKey(lpType), reinterpret_cast<ULONG_PTR>(lpName));
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return nullptr;
+    }
 }
 
 HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
-    if (!lpType || !IS_INTRESOURCE(lpName)) return nullptr;
-    return Find(hModule, TypeKeyW(lpType), reinterpret_cast<ULONG_PTR>(lpName));
+    try {
+        if (!lpType || !IS_INTRESOURCE(lpName)) return nullptr;
+        return Find(hModule, TypeKeyW(lpType), reinterpret_cast<ULONG_PTR>(lpName));
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return nullptr;
+    }
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC hResInfo) {
@@ -248,71 +268,102 @@ DWORD SizeofResource(HMODULE, HRSRC hResInfo) {
 }
 
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
-    if (!lpBuffer || cchBufferMax < 0) return 0;
-    Resources& r = Res();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto m = r.strings.find(hInstance);
-    if (m == r.strings.end()) return 0;
-    auto it = m->second.find(uID);
-    if (it == m->second.end()) return 0;
-    const std::u16string& s = it->second;
-    if (cchBufferMax == 0) { // the platform's read-only pointer form
-        const char16_t* p = s.c_str();
-        std::memcpy(lpBuffer, &p, sizeof p);
-        return static_cast<int>(s.size());
+    try {
+        if (!lpBuffer || cchBufferMax < 0) return 0;
+        Resources& r = Res();
+        std::lock_guard<std::mutex> guard(r.lock);
+        auto m = r.strings.find(hInstance);
+        if (m == r.strings.end()) return 0;
+        auto it = m->second.find(uID);
+        if (it == m->second.end()) return 0;
+        const std::u16string& s = it->second;
+        if (cchBufferMax == 0) { // the platform's read-only pointer form
+            const char16_t* p = s.c_str();
+            std::memcpy(lpBuffer, &p, sizeof p);
+            return static_cast<int>(s.size());
+        }
+        const std::size_t n =
+            s.size() < static_cast<std::size_t>(cchBufferMax) ? s.size() : cchBufferMax - 1;
+        std::memcpy(lpBuffer, s.data(), n * sizeof(char16_t));
+        lpBuffer[n] = 0;
+        return static_cast<int>(n);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
     }
-    const std::size_t n =
-        s.size() < static_cast<std::size_t>(cchBufferMax) ? s.size() : cchBufferMax - 1;
-    std::memcpy(lpBuffer, s.data(), n * sizeof(char16_t));
-    lpBuffer[n] = 0;
-    return static_cast<int>(n);
 }
 
 int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
-    if (!lpBuffer || cchBufferMax <= 0) return 0;
-    std::vector<char16_t> wide(65536);
-    if (LoadStringW(hInstance, uID, wide.data(), static_cast<int>(wide.size())) <= 0) return 0;
-    const std::string s = vnplat::WideToAnsi(wide.data());
-    const std::size_t n =
-        s.size() < static_cast<std::size_t>(cchBufferMax) ? s.size() : cchBufferMax - 1;
-    std::memcpy(lpBuffer, s.data(), n);
-    lpBuffer[n] = '\0';
-    return static_cast<int>(n);
+    try {
+        if (!lpBuffer || cchBufferMax <= 0) return 0;
+        std::vector<char16_t> wide(65536);
+        if (LoadStringW(hInstance, uID, wide.data(), static_cast<int>(wide.size())) <= 0) return 0;
+        const std::string s = vnplat::WideToAnsi(wide.data());
+        const std::size_t n =
+            s.size() < static_cast<std::size_t>(cchBufferMax) ? s.size() : cchBufferMax - 1;
+        std::memcpy(lpBuffer, s.data(), n);
+        lpBuffer[n] = '\0';
+        return static_cast<int>(n);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
 }
 
 DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, DWORD* lpdwHandle) {
-    if (lpdwHandle) *lpdwHandle = 0;
-    std::vector<BYTE> block;
-    if (!lptstrFilename || !VersionBlock(vnplat::NativePathFromWide(lptstrFilename), &block)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    try {
+        if (lpdwHandle) *lpdwHandle = 0;
+        std::vector<BYTE> block;
+        if (!lptstrFilename || !VersionBlock(vnplat::NativePathFromWide(lptstrFilename), &block)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return 0;
+        }
+        return static_cast<DWORD>(block.size());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return 0;
     }
-    return static_cast<DWORD>(block.size());
 }
 
 DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, DWORD* lpdwHandle) {
-    if (!lptstrFilename) return GetFileVersionInfoSizeW(nullptr, lpdwHandle);
-    return GetFileVersionInfoSizeW(vnplat::AnsiToWide(lptstrFilename).c_str(), lpdwHandle);
+    try {
+        if (!lptstrFilename) return GetFileVersionInfoSizeW(nullptr, lpdwHandle);
+        return GetFileVersionInfoSizeW(vnplat::AnsiToWide(lptstrFilename).c_str(), lpdwHandle);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
 }
 
 BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, void* lpData) {
-    std::vector<BYTE> block;
-    if (!lptstrFilename || !lpData ||
-        !VersionBlock(vnplat::NativePathFromWide(lptstrFilename), &block)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    try {
+        std::vector<BYTE> block;
+        if (!lptstrFilename || !lpData ||
+            !VersionBlock(vnplat::NativePathFromWide(lptstrFilename), &block)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+        if (dwLen < block.size()) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::memcpy(lpData, block.data(), block.size());
+        return TRUE;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return FALSE;
     }
-    if (dwLen < block.size()) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(lpData, block.data(), block.size());
-    return TRUE;
 }
 
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, void* lpData) {
-    if (!lptstrFilename) return FALSE;
-    return GetFileVersionInfoW(vnplat::AnsiToWide(lptstrFilename).c_str(), dwHandle, dwLen, lpData);
+    try {
+        if (!lptstrFilename) return FALSE;
+        return GetFileVersionInfoW(vnplat::AnsiToWide(lptstrFilename).c_str(), dwHandle, dwLen,
+                                   lpData);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return FALSE;
+    }
 }
 
 BOOL VerQueryValueW(const void* pBlock, LPCWSTR lpSubBlock, void** lplpBuffer, UINT* puLen) {
@@ -327,59 +378,79 @@ BOOL VerQueryValueW(const void* pBlock, LPCWSTR lpSubBlock, void** lplpBuffer, U
 }
 
 BOOL VerQueryValueA(const void* pBlock, LPCSTR lpSubBlock, void** lplpBuffer, UINT* puLen) {
-    if (!lpSubBlock) return FALSE;
-    return VerQueryValueW(pBlock, vnplat::AnsiToWide(lpSubBlock).c_str(), lplpBuffer, puLen);
+    try {
+        if (!lpSubBlock) return FALSE;
+        return VerQueryValueW(pBlock, vnplat::AnsiToWide(lpSubBlock).c_str(), lplpBuffer, puLen);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return FALSE;
+    }
 }
 
 DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart) {
-    if (lpFilePart) *lpFilePart = nullptr;
-    if (!lpFileName || !*lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if (lpFilePart) *lpFilePart = nullptr;
+        if (!lpFileName || !*lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        bool trailing = false;
+        const std::string full = FullPath(lpFileName, &trailing);
+        if (!lpBuffer || nBufferLength <= full.size()) return static_cast<DWORD>(full.size() + 1);
+        std::memcpy(lpBuffer, full.c_str(), full.size() + 1);
+        if (lpFilePart && !trailing) {
+            char* last = std::strrchr(lpBuffer, '\\');
+            if (last && last[1]) *lpFilePart = last + 1;
+        }
+        return static_cast<DWORD>(full.size());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return 0;
     }
-    bool trailing = false;
-    const std::string full = FullPath(lpFileName, &trailing);
-    if (!lpBuffer || nBufferLength <= full.size()) return static_cast<DWORD>(full.size() + 1);
-    std::memcpy(lpBuffer, full.c_str(), full.size() + 1);
-    if (lpFilePart && !trailing) {
-        char* last = std::strrchr(lpBuffer, '\\');
-        if (last && last[1]) *lpFilePart = last + 1;
-    }
-    return static_cast<DWORD>(full.size());
 }
 
 DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer,
                        LPWSTR* lpFilePart) {
-    if (lpFilePart) *lpFilePart = nullptr;
-    if (!lpFileName || !*lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    bool trailing = false;
-    const std::u16string full =
-        vnplat::AnsiToWide(FullPath(vnplat::WideToAnsi(lpFileName), &trailing));
-    if (!lpBuffer || nBufferLength <= full.size()) return static_cast<DWORD>(full.size() + 1);
-    std::memcpy(lpBuffer, full.c_str(), (full.size() + 1) * sizeof(char16_t));
-    if (lpFilePart && !trailing) {
-        for (std::size_t i = full.size(); i-- > 0;) {
-            if (lpBuffer[i] == u'\\') {
-                if (lpBuffer[i + 1]) *lpFilePart = lpBuffer + i + 1;
-                break;
+    try {
+        if (lpFilePart) *lpFilePart = nullptr;
+        if (!lpFileName || !*lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        bool trailing = false;
+        const std::u16string full =
+            vnplat::AnsiToWide(FullPath(vnplat::WideToAnsi(lpFileName), &trailing));
+        if (!lpBuffer || nBufferLength <= full.size()) return static_cast<DWORD>(full.size() + 1);
+        std::memcpy(lpBuffer, full.c_str(), (full.size() + 1) * sizeof(char16_t));
+        if (lpFilePart && !trailing) {
+            for (std::size_t i = full.size(); i-- > 0;) {
+                if (lpBuffer[i] == u'\\') {
+                    if (lpBuffer[i + 1]) *lpFilePart = lpBuffer + i + 1;
+                    break;
+                }
             }
         }
+        return static_cast<DWORD>(full.size());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
     }
-    return static_cast<DWORD>(full.size());
 }
 
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
-    char cwd[PATH_MAX];
-    if (!::getcwd(cwd, sizeof cwd)) return 0;
-    std::string s = vnplat::Utf8ToAnsi(cwd);
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    if (!lpBuffer || nBufferLength <= s.size()) return static_cast<DWORD>(s.size() + 1);
-    std::memcpy(lpBuffer, s.c_str(), s.size() + 1);
-    return static_cast<DWORD>(s.size());
+    try {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd)) return 0;
+        std::string s = vnplat::Utf8ToAnsi(cwd);
+        for (char& c : s)
+            if (c == '/') c = '\\';
+        if (!lpBuffer || nBufferLength <= s.size()) return static_cast<DWORD>(s.size() + 1);
+        std::memcpy(lpBuffer, s.c_str(), s.size() + 1);
+        return static_cast<DWORD>(s.size());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
 }
 
 namespace {
@@ -396,11 +467,21 @@ DWORD Attributes(const std::string& native) {
 } // namespace
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
-    return Attributes(lpFileName ? vnplat::NativePathFromAnsi(lpFileName) : std::string());
+    try {
+        return Attributes(lpFileName ? vnplat::NativePathFromAnsi(lpFileName) : std::string());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
 }
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
-    return Attributes(lpFileName ? vnplat::NativePathFromWide(lpFileName) : std::string());
+    try {
+        return Attributes(lpFileName ? vnplat::NativePathFromWide(lpFileName) : std::string());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
 }
 
 BOOL PathFileExistsA(LPCSTR pszPath) {
@@ -439,13 +520,18 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 }
 
 std::FILE* _fsopen(const char* filename, const char* mode, int) {
-    if (!filename || !mode) return nullptr;
-    const std::string native = vnplat::NativePathFromAnsi(filename);
-    if (native.empty()) return nullptr;
-    std::string m;
-    for (const char* c = mode; *c; ++c)
-        if (*c != 't') m.push_back(*c); // text mode is the only mode here
-    return std::fopen(native.c_str(), m.c_str());
+    try {
+        if (!filename || !mode) return nullptr;
+        const std::string native = vnplat::NativePathFromAnsi(filename);
+        if (native.empty()) return nullptr;
+        std::string m;
+        for (const char* c = mode; *c; ++c)
+            if (*c != 't') m.push_back(*c); // text mode is the only mode here
+        return std::fopen(native.c_str(), m.c_str());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return nullptr;
+    }
 }
 
 RPC_STATUS UuidToStringA(const UUID* Uuid, RPC_CSTR* StringUuid) {
@@ -470,8 +556,13 @@ RPC_STATUS RpcStringFreeA(RPC_CSTR* String) {
 }
 
 RPC_STATUS UuidFromStringA(RPC_CSTR StringUuid, UUID* Uuid) {
-    if (!StringUuid || !Uuid) return RPC_S_INVALID_STRING_UUID;
-    const std::u16string w = vnplat::AnsiToWide(reinterpret_cast<const char*>(StringUuid));
-    if (w.size() != 36) return RPC_S_INVALID_STRING_UUID;
-    return vnplat::ParseGuid(w.c_str(), w.size(), Uuid) ? RPC_S_OK : RPC_S_INVALID_STRING_UUID;
+    try {
+        if (!StringUuid || !Uuid) return RPC_S_INVALID_STRING_UUID;
+        const std::u16string w = vnplat::AnsiToWide(reinterpret_cast<const char*>(StringUuid));
+        if (w.size() != 36) return RPC_S_INVALID_STRING_UUID;
+        return vnplat::ParseGuid(w.c_str(), w.size(), Uuid) ? RPC_S_OK : RPC_S_INVALID_STRING_UUID;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return RPC_S_OUT_OF_MEMORY;
+    }
 }
