@@ -32,6 +32,8 @@ public:
     virtual LONG Lock() noexcept { return ++m_nLockCnt; }
     virtual LONG Unlock() noexcept { return --m_nLockCnt; }
     LONG GetLockCount() const noexcept { return m_nLockCnt.load(); }
+    // The module whose resources (dialogs, strings) the module's classes use.
+    virtual HINSTANCE GetResourceInstance() const { return nullptr; }
     virtual HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister,
                                                const _ATL_REGMAP_ENTRY* pMapEntries = nullptr) = 0;
 
@@ -471,7 +473,7 @@ public:
     }
 
     HINSTANCE GetModuleInstance() const { return m_hInst; }
-    HINSTANCE GetResourceInstance() const { return m_hInst; }
+    HINSTANCE GetResourceInstance() const override { return m_hInst; }
     const GUID& GetTypeLibId() const { return m_libid; }
 
     HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
