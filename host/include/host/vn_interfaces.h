@@ -2,10 +2,16 @@
 // an automation interface (IDispatch-based), so that its objects travel as VT_DISPATCH.
 // The identifiers are fixed here once and never change.
 //
-// Common arguments: attribute names are BSTRs; an attribute's type argument is 0 or 2 and
-// is kept with the value; a child index is a VARIANT holding a name (VT_BSTR) or a number
-// (VT_I2, VT_I4, VT_UI1); a child's type is a VARIANT holding a VN_OBJECT_TYPE; optional out
-// pointers may be null. Point arrays are packed x, y (2-D) or x, y, z (3-D).
+// Common arguments: attribute names are BSTRs and compare exactly; an attribute's type
+// argument is 0 or 2 and is kept with the value; an out VARIANT must be initialised (it is
+// cleared before it is filled). A child index is a VARIANT holding a name (VT_BSTR,
+// compared exactly) or a number (VT_I2, VT_I4, VT_UI1, ...); an index given twice adds a
+// second child, and GetChild finds the first. A child's type is a VARIANT holding a
+// VN_OBJECT_TYPE (VN_CONTENTS, VN_CONTAINER, VN_RASTER_BLOCK, VN_VECTOR_BLOCK or
+// VN_VECTOR_BLOCK_3D; others give E_INVALIDARG); every child gets a placement descriptor.
+// Optional out pointers may be null. Point arrays are packed x, y (2-D) or x, y, z (3-D);
+// they are read during the call only. Counts that are negative or do not match give
+// E_INVALIDARG before any array is read.
 #pragma once
 
 #include "host/vn_types.h"

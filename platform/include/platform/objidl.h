@@ -62,6 +62,9 @@ VN_DEFINE_IID(IStream, 0x0000000C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00,
 VN_DEFINE_IID(IStreamTestControl, 0x5E0C1D7A, 0x3B2F, 0x4C61, 0x9A, 0x0E, 0x71, 0xD4, 0x28, 0x6B,
               0x90, 0x13);
 
+// Read delivers what is there and answers S_OK, also when it is fewer bytes than asked
+// (none at the end). Seeking past the end is allowed; before the start it fails with
+// STG_E_INVALIDFUNCTION. Writes to a read-only stream fail with STG_E_ACCESSDENIED.
 struct ISequentialStream : IUnknown {
     STDMETHOD(Read)(void* pv, ULONG cb, ULONG* pcbRead) = 0;
     STDMETHOD(Write)(const void* pv, ULONG cb, ULONG* pcbWritten) = 0;
