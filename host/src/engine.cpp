@@ -26,6 +26,7 @@ struct State {
     std::map<std::string, long> live;
     long total = 0;
     long serial = 0;
+    bool journalOn = true;
 };
 
 State& S() {
@@ -148,11 +149,12 @@ bool Call::Fails(HRESULT* hr) {
     if (!Injected(entry_, hr)) return false;
     entry_.result = *hr;
     entry_.injected = true;
-    S().journal.push_back(entry_);
+    if (S().journalOn) S().journal.push_back(entry_);
     return true;
 }
 
 void Call::Reserve() {
+    if (!S().journalOn) return;
     reserved_ = static_cast<long>(S().journal.size());
     S().journal.push_back(entry_);
 }
@@ -161,6 +163,7 @@ HRESULT Call::Done(HRESULT hr, IUnknown* created) {
     entry_.result = hr;
     if (created) entry_.created = FormatObject(created);
     auto& journal = S().journal;
+    if (!S().journalOn) return hr;
     if (reserved_ >= 0 && static_cast<std::size_t>(reserved_) < journal.size())
         journal[static_cast<std::size_t>(reserved_)] = entry_;
     else
@@ -186,7 +189,7 @@ void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnkno
     e.result = hr;
     e.injected = injected;
     if (created) e.created = FormatObject(created);
-    S().journal.push_back(e);
+    if (S().journalOn) S().journal.push_back(e);
 }
 
 } // namespace vnhost::detail
@@ -212,9 +215,14 @@ std::string Primitive::Text() const {
 }
 
 void Reset() {
+    S().journalOn = true;
     S().journal.clear();
     S().rules.clear();
     S().serial = 0;
+}
+
+void EnableJournal(bool on) {
+    S().journalOn = on;
 }
 
 const std::vector<JournalEntry>& Journal() {

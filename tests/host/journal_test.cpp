@@ -29,6 +29,13 @@ TEST_F(HostTest, JournalRecordsArgumentsResultsAndCreatedObjects) {
     EXPECT_EQ(prims[0].numbers, (std::vector<double>{2, 1, 2, 3, 4, 0}));
     EXPECT_EQ(prims[1].Text(), "AppendArc3(0, 0, 5, 5, 0.5, 360, 0.1)"); // float shortest form
     EXPECT_EQ(vnhost::Calls("CreateChild").back().created, "VectorBlock#4");
+
+    vnhost::EnableJournal(false); // blocks still keep what they are given
+    const std::size_t before = vnhost::Journal().size();
+    block->AppendLine(1, 2, 3, 4);
+    EXPECT_EQ(vnhost::Journal().size(), before);
+    EXPECT_EQ(vnhost::Primitives(block).size(), 3u);
+    vnhost::EnableJournal(true);
 }
 
 TEST_F(HostTest, PolygonArgumentsAreCheckedBeforeTheArraysAreRead) {

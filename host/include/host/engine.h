@@ -41,6 +41,9 @@ struct JournalEntry {
 // BSTR "x", BOOL -1, EMPTY, DISPATCH Node#3), arrays as [1, 2, 3], host objects by their
 // name, out parameters as out.
 
+// On by default; the command-line host turns it off for large files (failure rules still
+// apply, blocks still keep their drawing calls).
+void EnableJournal(bool on);
 const std::vector<JournalEntry>& Journal();
 void ClearJournal();
 // Entries whose method is `method` ("AppendLine") or "Interface::Method".
