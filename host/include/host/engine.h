@@ -1,0 +1,155 @@
+// The host engine as tests and the command-line host see it: installing its classes,
+// the journal of every call the module makes on host objects, failure injection, live
+// object counts, inspection of the document tree and the tree printer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/filter_interfaces.h"
+#include "host/vn_interfaces.h"
+
+namespace vnhost {
+
+// The registry key of the host's filter list, under HKEY_LOCAL_MACHINE.
+inline constexpr const char16_t* kFilterListKey = u"Software\\Marvolt\\VnFilters";
+
+// Registers the seven classes in the class table and their ProgIDs ("KavEngine.<name>")
+// in the registry. Idempotent; Uninstall revokes them.
+HRESULT Install();
+void Uninstall();
+
+// Clears the journal and the failure rules and restarts the object numbering.
+void Reset();
+
+// --- Journal ---------------------------------------------------------------------------
+// One call on a host object, or one creation through a host class factory.
+struct JournalEntry {
+    std::string object;            // "Node#3"; creations: the ProgID
+    std::string interfaceName;     // "IVnNode"; creations: "IClassFactory"
+    std::string method;            // "CreateChild"; creations: "CreateInstance"
+    std::vector<std::string> args; // each argument as text (see below)
+    HRESULT result = S_OK;
+    bool injected = false; // the result came from a failure rule
+    std::string created;   // creations and CreateChild/GetChild: the object handed out
+
+    // "Node#3 IVnNode::CreateChild(I4 1000, I2 1203, 0, out, out) = S_OK -> VectorBlock#4"
+    std::string Text() const;
+};
+// Argument text: numbers in decimal (doubles and floats in their shortest exact form),
+// strings in double quotes (null BSTRs as null), VARIANTs as "<type> <value>" (I4 5,
+// BSTR "x", BOOL -1, EMPTY, DISPATCH Node#3), arrays as [1, 2, 3], host objects by their
+// name, out parameters as out.
+
+// On by default; the command-line host turns it off for large files (failure rules still
+// apply, blocks still keep their drawing calls).
+void EnableJournal(bool on);
+const std::vector<JournalEntry>& Journal();
+void ClearJournal();
+// Entries whose method is `method` ("AppendLine") or "Interface::Method".
+std::vector<JournalEntry> Calls(const std::string& method);
+std::size_t CountCalls(const std::string& method);
+// The whole journal, one Text() per line.
+std::string JournalText();
+
+// --- Failure injection -------------------------------------------------------------------
+// The matching calls after the first `skip` fail with `hr` for `times` calls (-1: always),
+// without doing anything; out parameters are cleared. `method` as for Calls; `object`
+// ("Node#3") narrows the rule to one object.
+void FailCall(const std::string& method, HRESULT hr, int skip = 0, int times = 1,
+              const std::string& object = std::string());
+// Creation of a class by ProgID ("KavEngine.VnLayers") through the class table.
+void FailCreate(const std::string& progId, HRESULT hr, int skip = 0, int times = 1);
+void ClearFaults();
+
+// --- Lifetime ------------------------------------------------------------------------------
+// Host objects alive now (all kinds), and per kind ("Node", "VectorBlock", ...).
+long LiveObjects();
+long LiveObjects(const std::string& kind);
+// The reference count of a host object (-1 for anything else); the caller's own
+// reference is counted.
+long RefCount(IUnknown* object);
+// Empty when the host's, the platform's BSTR, SAFEARRAY, stream and task-memory counts are
+// all back to zero; otherwise what is left, for a test's failure message.
+std::string Leaks();
+
+// --- Objects for tests ---------------------------------------------------------------------
+// A new document (as "KavEngine.VnDocument" would give).
+HRESULT CreateDocument(IVnDocument** document);
+// A data object over a copy of the bytes; its stream answers IStreamTestControl
+// (vnplat::StreamControl) and StorageName answers `name` (none when null).
+HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHAR* name,
+                                IVnDataObject** dataObject);
+// A data object over an existing stream (for export, an empty memory stream).
+HRESULT CreateDataObjectOnStream(IStream* stream, const OLECHAR* name, IVnDataObject** dataObject);
+// The host's filter list, read from the registry now.
+HRESULT CreateFilterList(IVnFilters** filters);
+
+// --- Inspection -------------------------------------------------------------------------------
+// The name of a host object ("Node#3"); empty for anything else.
+std::string NameOf(IUnknown* object);
+
+// One drawing call kept by a vector or raster block, in the order received.
+struct Primitive {
+    std::string method;            // "AppendLine"
+    std::vector<std::string> args; // as in the journal
+    std::vector<double> numbers;   // every number of the call, arrays flattened
+    std::string Text() const;      // "AppendLine(0, 0, 10, 0)"
+};
+std::vector<Primitive> Primitives(IUnknown* block);
+bool Ended(IUnknown* block); // EndObject was called
+
+// An attribute of a document, node, block, descriptor or attribute set.
+bool Attribute(IUnknown* object, const std::u16string& name, VARIANT* value, LONG* type = nullptr);
+std::vector<std::u16string> AttributeNames(IUnknown* object);
+
+struct ChildInfo {
+    std::string index; // "BSTR \"Default\"", "I4 2000"
+    IDispatch* child;  // no reference
+    bool isProtected;
+    IUnknown* descriptor; // no reference; null when the child has none
+};
+std::vector<ChildInfo> Children(IUnknown* parent);
+// A child by name or number; null when none (no reference).
+IDispatch* Child(IUnknown* parent, const std::u16string& name);
+IDispatch* Child(IUnknown* parent, LONG number);
+
+// A descriptor's transform (row-major 4x4, column vectors) and clip rectangles.
+struct Placement {
+    double matrix[16];
+    bool hasSource = false;
+    bool hasDest = false;
+    RECT source{};
+    RECT dest{};
+};
+bool DescriptorPlacement(IUnknown* descriptor, Placement* out);
+
+// A raster block's storage: size, palette and rows.
+struct RasterImage {
+    LONG width = 0, height = 0, bitsPerPixel = 0, stride = 0;
+    std::vector<LONG> palette;
+    std::vector<BYTE> pixels;     // height x stride, top line first
+    std::vector<bool> rowWritten; // per line
+};
+bool RasterStorage(IUnknown* raster, RasterImage* out);
+
+struct LayerInfo {
+    LONG index;
+    std::u16string name;
+    LONG color;
+    VARIANT_BOOL visible;
+};
+std::vector<LayerInfo> Layers(IUnknown* layers);
+struct PenInfo {
+    LONG index, color;
+    double width;
+    LONG style;
+};
+std::vector<PenInfo> Pens(IUnknown* penTable);
+std::vector<IDispatch*> BlockRefs(IUnknown* blockRefs); // no references
+
+// The tree under an object as indented text: one line per object with its attributes,
+// children (with index, protected flag and placement) and, for blocks, every drawing call.
+std::string PrintTree(IUnknown* root);
+
+} // namespace vnhost

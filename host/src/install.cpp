@@ -1,0 +1,200 @@
+// The host's class factories, their registration, and the objects tests create directly.
+#include <atomic>
+
+#include "blocks.h"
+#include "collections.h"
+#include "platform/registry.h"
+#include "tree_objects.h"
+
+namespace vnhost::detail {
+namespace {
+
+using MakeFn = HRESULT (*)(IDispatch**);
+
+// A class factory of one host class: not aggregatable, journals each creation and can be
+// told to fail (FailCreate).
+class HostClassFactory final : public IClassFactory {
+public:
+    HostClassFactory(const char* progId, MakeFn make) : progId_(progId), make_(make) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
+        AddRef();
+        *ppv = static_cast<IClassFactory*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override {
+        if (!ppvObject) return E_POINTER;
+        *ppvObject = nullptr;
+        if (pUnkOuter) return CLASS_E_NOAGGREGATION;
+        return vnplat::ComBoundary([&]() -> HRESULT {
+            HRESULT hr;
+            if (CreateFails(progId_, &hr)) {
+                RecordCreation(progId_, hr, true, nullptr);
+                return hr;
+            }
+            CComPtr<IDispatch> object;
+            hr = make_(&object);
+            if (SUCCEEDED(hr)) hr = object->QueryInterface(riid, ppvObject);
+            RecordCreation(progId_, hr, false, SUCCEEDED(hr) ? object.p : nullptr);
+            return hr;
+        });
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    ~HostClassFactory() = default;
+    std::string progId_;
+    MakeFn make_;
+    std::atomic<ULONG> refs_{1};
+};
+
+struct HostClass {
+    const char* progId;
+    const char16_t* progIdW;
+    const CLSID* clsid;
+    MakeFn make;
+};
+
+HRESULT MakeDocument(IDispatch** p) {
+    return MakeObject<CDocument>(p);
+}
+HRESULT MakeAttribute(IDispatch** p) {
+    return MakeObject<CAttributeSet>(p);
+}
+HRESULT MakeRaster(IDispatch** p) {
+    return MakeObject<CRasterBlock>(p);
+}
+HRESULT MakeBlockRefs(IDispatch** p) {
+    return MakeObject<CBlockRefs>(p);
+}
+HRESULT MakeLayers(IDispatch** p) {
+    return MakeObject<CLayers>(p);
+}
+HRESULT MakePenTable(IDispatch** p) {
+    return MakeObject<CPenTable>(p);
+}
+HRESULT MakeDataObject(IDispatch** p) {
+    return MakeObject<CDataObject>(p);
+}
+
+const HostClass kClasses[] = {
+    {"KavEngine.VnDataObject", u"KavEngine.VnDataObject", &CLSID_VnDataObject, MakeDataObject},
+    {"KavEngine.VnAttribute", u"KavEngine.VnAttribute", &CLSID_VnAttribute, MakeAttribute},
+    {"KavEngine.VnRasterBlock", u"KavEngine.VnRasterBlock", &CLSID_VnRasterBlock, MakeRaster},
+    {"KavEngine.VnBlockRefs", u"KavEngine.VnBlockRefs", &CLSID_VnBlockRefs, MakeBlockRefs},
+    {"KavEngine.VnLayers", u"KavEngine.VnLayers", &CLSID_VnLayers, MakeLayers},
+    {"KavEngine.VnPenTable", u"KavEngine.VnPenTable", &CLSID_VnPenTable, MakePenTable},
+    {"KavEngine.VnDocument", u"KavEngine.VnDocument", &CLSID_VnDocument, MakeDocument},
+};
+
+std::vector<DWORD>& Cookies() {
+    static std::vector<DWORD>* cookies = new std::vector<DWORD>();
+    return *cookies;
+}
+
+void SetString(const std::u16string& path, const std::u16string& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+}
+
+std::u16string GuidText(const GUID& g) {
+    OLECHAR buf[39];
+    StringFromGUID2(g, buf, 39);
+    return buf;
+}
+
+} // namespace
+
+HRESULT CreateDescriptor(IDispatch** descriptor) {
+    return MakeObject<CDescriptor>(descriptor);
+}
+
+} // namespace vnhost::detail
+
+namespace vnhost {
+using namespace detail;
+
+HRESULT Install() {
+    for (const HostClass& c : kClasses) {
+        SetString(std::u16string(c.progIdW) + u"\\CLSID", GuidText(*c.clsid));
+        SetString(u"CLSID\\" + GuidText(*c.clsid) + u"\\ProgID", c.progIdW);
+    }
+    if (!Cookies().empty()) return S_OK;
+    for (const HostClass& c : kClasses) {
+        auto* factory = new (std::nothrow) HostClassFactory(c.progId, c.make);
+        if (!factory) return E_OUTOFMEMORY;
+        DWORD cookie = 0;
+        const HRESULT hr = CoRegisterClassObject(*c.clsid, factory, CLSCTX_INPROC_SERVER,
+                                                 REGCLS_MULTIPLEUSE, &cookie);
+        factory->Release();
+        if (FAILED(hr)) return hr;
+        Cookies().push_back(cookie);
+    }
+    return S_OK;
+}
+
+void Uninstall() {
+    for (DWORD cookie : Cookies())
+        CoRevokeClassObject(cookie);
+    Cookies().clear();
+    for (const HostClass& c : kClasses) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, c.progIdW);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(*c.clsid)).c_str());
+    }
+}
+
+HRESULT CreateDocument(IVnDocument** document) {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    CComPtr<IDispatch> object;
+    RETURN_IF_FAILED(MakeObject<CDocument>(&object));
+    return object->QueryInterface(IID_IVnDocument, reinterpret_cast<void**>(document));
+}
+
+HRESULT CreateDataObjectOnStream(IStream* stream, const OLECHAR* name, IVnDataObject** dataObject) {
+    if (!dataObject) return E_POINTER;
+    *dataObject = nullptr;
+    CComPtr<IDispatch> object;
+    CDataObject* self = nullptr;
+    RETURN_IF_FAILED(MakeObject<CDataObject>(&object, &self));
+    self->stream = stream;
+    if (name) self->name = name;
+    return object->QueryInterface(IID_IVnDataObject, reinterpret_cast<void**>(dataObject));
+}
+
+HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHAR* name,
+                                IVnDataObject** dataObject) {
+    if (!dataObject) return E_POINTER;
+    *dataObject = nullptr;
+    CComPtr<IStream> stream;
+    RETURN_IF_FAILED(vnplat::CreateMemoryStream(data, size, &stream, name));
+    return CreateDataObjectOnStream(stream, name, dataObject);
+}
+
+HRESULT CreateFilterList(IVnFilters** filters) {
+    if (!filters) return E_POINTER;
+    *filters = nullptr;
+    CComPtr<IDispatch> object;
+    CFilters* self = nullptr;
+    RETURN_IF_FAILED(MakeObject<CFilters>(&object, &self));
+    RETURN_IF_FAILED(vnplat::ComBoundary([&] {
+        self->Load();
+        return S_OK;
+    }));
+    return object->QueryInterface(IID_IVnFilters, reinterpret_cast<void**>(filters));
+}
+
+} // namespace vnhost

@@ -1,0 +1,54 @@
+// The registrar: runs registration scripts against the registry.
+//
+// Script syntax (one root block per hive):
+//   HKCR | HKCU | HKLM | HKU (or their HKEY_ names) { items }
+//   item   := [NoRemove | ForceRemove | Delete] name [= value] [{ items }]
+//           | val name = value
+//   value  := s 'text' | e 'text' | d number | d 'number' | b 'hex'
+// Names are bare words or quoted ('it''s' holds a quote); %NAME% inside a name or text is
+// replaced by the replacement NAME, %% by %. Registering creates keys and sets values;
+// ForceRemove deletes the key's whole tree first; Delete deletes the key. Unregistering
+// removes the script's values, a ForceRemove key with its whole tree, and every other key
+// (not NoRemove) that is left without subkeys; NoRemove keys stay.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/types.h"
+
+// A replacement of a registration script.
+struct _ATL_REGMAP_ENTRY {
+    LPCOLESTR szKey;
+    LPCOLESTR szData;
+};
+
+// Replacement names compare ignoring letter case.
+class CRegObject {
+public:
+    HRESULT AddReplacement(LPCOLESTR key, LPCOLESTR item);
+    HRESULT ClearReplacements();
+    // DISP_E_EXCEPTION for a script that does not parse or names an unknown replacement;
+    // the failing registry call's error as an HRESULT.
+    HRESULT StringRegister(LPCOLESTR data);
+    HRESULT StringUnregister(LPCOLESTR data);
+
+private:
+    std::map<std::u16string, std::u16string> replacements_; // by upper-case name
+};
+
+// Runs the module's "REGISTRY" resource nResID (8-bit text in the ANSI code page) with
+// the replacement "Module" (the module's file name) and the given ones (null-terminated
+// list). A missing resource gives HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND).
+HRESULT AtlUpdateRegistryFromResource(HINSTANCE hInst, UINT nResID, BOOL bRegister,
+                                      const _ATL_REGMAP_ENTRY* pMapEntries);
+
+// Type library registration from the module's "TYPELIB" resource 1 (lpszIndex is
+// ignored). The resource is UTF-8 text, one "key=value" line each:
+//   name=VNFILTER_DGNLib            libid={...}            version=1.0
+//   helpstring=...                  interface=IVnFilter,{...}   (one line per interface)
+// Registering writes HKCR\TypeLib\{libid}\<version> (help string, "0\win32" = the
+// module's path, FLAGS, HELPDIR) and HKCR\Interface\{iid} for each interface;
+// unregistering removes them. No resource: TYPE_E_CANTLOADLIBRARY.
+HRESULT AtlRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR lpszIndex);
+HRESULT AtlUnRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR lpszIndex);

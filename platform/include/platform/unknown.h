@@ -1,0 +1,39 @@
+// IUnknown and IClassFactory, the method declaration macros and the standard IIDs.
+#pragma once
+
+#include <type_traits>
+
+#include "platform/guid.h"
+
+#define STDMETHODCALLTYPE
+#define STDMETHOD(method) virtual HRESULT method
+#define STDMETHOD_(type, method) virtual type method
+#define STDMETHODIMP HRESULT
+#define STDMETHODIMP_(type) type
+
+VN_DEFINE_IID(IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+VN_DEFINE_IID(IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+              0x46);
+
+struct IUnknown {
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppvObject) = 0;
+    STDMETHOD_(ULONG, AddRef)() = 0;
+    STDMETHOD_(ULONG, Release)() = 0;
+
+    // Typed form: the IID comes from the interface type.
+    template <class Q> HRESULT QueryInterface(Q** pp) {
+        return QueryInterface(IidOf<Q>(), reinterpret_cast<void**>(pp));
+    }
+
+protected:
+    ~IUnknown() = default;
+};
+using LPUNKNOWN = IUnknown*;
+
+struct IClassFactory : IUnknown {
+    STDMETHOD(CreateInstance)(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) = 0;
+    STDMETHOD(LockServer)(BOOL fLock) = 0;
+
+protected:
+    ~IClassFactory() = default;
+};

@@ -1,0 +1,308 @@
+// The registration-script interpreter.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/registrar.h"
+#include "platform/registry.h"
+
+namespace {
+
+struct Token {
+    std::u16string text;
+    bool quoted = false;
+};
+
+std::u16string Upper(std::u16string s) {
+    for (char16_t& c : s)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    return s;
+}
+
+bool IsSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool Tokenize(const std::u16string& s, std::vector<Token>* out) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (IsSpace(s[i])) {
+            ++i;
+            continue;
+        }
+        Token t;
+        if (s[i] == u'\'') {
+            t.quoted = true;
+            ++i;
+            for (;;) {
+                if (i >= s.size()) return false; // unterminated
+                if (s[i] == u'\'') {
+                    if (i + 1 < s.size() && s[i + 1] == u'\'') {
+                        t.text.push_back(u'\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                t.text.push_back(s[i++]);
+            }
+        } else {
+            while (i < s.size() && !IsSpace(s[i]))
+                t.text.push_back(s[i++]);
+        }
+        out->push_back(std::move(t));
+    }
+    return true;
+}
+
+bool EqualsNoCase(const std::u16string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char16_t c = a[i];
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        char d = b[i];
+        if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 32);
+        if (c != static_cast<char16_t>(d)) return false;
+    }
+    return true;
+}
+
+class Interpreter {
+public:
+    Interpreter(const std::map<std::u16string, std::u16string>& replacements, bool reg)
+        : replacements_(replacements), register_(reg) {}
+
+    HRESULT Run(const std::u16string& script) {
+        if (!Tokenize(script, &tokens_)) return DISP_E_EXCEPTION;
+        while (pos_ < tokens_.size()) {
+            const HKEY root = RootKey(tokens_[pos_].text);
+            if (!root || tokens_[pos_].quoted) return DISP_E_EXCEPTION;
+            ++pos_;
+            if (!IsBrace(u"{")) return DISP_E_EXCEPTION;
+            ++pos_;
+            const HRESULT hr = Items(root, true);
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    }
+
+private:
+    static HKEY RootKey(const std::u16string& t) {
+        if (EqualsNoCase(t, "HKCR") || EqualsNoCase(t, "HKEY_CLASSES_ROOT"))
+            return HKEY_CLASSES_ROOT;
+        if (EqualsNoCase(t, "HKCU") || EqualsNoCase(t, "HKEY_CURRENT_USER"))
+            return HKEY_CURRENT_USER;
+        if (EqualsNoCase(t, "HKLM") || EqualsNoCase(t, "HKEY_LOCAL_MACHINE"))
+            return HKEY_LOCAL_MACHINE;
+        if (EqualsNoCase(t, "HKU") || EqualsNoCase(t, "HKEY_USERS")) return HKEY_USERS;
+        return nullptr;
+    }
+
+    bool IsBrace(const char16_t* b) const {
+        return pos_ < tokens_.size() && !tokens_[pos_].quoted && tokens_[pos_].text == b;
+    }
+    bool IsWord(const char* w) const {
+        return pos_ < tokens_.size() && !tokens_[pos_].quoted &&
+               EqualsNoCase(tokens_[pos_].text, w);
+    }
+
+    // The token's text with its replacements made.
+    bool Expand(const std::u16string& in, std::u16string* out) const {
+        out->clear();
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != u'%') {
+                out->push_back(in[i]);
+                continue;
+            }
+            const std::size_t end = in.find(u'%', i + 1);
+            if (end == std::u16string::npos) return false;
+            const std::u16string name = in.substr(i + 1, end - i - 1);
+            if (name.empty()) {
+                out->push_back(u'%');
+            } else {
+                auto it = replacements_.find(Upper(name));
+                if (it == replacements_.end()) return false;
+                *out += it->second;
+            }
+            i = end;
+        }
+        return true;
+    }
+
+    bool Name(std::u16string* out) {
+        if (pos_ >= tokens_.size()) return false;
+        const Token& t = tokens_[pos_];
+        if (!t.quoted && (t.text == u"{" || t.text == u"}" || t.text == u"=")) return false;
+        ++pos_;
+        return Expand(t.text, out) && !out->empty();
+    }
+
+    struct ValueSpec {
+        DWORD type = REG_SZ;
+        std::vector<BYTE> data;
+    };
+
+    bool Value(ValueSpec* v) {
+        if (pos_ + 1 >= tokens_.size() || tokens_[pos_].quoted) return false;
+        const std::u16string kind = tokens_[pos_].text;
+        std::u16string text;
+        if (!Expand(tokens_[pos_ + 1].text, &text)) return false;
+        pos_ += 2;
+        if (EqualsNoCase(kind, "s") || EqualsNoCase(kind, "e")) {
+            v->type = EqualsNoCase(kind, "s") ? REG_SZ : REG_EXPAND_SZ;
+            text.push_back(u'\0');
+            v->data.resize(text.size() * sizeof(char16_t));
+            std::memcpy(v->data.data(), text.data(), v->data.size());
+            return true;
+        }
+        if (EqualsNoCase(kind, "d")) {
+            std::string digits(text.begin(), text.end());
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(digits.c_str(), &end, 0);
+            if (digits.empty() || *end != '\0' || n > 0xFFFFFFFFull) return false;
+            const DWORD d = static_cast<DWORD>(n);
+            v->type = REG_DWORD;
+            v->data.resize(4);
+            std::memcpy(v->data.data(), &d, 4);
+            return true;
+        }
+        if (EqualsNoCase(kind, "b")) {
+            if (text.size() % 2) return false;
+            v->type = REG_BINARY;
+            for (std::size_t i = 0; i < text.size(); i += 2) {
+                const std::string pair{static_cast<char>(text[i]), static_cast<char>(text[i + 1])};
+                char* end = nullptr;
+                const unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+                if (*end != '\0') return false;
+                v->data.push_back(static_cast<BYTE>(b));
+            }
+            return true;
+        }
+        return false;
+    }
+
+    HRESULT SetValue(HKEY key, const char16_t* name, const ValueSpec& v) {
+        if (!register_) return S_OK;
+        const LONG e =
+            RegSetValueExW(key, name, 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+        return e == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(e));
+    }
+
+    // Items up to and including the closing brace. `key` is null when the items belong to
+    // a key that does not exist (unregistering) or is being deleted: they are only parsed.
+    HRESULT Items(HKEY key, bool live) {
+        for (;;) {
+            if (pos_ >= tokens_.size()) return DISP_E_EXCEPTION;
+            if (IsBrace(u"}")) {
+                ++pos_;
+                return S_OK;
+            }
+            const HRESULT hr = IsWord("val") ? Val(key, live) : KeyItem(key, live);
+            if (FAILED(hr)) return hr;
+        }
+    }
+
+    HRESULT Val(HKEY key, bool live) {
+        ++pos_;
+        std::u16string name;
+        if (!Name(&name) || !IsBrace(u"=")) return DISP_E_EXCEPTION;
+        ++pos_;
+        ValueSpec v;
+        if (!Value(&v)) return DISP_E_EXCEPTION;
+        if (!live) return S_OK;
+        if (!register_) {
+            RegDeleteValueW(key, name.c_str());
+            return S_OK;
+        }
+        return SetValue(key, name.c_str(), v);
+    }
+
+    HRESULT KeyItem(HKEY parent, bool live) {
+        enum { Plain, NoRemove, ForceRemove, Delete } flag = Plain;
+        if (IsWord("NoRemove"))
+            flag = NoRemove;
+        else if (IsWord("ForceRemove"))
+            flag = ForceRemove;
+        else if (IsWord("Delete"))
+            flag = Delete;
+        if (flag != Plain) ++pos_;
+        std::u16string name;
+        if (!Name(&name)) return DISP_E_EXCEPTION;
+        bool hasValue = false;
+        ValueSpec v;
+        if (IsBrace(u"=")) {
+            ++pos_;
+            if (!Value(&v)) return DISP_E_EXCEPTION;
+            hasValue = true;
+        }
+        const bool hasItems = IsBrace(u"{");
+        if (hasItems) ++pos_;
+
+        HKEY key = nullptr;
+        HRESULT hr = S_OK;
+        if (live && register_ && flag != Delete) {
+            if (flag == ForceRemove) RegDeleteTreeW(parent, name.c_str());
+            const LONG e = RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &key, nullptr);
+            if (e != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(e));
+            if (hasValue) hr = SetValue(key, nullptr, v);
+        } else if (live && register_ && flag == Delete) {
+            RegDeleteTreeW(parent, name.c_str());
+        } else if (live && !register_ && flag != Delete) {
+            if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+                key = nullptr;
+        }
+        if (SUCCEEDED(hr) && hasItems) hr = Items(key, key != nullptr);
+        if (key) RegCloseKey(key);
+        if (FAILED(hr)) return hr;
+        if (live && !register_ && key) {
+            if (flag == ForceRemove) {
+                RegDeleteTreeW(parent, name.c_str());
+            } else if (flag == Plain) {
+                RegDeleteKeyW(parent, name.c_str()); // refused while subkeys remain
+            }
+        }
+        return S_OK;
+    }
+
+    const std::map<std::u16string, std::u16string>& replacements_;
+    bool register_;
+    std::vector<Token> tokens_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace
+
+HRESULT CRegObject::AddReplacement(LPCOLESTR key, LPCOLESTR item) {
+    if (!key || !item) return E_INVALIDARG;
+    try {
+        replacements_[Upper(key)] = item;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CRegObject::ClearReplacements() {
+    replacements_.clear();
+    return S_OK;
+}
+
+HRESULT CRegObject::StringRegister(LPCOLESTR data) {
+    if (!data) return E_INVALIDARG;
+    try {
+        return Interpreter(replacements_, true).Run(data);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CRegObject::StringUnregister(LPCOLESTR data) {
+    if (!data) return E_INVALIDARG;
+    try {
+        return Interpreter(replacements_, false).Run(data);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}

@@ -1,0 +1,33 @@
+// The fixture of host tests: a fresh registry with the host installed, a fresh journal,
+// and a check that every object, string, array, stream and registry handle is released.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "host/engine.h"
+#include "platform/atl/atlbase.h"
+#include "platform/registry.h"
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vnplat::RegistryClear();
+        ASSERT_EQ(vnhost::Install(), S_OK);
+        vnhost::Reset();
+    }
+    void TearDown() override {
+        vnhost::ClearFaults();
+        EXPECT_EQ(vnhost::Leaks(), "");
+    }
+};
+
+// A VARIANT holding a name, a number of a given type, or a boolean.
+inline CComVariant Name(const char16_t* s) {
+    return CComVariant(s);
+}
+inline CComVariant I2(int n) {
+    return CComVariant(n, VT_I2);
+}
+inline CComVariant I4(int n) {
+    return CComVariant(n);
+}

@@ -1,0 +1,199 @@
+// The headless dialog model: a property page built on IPropertyPageImpl and CDialogImpl,
+// its messages through the real handlers, and the scripted system dialogs.
+#include <gtest/gtest.h>
+
+#include "platform/atl/atlctl.h"
+
+namespace {
+
+constexpr UINT IDD_PAGE = 106;
+
+class CTestPage : public CComObjectRootEx<CComSingleThreadModel>,
+                  public IPropertyPageImpl<CTestPage>,
+                  public CDialogImpl<CTestPage> {
+public:
+    enum { IDD = IDD_PAGE };
+    CTestPage() {
+        m_dwTitleID = 102;
+        m_dwHelpFileID = 103;
+        m_dwDocStringID = 104;
+    }
+    BEGIN_COM_MAP(CTestPage)
+    COM_INTERFACE_ENTRY(IPropertyPage)
+    END_COM_MAP()
+
+    BEGIN_MSG_MAP(CTestPage)
+    CHAIN_MSG_MAP(IPropertyPageImpl<CTestPage>)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_HANDLER(201, EN_CHANGE, OnChange)
+    COMMAND_HANDLER(202, BN_CLICKED, OnChange)
+    COMMAND_HANDLER(206, BN_CLICKED, OnBrowse)
+    END_MSG_MAP()
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+        SetDlgItemText(201, "font.rsc"); // an edit control notifies EN_CHANGE
+        CheckDlgButton(202, BST_CHECKED);
+        SetDirty(FALSE);
+        ++inits;
+        return 0;
+    }
+    LRESULT OnChange(WORD, WORD, HWND, BOOL&) {
+        SetDirty(TRUE);
+        return 0;
+    }
+    LRESULT OnBrowse(WORD, WORD, HWND, BOOL&) {
+        BROWSEINFOA bi{};
+        bi.hwndOwner = m_hWnd;
+        bi.lpszTitle = "Choose Folder";
+        bi.ulFlags = BIF_RETURNONLYFSDIRS;
+        if (PIDLIST_ABSOLUTE folder = SHBrowseForFolderA(&bi)) {
+            char path[MAX_PATH];
+            SHGetPathFromIDListA(folder, path);
+            SetDlgItemText(203, path);
+            CoTaskMemFree(folder);
+        }
+        SetDirty(TRUE);
+        return 0;
+    }
+    HRESULT Apply() override {
+        MessageBox("The 'X' field contains invalid data!", "", MB_ICONEXCLAMATION | MB_OK);
+        return E_FAIL;
+    }
+    int inits = 0;
+};
+
+class Site final : public IPropertyPageSite {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
+        AddRef();
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT OnStatusChange(DWORD flags) override {
+        statuses.push_back(flags);
+        return S_OK;
+    }
+    HRESULT GetLocaleID(LCID*) override { return E_NOTIMPL; }
+    HRESULT GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
+    ULONG refs = 1;
+    std::vector<DWORD> statuses;
+};
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module.Init(nullptr, VnThisModule());
+        DialogTemplate page{270, 186, "MS Sans Serif", 8, 0, {}};
+        page.controls = {
+            {201, DialogControlKind::Edit, "", 22, 40, 217, 12, 0},
+            {202, DialogControlKind::AutoCheckBox, "&Use Microstation Fonts", 10, 18, 200, 10, 0},
+            {203, DialogControlKind::Edit, "", 22, 92, 217, 12, 0},
+            {206, DialogControlKind::PushButton, "...", 240, 91, 16, 14, 0},
+            {210, DialogControlKind::Static, "Enter full pathname", 22, 28, 218, 9, 0}};
+        ASSERT_TRUE(vnplat::AddDialogResource(VnThisModule(), IDD_PAGE, page));
+        vnplat::AddStringResource(VnThisModule(), 102, u"Microstation");
+        vnplat::AddStringResource(VnThisModule(), 104, u"DGN filter setup");
+        vnplat::ResetUi();
+        ASSERT_EQ(CComObject<CTestPage>::CreateInstance(&page_), S_OK);
+        page_->AddRef();
+    }
+    void TearDown() override {
+        page_->Release();
+        EXPECT_EQ(site.refs, 1u);
+        EXPECT_EQ(vnplat::LiveWindowCount(), 0);
+        EXPECT_EQ(module.GetLockCount(), 0);
+        vnplat::RemoveModuleResources(VnThisModule());
+        vnplat::ResetUi();
+    }
+    CComModule module;
+    CComObject<CTestPage>* page_ = nullptr;
+    Site site;
+};
+
+TEST_F(Dialogs, PageInfoComesFromTheStringsAndTheTemplate) {
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page_->GetPageInfo(&info), S_OK);
+    EXPECT_EQ(std::u16string(info.pszTitle), u"Microstation");
+    EXPECT_EQ(std::u16string(info.pszDocString), u"DGN filter setup");
+    EXPECT_EQ(info.pszHelpFile, nullptr); // string 103 is not in the table
+    EXPECT_EQ(info.size.cx, 405);
+    EXPECT_EQ(info.size.cy, 302);
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+}
+
+TEST_F(Dialogs, MessagesReachThePageHandlers) {
+    ASSERT_EQ(page_->SetPageSite(&site), S_OK);
+    const RECT r = {0, 0, 405, 302};
+    ASSERT_EQ(page_->Activate(nullptr, &r, FALSE), S_OK);
+    const HWND dlg = page_->m_hWnd;
+    ASSERT_TRUE(IsWindow(dlg));
+    EXPECT_EQ(page_->inits, 1);
+    EXPECT_EQ(page_->IsPageDirty(), S_FALSE); // the load's EN_CHANGE was cleared again
+    EXPECT_EQ(site.statuses,
+              (std::vector<DWORD>{PROPPAGESTATUS_DIRTY | PROPPAGESTATUS_VALIDATE, 0}));
+    char text[16];
+    GetDlgItemTextA(dlg, 201, text, sizeof text);
+    EXPECT_STREQ(text, "font.rsc");
+    EXPECT_EQ(GetDlgItemTextA(dlg, 201, text, 5), 4u); // cut to the buffer
+    EXPECT_STREQ(text, "font");
+
+    vnplat::UserClick(dlg, 202);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 202), BST_UNCHECKED);
+    EXPECT_EQ(page_->IsPageDirty(), S_OK);
+
+    vnplat::ScriptBrowseForFolder("C:\\refs");
+    vnplat::ScriptBrowseForFolder(""); // cancelled
+    vnplat::UserClick(dlg, 206);
+    vnplat::UserClick(dlg, 206);
+    GetDlgItemTextA(dlg, 203, text, sizeof text);
+    EXPECT_STREQ(text, "C:\\refs");
+    const auto& calls = vnplat::UiCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].function, "SHBrowseForFolder");
+    EXPECT_EQ(calls[0].owner, dlg);
+    EXPECT_EQ(calls[0].caption, "Choose Folder");
+    EXPECT_TRUE(calls[0].rootIsDesktop);
+
+    EXPECT_EQ(page_->Apply(), E_FAIL);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].text, "The 'X' field contains invalid data!");
+    EXPECT_EQ(calls[2].flags, MB_ICONEXCLAMATION | MB_OK);
+
+    EXPECT_EQ(page_->Deactivate(), S_OK);
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_FALSE(SetDlgItemTextA(dlg, 201, "stale")); // a destroyed handle is refused
+    EXPECT_EQ(page_->SetPageSite(nullptr), S_OK);
+}
+
+TEST_F(Dialogs, OpenFileDialogRecordsItsArgumentsAndFillsTheBuffer) {
+    char file[8] = "old.rsc";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "(*.rsc) Microstation Font File\0*.rsc\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    vnplat::ScriptOpenFile("C:\\fonts\\font.rsc"); // longer than the buffer
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+    EXPECT_STREQ(file, "old.rsc");
+    vnplat::ScriptOpenFile("a.rsc");
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_STREQ(file, "a.rsc");
+    EXPECT_FALSE(GetOpenFileNameA(&ofn)); // nothing scripted: cancelled
+    const auto& calls = vnplat::UiCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].text, "old.rsc");
+    EXPECT_EQ(calls[0].flags, 0x1804u);
+    EXPECT_EQ(calls[0].filter,
+              (std::vector<std::string>{"(*.rsc) Microstation Font File", "*.rsc"}));
+    EXPECT_EQ(calls[0].maxFile, 8u);
+}
+
+} // namespace

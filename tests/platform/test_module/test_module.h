@@ -1,0 +1,13 @@
+// The interface and class of the test module.
+#pragma once
+
+#include "platform/unknown.h"
+
+VN_DEFINE_IID(ITestModuleObject, 0x6A1F0C52, 0x8D3B, 0x4E07, 0x9C, 0x21, 0x5B, 0x7E, 0x4D, 0x9A,
+              0x0F, 0x14);
+VN_DEFINE_GUID(CLSID_TestModuleObject, 0x6A1F0C52, 0x8D3B, 0x4E07, 0x9C, 0x21, 0x5B, 0x7E, 0x4D,
+               0x9A, 0x0F, 0x13);
+
+struct ITestModuleObject : IUnknown {
+    virtual HRESULT Answer(LONG* value) = 0;
+};
