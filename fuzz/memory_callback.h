@@ -92,9 +92,10 @@ private:
     }
     // Reads every coordinate handed over, so out-of-bounds arrays show under the sanitizers.
     template <typename T> HRESULT Touch(std::int32_t n, const T* p, int dims) {
-        T sum = 0;
-        for (std::int32_t i = 0; i < n * dims; ++i) sum += p[i];
-        sink_ += static_cast<double>(sum);
+        // Summed as doubles: integer coordinates may be anything, INT32_MIN included.
+        double sum = 0;
+        for (std::int32_t i = 0; i < n * dims; ++i) sum += static_cast<double>(p[i]);
+        sink_ += sum;
         return Count(n);
     }
     template <typename T>

@@ -227,6 +227,8 @@ public:
     // allocates only when a curve or polygon is larger than every one before it.
     std::vector<std::int32_t> strokePoints;
     std::vector<double> hatchSides;
+    std::vector<DgnHatchEdge> hatchEdges;
+    std::vector<int> hatchActive;
     std::vector<DgnCrossing> hatchCrossings;
 
     // Font resource and cached fonts.

@@ -189,6 +189,7 @@ TEST(ArcStroke, StrokeEllipseHandsOverItsPoints) {
     EXPECT_EQ(d.p.StrokeEllipse2D(0, 0, 1, 1, 0, kFull, 0, &ring, nullptr), E_FAIL);
 }
 
+// Native arcs on, as DgnSetOptions sets them for DGN_OPTION_NATIVE_ARCS.
 TEST(ArcStroke, NativeOffers) {
     struct Case {
         const char* name;
