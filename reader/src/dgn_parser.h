@@ -62,6 +62,9 @@ public:
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
     int DecodeElementPending(CDgnScaleContext& sc, const DgnElementView& e);
+    // A reference attachment of the master (type 5 level 9, type 66 level 5): a nested
+    // pass over the referenced design.
+    int DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e);
     int DispatchTail(CDgnScaleContext& sc, const DgnElementView& e, int result);
 
     // --- Pen state ------------------------------------------------------------------------
@@ -208,6 +211,19 @@ public:
     static HRESULT DrawHatchLine(CDgnScaleContext& sc, std::int32_t x1, std::int32_t y1,
                                  std::int32_t x2, std::int32_t y2);
 
+    // --- Design settings elements ---------------------------------------------------------
+    // They draw nothing and fill the context's stores; each answers the dispatcher 0, the
+    // reference pass's result for an attachment, or 1 for a tag set passed over.
+    int ReadDesignHeader(CDgnScaleContext& sc, const DgnElementView& e);
+    int ReadGroupData(CDgnScaleContext& sc, const DgnElementView& e);
+    void ReadColorTable(CDgnScaleContext& sc, const DgnElementView& e);
+    void ReadNamedView(CDgnScaleContext& sc, const DgnElementView& e);
+    int ReadLevelSymbology(CDgnScaleContext& sc, const DgnElementView& e);
+    int ReadApplicationElement(CDgnScaleContext& sc, const DgnElementView& e);
+    void ReadLevelNames(const DgnElementView& e);
+    // 0 when the set was stored, 1 when the element was passed over.
+    int ReadTagSetDefinition(CDgnScaleContext& sc, const DgnElementView& e);
+
     // --- Fields, by role -------------------------------------------------------------------
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;
@@ -275,6 +291,8 @@ public:
     // allocates only when a curve or polygon is larger than every one before it.
     std::vector<std::int32_t> strokePoints;
     std::vector<double> hatchSides;
+    std::vector<DgnHatchEdge> hatchEdges;
+    std::vector<int> hatchActive;
     std::vector<DgnCrossing> hatchCrossings;
 
     // Font resource and cached fonts.

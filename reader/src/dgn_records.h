@@ -38,6 +38,13 @@ struct DgnCrossing {
     int order;
 };
 
+// An edge of a polygon being hatched and the range of hatch lines it may cross.
+struct DgnHatchEdge {
+    double firstLine;
+    double lastLine;
+    int edge;
+};
+
 struct DgnTagDef {
     char tagName[34];
     std::uint16_t tagNumber;

@@ -1,6 +1,9 @@
 #include "dgn_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 char Rad50Char(unsigned code) {
     if (code == 0) return ' ';
@@ -34,4 +37,16 @@ void TrimTrailingBlanks(char* text) {
     std::size_t len = std::strlen(text);
     while (len > 0 && text[len - 1] == ' ')
         text[--len] = '\0';
+}
+
+void FormatFixed(double value, int decimals, char* out, std::size_t size) {
+    if (size == 0) return;
+    // Room for the widest double in fixed notation: 309 digits, sign, point, decimals.
+    char text[512];
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
+                                 std::clamp(decimals, 0, 100));
+    const std::size_t length = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - text) : 0;
+    const std::size_t kept = std::min(length, size - 1);
+    std::memcpy(out, text, kept);
+    out[kept] = '\0';
 }

@@ -1,6 +1,7 @@
 // Text helpers: Radix-50 names and the trimming of formatted numbers and padded fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Writes exactly count characters decoded from consecutive Radix-50 words (three per
@@ -11,3 +12,6 @@ char Rad50Char(unsigned code);
 void TrimNumberText(char* text);
 // Removes trailing blanks.
 void TrimTrailingBlanks(char* text);
+// Writes value with `decimals` digits after the point (as "%.*f" does in the C locale,
+// whatever the process locale), cut to `size` - 1 characters.
+void FormatFixed(double value, int decimals, char* out, std::size_t size);

@@ -14,6 +14,18 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 
     int result = 1;
     switch (type) {
+    case DGN_TYPE_GROUP_DATA:
+        result = ReadGroupData(sc, e);
+        break;
+    case DGN_TYPE_DESIGN_HEADER:
+        result = ReadDesignHeader(sc, e);
+        break;
+    case DGN_TYPE_LEVEL_SYMBOLOGY:
+        result = ReadLevelSymbology(sc, e);
+        break;
+    case DGN_TYPE_APPLICATION:
+        result = ReadApplicationElement(sc, e);
+        break;
     case DGN_TYPE_BSPLINE_KNOT:
         // A knot counts as a component of an open complex shape and draws nothing.
         if (inComplexShape) --complexHeader[19];
@@ -61,6 +73,11 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 // Element types whose decoders are not part of the reader yet are passed over here, by
 // the size their header declares.
 int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) {
+    return 1;
+}
+
+// Reference attachments are passed over until the reference pass is part of the reader.
+int CDgnParser::DrawReferenceFile(CDgnScaleContext&, const DgnElementView&) {
     return 1;
 }
 

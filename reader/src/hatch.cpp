@@ -10,9 +10,9 @@
 // Hostile parameters are bounded: angles are reduced to [0, pi), a spacing must be a
 // finite positive number whose step between lines is at least one design unit, only lines
 // that reach the polygon's bounding box are looked at, and a direction that would need
-// more than kMaxHatchLines such lines, or more than kMaxHatchTests line-edge tests, draws
-// none: a hatch that dense cannot be shown as lines, and a part of it would misstate the
-// area.
+// more than kMaxHatchLines such lines, or more than kMaxHatchTests tests of an edge
+// against a line it may cross, draws none: a hatch that dense cannot be shown as lines,
+// and a part of it would misstate the area.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -25,7 +25,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kAngleEpsilon = 1e-6;
 constexpr double kMaxHatchLines = 10000.0;
-constexpr double kMaxHatchTests = 16777216.0;
+constexpr double kMaxHatchTests = 2097152.0; // edge-line tests of one direction
 // No polygon of 32-bit design units is wider than this.
 constexpr double kMaxSpacing = 4294967296.0;
 // Line indexes stay where doubles still count in whole steps.
@@ -101,42 +101,81 @@ bool PlanDirection(double angle, double s, double minX, double minY, double maxX
     return true;
 }
 
-// Draws the lines of one family over the polygon, with a closing edge from the last point
-// back to the first when the two differ. side and crossings have room for count entries.
-void DrawFamily(CDgnScaleContext& sc, const std::int32_t* points, int count, const LineFamily& f,
-                double* side, DgnCrossing* crossings) {
-    const bool closed = points[0] == points[2 * count - 2] && points[1] == points[2 * count - 1];
-    const int edges = closed ? count - 1 : count;
-    const double lines = f.kLast - f.kFirst + 1.0;
-    if (edges < 3 || !(lines > 0.0) || f.kLast > kMaxLineIndex) return; // no area, or no line
-    if (lines > kMaxHatchLines || lines * edges > kMaxHatchTests) return;
+// Scratch of one hatching call, room for one entry per polygon point each.
+struct HatchScratch {
+    double* base;
+    DgnHatchEdge* edges;
+    int* active;
+    DgnCrossing* crossings;
+};
 
-    const auto last = static_cast<long long>(f.kLast);
-    for (auto k = static_cast<long long>(f.kFirst); k <= last; ++k) {
-        // The position of line k: its y when horizontal, else its bottom end's x.
-        const double at = (f.horizontal ? f.yB : f.x0) + f.step * static_cast<double>(k);
-        // Each vertex's side is computed once per line, so both edges of a vertex see the
-        // same value.
-        for (int i = 0; i < count; ++i) {
-            const double px = points[2 * i], py = points[2 * i + 1];
-            side[i] = f.horizontal ? py - at : f.dx * (py - f.yB) - f.dy * (px - at);
-        }
+// Draws the lines of one family over the polygon, with a closing edge from the last point
+// back to the first when the two differ. The side of vertex i for line k is
+// base_i + g * k; each edge can cross only the lines of a range found from its two ends,
+// so the lines are swept in order with a list of the edges whose range they are in, and
+// the work follows the crossings rather than lines times edges.
+void DrawFamily(CDgnScaleContext& sc, const std::int32_t* points, int count, const LineFamily& f,
+                const HatchScratch& s) {
+    const bool closed = points[0] == points[2 * count - 2] && points[1] == points[2 * count - 1];
+    const int edgeCount = closed ? count - 1 : count;
+    const double lines = f.kLast - f.kFirst + 1.0;
+    if (edgeCount < 3 || !(lines > 0.0) || f.kLast > kMaxLineIndex) return; // no area or line
+    if (lines > kMaxHatchLines) return;
+
+    const double g = f.horizontal ? -f.step : f.dy * f.step;
+    for (int i = 0; i < count; ++i) {
+        const double px = points[2 * i], py = points[2 * i + 1];
+        s.base[i] = f.horizontal ? py - f.yB : f.dx * (py - f.yB) - f.dy * (px - f.x0);
+    }
+    auto side = [&](int i, double k) { return s.base[i] + g * k; };
+
+    int m = 0;
+    double work = 0.0;
+    for (int i = 0; i < edgeCount; ++i) {
+        const int j = i + 1 < count ? i + 1 : 0;
+        const double ti = -s.base[i] / g, tj = -s.base[j] / g;
+        const double margin = 2.0 + 1e-12 * std::max(std::fabs(ti), std::fabs(tj));
+        const double first = std::max(f.kFirst, std::floor(std::min(ti, tj) - margin));
+        const double last = std::min(f.kLast, std::ceil(std::max(ti, tj) + margin));
+        if (!(first <= last)) continue;
+        work += last - first + 1.0;
+        s.edges[m++] = DgnHatchEdge{first, last, i};
+    }
+    if (work > kMaxHatchTests) return;
+    std::sort(s.edges, s.edges + m, [](const DgnHatchEdge& a, const DgnHatchEdge& b) {
+        return a.firstLine < b.firstLine || (a.firstLine == b.firstLine && a.edge < b.edge);
+    });
+
+    int next = 0, active = 0;
+    const auto lastLine = static_cast<long long>(f.kLast);
+    for (auto line = static_cast<long long>(f.kFirst); line <= lastLine; ++line) {
+        const auto k = static_cast<double>(line);
+        while (next < m && s.edges[next].firstLine <= k)
+            s.active[active++] = next++;
+        // The position of the line: its y when horizontal, else its bottom end's x.
+        const double at = (f.horizontal ? f.yB : f.x0) + f.step * k;
         int n = 0;
-        for (int i = 0; i < edges; ++i) {
-            const int j = i + 1 < count ? i + 1 : 0;
+        for (int a = 0; a < active;) {
+            const DgnHatchEdge& e = s.edges[s.active[a]];
+            if (e.lastLine < k) {
+                s.active[a] = s.active[--active];
+                continue;
+            }
+            ++a;
+            const int i = e.edge, j = i + 1 < count ? i + 1 : 0;
             double x, y;
-            if (!EdgeCrossing(side[i], side[j], points[2 * i], points[2 * i + 1], points[2 * j],
-                              points[2 * j + 1], &x, &y))
+            if (!EdgeCrossing(side(i, k), side(j, k), points[2 * i], points[2 * i + 1],
+                              points[2 * j], points[2 * j + 1], &x, &y))
                 continue;
             if (f.horizontal) y = at;
             if (f.vertical) x = at;
-            crossings[n++] = DgnCrossing{f.vertical ? y : x, x, y, i};
+            s.crossings[n++] = DgnCrossing{f.vertical ? y : x, x, y, i};
         }
-        CDgnParser::SortCrossings(crossings, n);
-        for (int i = 0; i + 1 < n; i += 2)
+        CDgnParser::SortCrossings(s.crossings, n);
+        for (int c = 0; c + 1 < n; c += 2)
             CDgnParser::DrawHatchLine(
-                sc, dgn::ToDesignUnits(crossings[i].x), dgn::ToDesignUnits(crossings[i].y),
-                dgn::ToDesignUnits(crossings[i + 1].x), dgn::ToDesignUnits(crossings[i + 1].y));
+                sc, dgn::ToDesignUnits(s.crossings[c].x), dgn::ToDesignUnits(s.crossings[c].y),
+                dgn::ToDesignUnits(s.crossings[c + 1].x), dgn::ToDesignUnits(s.crossings[c + 1].y));
     }
 }
 
@@ -200,8 +239,11 @@ HRESULT CDgnParser::HatchPolygon(CDgnScaleContext& sc, const std::int32_t* point
     if (directionCount == 0) return S_OK;
 
     try {
-        if (hatchSides.size() < static_cast<std::size_t>(count)) hatchSides.resize(count);
-        if (hatchCrossings.size() < static_cast<std::size_t>(count)) hatchCrossings.resize(count);
+        const auto n = static_cast<std::size_t>(count);
+        if (hatchSides.size() < n) hatchSides.resize(n);
+        if (hatchEdges.size() < n) hatchEdges.resize(n);
+        if (hatchActive.size() < n) hatchActive.resize(n);
+        if (hatchCrossings.size() < n) hatchCrossings.resize(n);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -215,7 +257,9 @@ HRESULT CDgnParser::HatchPolygon(CDgnScaleContext& sc, const std::int32_t* point
     for (int d = 0; d < directionCount; ++d) {
         LineFamily f;
         if (PlanDirection(directions[d].angle, directions[d].spacing, minX, minY, maxX, maxY, &f))
-            DrawFamily(sc, points, count, f, hatchSides.data(), hatchCrossings.data());
+            DrawFamily(sc, points, count, f,
+                       HatchScratch{hatchSides.data(), hatchEdges.data(), hatchActive.data(),
+                                    hatchCrossings.data()});
     }
     return S_OK;
 }

@@ -238,6 +238,26 @@ Element LevelNames(const std::vector<std::pair<int16_t, std::string>>& entries, 
 // Type 66 level 9: bit v of `viewMask` sets the fill bit of view record v.
 Element ViewFill(uint8_t viewMask);
 
+// One tag of a tag-set definition. The default is written by value type: 1 `text`,
+// 2 `integer` as 16 bits, 3 `integer` as 32 bits (little-endian), 4 `real` as a D-float,
+// any other type nothing.
+struct TagSpec {
+    std::string name;
+    uint16_t number = 0;
+    std::string prompt;
+    uint16_t valueType = 1;
+    std::string text;
+    int32_t integer = 0;
+    double real = 0.0;
+};
+// Type 66 level 24: sub-type at byte 38, tag count at 44 (`tagCount` overrides the
+// number of tags given), then from byte 48 the packed set name, a second text, and per
+// tag its name, number, prompt, value type, a further text, two words and the default.
+// With a set number, an association-ID linkage carrying it follows.
+Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>& tags,
+                         std::optional<uint16_t> setNumber = std::nullopt,
+                         uint16_t subType = 0x0F81, std::optional<int16_t> tagCount = std::nullopt);
+
 // ---- A whole design file. ----
 
 class Design {

@@ -256,4 +256,47 @@ Element ViewFill(uint8_t viewMask) {
     return e.Level(9).Raw(b.From(36));
 }
 
+Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>& tags,
+                         std::optional<uint16_t> setNumber, uint16_t subType,
+                         std::optional<int16_t> tagCount) {
+    Require(tags.size() <= 0x7FFF, "too many tags");
+    std::vector<uint8_t> packed;
+    auto text = [&](const std::string& t) {
+        packed.insert(packed.end(), t.begin(), t.end());
+        packed.push_back(0);
+    };
+    auto word = [&](uint16_t w) {
+        packed.push_back(static_cast<uint8_t>(w & 0xFF));
+        packed.push_back(static_cast<uint8_t>(w >> 8));
+    };
+    text(setName);
+    text("");
+    for (const TagSpec& t : tags) {
+        text(t.name);
+        word(t.number);
+        text(t.prompt);
+        word(t.valueType);
+        text("");
+        word(0);
+        word(0);
+        if (t.valueType == 1) text(t.text);
+        if (t.valueType == 2) word(static_cast<uint16_t>(t.integer));
+        if (t.valueType == 3) {
+            for (uint16_t w : Int32LEWords(static_cast<uint32_t>(t.integer)))
+                word(w);
+        }
+        if (t.valueType == 4) {
+            for (uint16_t w : DFloatWords(t.real))
+                word(w);
+        }
+    }
+    Block b(48);
+    b.Word(38, subType);
+    b.Word(44, static_cast<uint16_t>(tagCount ? *tagCount : static_cast<int16_t>(tags.size())));
+    Element e(66);
+    e.Level(24).Raw(b.From(36)).Raw(packed);
+    if (setNumber) e.Linkage(AssocIdLinkage(*setNumber));
+    return e;
+}
+
 } // namespace dgntest

@@ -259,6 +259,23 @@ TEST(DgnBuilderMakers, FieldOffsets) {
     }
 }
 
+TEST(DgnBuilderMakers, TagSetDefinitionLayout) {
+    const Bytes b = TagSetDefinition("SET", {{"T", 7, "P", 2, "", -5, 0.0}}, 0x1234).ToBytes();
+    EXPECT_EQ(b[1] & 0x7F, 66);
+    EXPECT_EQ(b[0] & 0x3F, 24);
+    EXPECT_EQ(WordAt(b, 38), 0x0F81);
+    EXPECT_EQ(WordAt(b, 44), 1);
+    // "SET", "", "T", 7, "P", 2, "", 0, 0, -5
+    const Bytes packed = {'S', 'E', 'T', 0, 0, 'T', 0, 7, 0,    'P',
+                          0,   2,   0,   0, 0, 0,   0, 0, 0xFB, 0xFF};
+    EXPECT_EQ(Bytes(b.begin() + 48, b.begin() + 68), packed);
+    const size_t linkage = 2 * (16 + WordAt(b, 30));
+    EXPECT_EQ(linkage, 68u);
+    EXPECT_EQ(WordAt(b, linkage), 0x1003);
+    EXPECT_EQ(WordAt(b, linkage + 4), 0x1234);
+    EXPECT_EQ(WordAt(b, 32) & 0x0800, 0x0800);
+}
+
 TEST(DgnBuilderDesign, WritesElementsEndWordAndPadding) {
     Design d;
     d.Add(DesignHeader()).Add(Line2D({0, 0}, {10, 0}));

@@ -175,6 +175,19 @@ TEST(ArcStroke, NonFiniteAndHugeSweeps) {
     EXPECT_GE(pts.size(), 62u);
 }
 
+TEST(ArcStroke, PointsBeyondThePlaneAreClampedMarkers) {
+    // Found by fuzzing: an arc far outside the 32-bit plane strokes to INT32_MIN
+    // coordinates (never undefined conversions), which a callback must be able to take.
+    Drawing d;
+    d.p.DrawArc2D(d.sc, 1e300, -1e300, 1e10, 1e10, 0, kFull, 0, 0, nullptr);
+    const auto pts = PointsOf(d.cb.CallsStartingWith("DrawPolyline").at(0));
+    ASSERT_EQ(pts.size(), 62u);
+    for (const Pt& p : pts) {
+        EXPECT_EQ(p.x, INT32_MIN);
+        EXPECT_EQ(p.y, INT32_MIN);
+    }
+}
+
 TEST(ArcStroke, StrokeEllipseHandsOverItsPoints) {
     Drawing d;
     std::unique_ptr<std::int32_t[]> ring;
@@ -189,6 +202,7 @@ TEST(ArcStroke, StrokeEllipseHandsOverItsPoints) {
     EXPECT_EQ(d.p.StrokeEllipse2D(0, 0, 1, 1, 0, kFull, 0, &ring, nullptr), E_FAIL);
 }
 
+// Native arcs on, as DgnSetOptions sets them for DGN_OPTION_NATIVE_ARCS.
 TEST(ArcStroke, NativeOffers) {
     struct Case {
         const char* name;

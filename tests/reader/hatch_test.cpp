@@ -161,6 +161,24 @@ TEST(Hatch, LineCapPerDirection) {
     EXPECT_TRUE(over.Spans().empty());
 }
 
+TEST(Hatch, DetailedOutlineWithManyLines) {
+    // A circle of 4,000 vertices under 10,000 lines: each line meets two of the edges.
+    Poly circle;
+    for (int i = 0; i <= 4000; ++i) {
+        const double t = 2 * kPi * (i % 4000) / 4000;
+        circle.push_back(static_cast<std::int32_t>(std::lround(50000 * std::cos(t))));
+        circle.push_back(static_cast<std::int32_t>(std::lround(50000 * std::sin(t))));
+    }
+    Hatching h;
+    h.Run(circle, 0, 10);
+    const Lines spans = h.Spans();
+    EXPECT_EQ(spans.size(), 9999u);
+    const Span middle = Parse(spans[4999]); // y = 0
+    EXPECT_EQ(middle.y1, 0);
+    EXPECT_NEAR(middle.x1, -50000, 1);
+    EXPECT_NEAR(middle.x2, 50000, 1);
+}
+
 TEST(Hatch, HostileParametersFinishAtOnce) {
     const double kNaN = std::nan("");
     const double kInf = std::numeric_limits<double>::infinity();

@@ -161,4 +161,27 @@ TEST(TextTrim, Blanks) {
     }
 }
 
+TEST(TextHelpers, FormatFixed) {
+    struct Case {
+        double value;
+        int decimals;
+        std::size_t size;
+        const char* out;
+    } const cases[] = {
+        {2.5, 6, 64, "2.500000"},
+        {-5.0, 6, 64, "-5.000000"},
+        {0.0, 4, 64, "0.0000"},
+        {1.23456789, 4, 64, "1.2346"},
+        {1e22, 6, 64, "10000000000000000000000.000000"},
+        {123.25, 2, 4, "123"}, // cut to the buffer
+        {7.0, 0, 64, "7"},
+    };
+    for (const auto& c : cases) {
+        char text[64];
+        std::memset(text, 'x', sizeof text);
+        FormatFixed(c.value, c.decimals, text, c.size);
+        EXPECT_STREQ(text, c.out) << c.value;
+    }
+}
+
 } // namespace
