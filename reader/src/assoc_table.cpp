@@ -1,7 +1,8 @@
 // The association table: one record per element that carries an association ID, with its
-// type and key points. Records are kept in the order they were added; a hash index from
-// ID to the newest record of that ID answers lookups in constant time, however many
-// records a file brings.
+// type and key points. Records are kept in the order they were added. A lookup tries the
+// newest record first and otherwise answers the oldest record of the ID; a hash index
+// from ID to that oldest record gives the answer in constant time, however many records a
+// file brings.
 #include <cstdlib>
 #include <new>
 
@@ -60,8 +61,9 @@ void CDgnParser::IndexAssocRecord(DgnAssocRecord* record) {
     std::size_t i = Slot(record->assocId, mask);
     while (assocIndex[i] != nullptr && assocIndex[i]->assocId != record->assocId)
         i = (i + 1) & mask;
-    if (assocIndex[i] == nullptr) ++assocIndexUsed;
-    assocIndex[i] = record; // the newest record of an ID replaces the older one
+    if (assocIndex[i] != nullptr) return; // the oldest record of an ID stays indexed
+    ++assocIndexUsed;
+    assocIndex[i] = record;
 }
 
 DgnAssocRecord* CDgnParser::AddAssocRecord(std::uint32_t id, std::uint32_t type, int n) {
@@ -102,17 +104,22 @@ int CDgnParser::AddAssocRecord3D(std::uint32_t id, std::uint32_t type, int n,
 
 int CDgnParser::FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount,
                                 const std::int32_t** points, std::uint32_t* elementType) const {
-    if (assocIndex.empty()) return 0;
-    const std::size_t mask = assocIndex.size() - 1;
-    for (std::size_t i = Slot(id, mask); assocIndex[i] != nullptr; i = (i + 1) & mask) {
-        const DgnAssocRecord* r = assocIndex[i];
-        if (r->assocId != id) continue;
-        if (pointCount) *pointCount = r->pointCount;
-        if (points) *points = r->points;
-        if (elementType) *elementType = r->elementType;
-        return 1;
+    const DgnAssocRecord* found = nullptr;
+    if (assocTail != nullptr && assocTail->assocId == id) {
+        found = assocTail;
+    } else if (!assocIndex.empty()) {
+        const std::size_t mask = assocIndex.size() - 1;
+        for (std::size_t i = Slot(id, mask); assocIndex[i] != nullptr; i = (i + 1) & mask)
+            if (assocIndex[i]->assocId == id) {
+                found = assocIndex[i];
+                break;
+            }
     }
-    return 0;
+    if (found == nullptr) return 0;
+    if (pointCount) *pointCount = found->pointCount;
+    if (points) *points = found->points;
+    if (elementType) *elementType = found->elementType;
+    return 1;
 }
 
 int CDgnParser::FreeAssocRecords() {

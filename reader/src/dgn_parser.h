@@ -280,7 +280,7 @@ public:
 
     // Association table, newest last, records allocated with std::malloc. The index is
     // an open-addressing hash table (a power of two in size, at most half full) from
-    // association ID to the newest record of that ID.
+    // association ID to the oldest record of that ID.
     DgnAssocRecord* assocHead = nullptr;
     DgnAssocRecord* assocTail = nullptr;
     std::int32_t assocCount = 0;
