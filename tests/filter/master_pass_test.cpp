@@ -1,0 +1,1 @@
+#include "callback_fixture.h"
