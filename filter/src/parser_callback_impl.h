@@ -1,0 +1,150 @@
+// CParserCallback: the import filter's implementation of the reader's callback. It reads
+// the design and its reference and font files through host streams, and turns the blocks,
+// primitives and pen changes the reader reports into host vector blocks under the node
+// being loaded.
+//
+// One object serves one OpenDocument or GetNode call and lives on that call's stack.
+// GetNode sets owner, node, blockRefs, designFolder, mode3D and the three setting copies
+// before it hands the object to the reader.
+//
+// Handles. File handles name the readers the object owns, block handles the blocks it has
+// created; both come from tables of this object (never pointers), 0 names nothing, and a
+// handle that is 0, unknown, of the other kind or closed makes a slot answer a failure
+// (E_FAIL, or 0 bytes / position 0 for the file slots) without touching anything. A
+// block's handle holds the block of the load mode it was made in: a 2-D operation on a
+// 3-D block, or the other way round, fails the same way.
+//
+// Lifetime. The object holds a reference on every block it has handed out a handle for,
+// and every reader it has opened, until it is destroyed; EndBlock closes a block's handle
+// (the master block's stays open until EndMasterBlock).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dgn/parser_callback.h"
+#include "handle_table.h"
+#include "host/vn_interfaces.h"
+#include "platform/atl/atlbase.h"
+#include "stream_reader.h"
+
+class CVnFilterDGN;
+
+class CParserCallback final : public CParserCallbackClass {
+public:
+    // Names of blocks opened without a source that are remembered (see BeginBlock).
+    static constexpr std::size_t kMaxBlockNames = 1023;
+    // Child index of the 2-D master block; the other blocks count from 1000.
+    static constexpr std::int32_t kMasterIndex2D = 2000;
+    static constexpr std::int32_t kFirstBlockIndex = 1000;
+
+    CParserCallback() = default;
+    ~CParserCallback() = default;
+    CParserCallback(const CParserCallback&) = delete;
+    CParserCallback& operator=(const CParserCallback&) = delete;
+
+    // --- Files (callback_files.cpp) ---------------------------------------------------------
+    HRESULT OpenFile(const char* path, DgnHandle* file, int buffered) override;
+    void CloseFile(DgnHandle file) override;
+    std::uint32_t ReadFile(DgnHandle file, void* buffer, std::uint32_t bytes) override;
+    std::uint32_t GetFileSize(DgnHandle file) override;
+    std::uint32_t SeekFile(DgnHandle file, std::int32_t offset, int origin) override;
+    std::uint32_t TellFile(DgnHandle file) override;
+    // A reader over a stream the caller holds (the document's own stream), with a file
+    // handle the file slots find like those of OpenFile; CloseFile ends it.
+    HRESULT OpenStream(IStream* stream, int buffered, DgnHandle* file);
+
+    // --- Drawing and pen state (callback_drawing.cpp) ---------------------------------------
+    // Integer operations address 2-D blocks; the double ones, and the pen operations in
+    // 3-D mode, address 3-D blocks.
+    HRESULT DrawPoint(DgnHandle block, std::int32_t x, std::int32_t y) override;
+    HRESULT DrawLine(DgnHandle block, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                     std::int32_t y2) override;
+    HRESULT DrawEllipse(DgnHandle block, std::int32_t cx, std::int32_t cy, std::int32_t ax,
+                        std::int32_t ay, double rotation, std::uint8_t filled) override;
+    HRESULT DrawPolyPolygon(DgnHandle block, const std::int32_t* points,
+                            const std::int32_t* ringCounts, std::int32_t ringCount) override;
+    HRESULT DrawPolyline(DgnHandle block, std::int32_t count, const std::int32_t* points) override;
+    HRESULT DrawPolygon(DgnHandle block, std::int32_t count, const std::int32_t* points) override;
+    HRESULT DrawArc(DgnHandle block, std::int32_t cx, std::int32_t cy, std::int32_t ax,
+                    std::int32_t ay, double start, double sweep, double rotation) override;
+    HRESULT SetLineStyle(DgnHandle block, int style) override;
+    HRESULT SetLineWeight(DgnHandle block, int weight) override;
+    HRESULT SetLevel(DgnHandle block, int level) override;
+    HRESULT SetLineColor(DgnHandle block, std::uint32_t color) override;
+    HRESULT SetFillColor(DgnHandle block, std::uint32_t color) override;
+    HRESULT SetLineWidth(DgnHandle block, int width) override;
+    HRESULT DrawLine3D(DgnHandle block, double x1, double y1, double z1, double x2, double y2,
+                       double z2) override;
+    HRESULT DrawPolyPolygon3D(DgnHandle block, const double* points, const std::int32_t* ringCounts,
+                              std::int32_t ringCount) override;
+    HRESULT DrawPolyline3D(DgnHandle block, std::int32_t count, const double* points) override;
+    HRESULT DrawPolygon3D(DgnHandle block, std::int32_t count, const double* points) override;
+
+    // --- Blocks (callback_blocks.cpp) ------------------------------------------------------
+    HRESULT BeginBlock(DgnHandle* block, int definitionState, const char* name,
+                       const char* sourcePath) override;
+    HRESULT EndBlock(DgnHandle block) override;
+    // Ends the master block after the read (EndBlock leaves it open); S_FALSE when there is
+    // none or it has been ended.
+    HRESULT EndMasterBlock();
+    // The open block a handle names, in that block kind; null otherwise (no reference).
+    IVnVectorBlock* Block2D(DgnHandle block) const;
+    IVnVectorBlock3D* Block3D(DgnHandle block) const;
+
+    // --- Raster images and tag values, progress, path resolution and the text bracket ---
+    // (slots 28-34 and 37-39) keep the base class's bodies until their own files add them
+    // here. DrawPoint aside (it only checks its handle: single points are dropped), the
+    // reserved slots and BeginReference / EndReference keep the base bodies for good.
+
+    // --- Fields ------------------------------------------------------------------------------
+    VARIANT_BOOL abortFlag = VARIANT_FALSE; // set by an event sink through Progress
+    std::uint32_t rasterStride = 0;         // of the raster block being built
+    std::uint32_t rasterWidth = 0;
+    std::uint32_t rasterHeight = 0;
+    std::uint32_t rasterBitsPerPixel = 0;
+    std::int32_t nextBlockIndex = kFirstBlockIndex; // child index of the next block
+    std::int32_t nextRasterIndex = 0;               // child index of the next raster block
+    CVnFilterDGN* owner = nullptr; // events and the filter's textSeen flag; no reference
+    // Names of the blocks opened without a source, whole, at most kMaxBlockNames.
+    std::vector<std::string> blockNames;
+    DgnHandle masterBlock = 0;
+    // Bounding box of the text being drawn, widened while trackText is set.
+    std::int32_t textMinX = 0;
+    std::int32_t textMinY = 0;
+    std::int32_t textMaxX = 0;
+    std::int32_t textMaxY = 0;
+    std::int32_t trackText = 0;
+    CComPtr<IVnNode> node;           // parent of every block
+    CComPtr<IVnBlockRefs> blockRefs; // every new block is added to it when there is one
+    char designFolder[DGN_MAX_PATH] = {};
+    std::int32_t mode3D = 0; // 0: 2-D blocks and integer coordinates; 1: 3-D blocks, doubles
+    CComBSTR fontFileName;
+    CComBSTR referenceFolders;
+    BOOL useMicrostationFonts = 0;
+
+private:
+    struct BlockEntry {
+        CComPtr<IVnVectorBlock> block2D; // exactly one of the two is set
+        CComPtr<IVnVectorBlock3D> block3D;
+        bool ended = false;
+    };
+
+    CStreamReader* Reader(DgnHandle file);
+    HRESULT AddReader(std::unique_ptr<CStreamReader> reader, DgnHandle* file);
+
+    bool IsRememberedName(const char* name) const;
+    HRESULT CreateBlock(DgnHandle* block, int definitionState, const char* name,
+                        const char* sourcePath, bool isMaster);
+
+    void WidenTextBox(std::int32_t x, std::int32_t y);
+    void WidenTextBox(const std::int32_t* points, std::int64_t count);
+    HRESULT AppendPolygon2D(DgnHandle block, std::int32_t count, const std::int32_t* points,
+                            VARIANT_BOOL filled);
+    HRESULT AppendPolygon3D(DgnHandle block, std::int32_t count, const double* points, LONG mode);
+
+    HandleTable<std::unique_ptr<CStreamReader>> files{HandleKind::File};
+    HandleTable<BlockEntry> blocks{HandleKind::Block};
+};
