@@ -1,7 +1,8 @@
 // The output context of one model: the master design, a reference attachment or a
 // shared-cell instance. Decoders hand points in the model's design units to the emitters;
-// each context transforms them into its parent's units and passes them on, and the root
-// context calls the callback. Point arrays are transformed in place.
+// each context transforms them into its parent's units, clips them when it clips (a clipped
+// reference attachment), and passes them on; the root context calls the callback. Point
+// arrays are transformed in place.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,10 @@ public:
     void TransformPoint2D(std::int32_t& x, std::int32_t& y) const;
 
     // Emitters: the callback's result, 0 when nothing was drawn, E_OUTOFMEMORY when a
-    // temporary array cannot be had. Counts of 0 or less draw nothing and answer 0.
+    // temporary array cannot be had. Counts of 0 or less draw nothing and answer 0. When
+    // the context clips, lines and polylines go on in pieces (0, or the first failure of a
+    // piece), filled 2-D polygons as their part inside clipRect, and the other areas whole
+    // when a vertex lies inside the clip polygon.
     HRESULT EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]);
     HRESULT EmitPolyline2D(DgnHandle blk, std::int32_t* points, int n);
     HRESULT EmitPolygon2D(DgnHandle blk, std::int32_t* points, int n);
@@ -64,8 +68,9 @@ public:
     static int IsPointInPolygon(int n, const std::int32_t* polygon, std::int32_t x, std::int32_t y);
     // The parts of a segment inside the polygon go on as separate lines (to the parent, or
     // to the callback at the root), ordered by x (by y for a vertical segment) and each
-    // drawn from its smaller end. S_OK, or the first failure of a piece. The 3-D form cuts
-    // the prism over the polygon and interpolates z.
+    // drawn from its smaller end. S_OK, or the first failure of a piece. Points on the
+    // boundary count as IsPointInPolygon says. The 3-D form cuts the side faces of the
+    // prism over the polygon and interpolates z; the prism's z range is not tested.
     HRESULT ClipLine2D(DgnHandle blk, const std::int32_t* polygon, int n, const std::int32_t p1[2],
                        const std::int32_t p2[2]);
     HRESULT ClipLine3D(DgnHandle blk, const std::int32_t* polygon, int n, const std::int32_t p1[3],

@@ -127,7 +127,8 @@ TEST(Clip, SegmentsAgainstASquare) {
 
 TEST(Clip, SegmentsAgainstConcaveAndCrossedPolygons) {
     const std::vector<Pt> bowTie = {{0, 0}, {100, 100}, {100, 0}, {0, 100}, {0, 0}};
-    const std::vector<Pt> flat = {{0, 0}, {100, 100}, {0, 0}}; // no area
+    const std::vector<Pt> flat = {{0, 0}, {100, 100}, {0, 0}};             // no area
+    const std::vector<Pt> open = {{0, 0}, {100, 0}, {100, 100}, {0, 100}}; // closed implicitly
     struct Case {
         const char* name;
         const std::vector<Pt>* polygon;
@@ -156,6 +157,7 @@ TEST(Clip, SegmentsAgainstConcaveAndCrossedPolygons) {
          {-50, 25},
          {150, 25},
          {"DrawLine 101 0 25 25 25", "DrawLine 101 75 25 100 25"}},
+        {"across the closing edge", &open, {-50, 50}, {50, 50}, {"DrawLine 101 0 50 50 50"}},
         {"no area, across", &flat, {0, 100}, {100, 0}, {}},
         {"no area, along", &flat, {0, 0}, {100, 100}, {}},
     };
