@@ -135,9 +135,15 @@ CDgnScaleContext& CDgnScaleContext::Root() {
     return *c;
 }
 
+// Each emitter transforms, clips when the context clips, then passes the points on.
 HRESULT CDgnScaleContext::EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]) {
     TransformPoint2D(p1[0], p1[1]);
     TransformPoint2D(p2[0], p2[1]);
+    if (clipOn) return ClipLine2D(blk, clipPoints, UsableClipPointCount(), p1, p2);
+    return PassLine2D(blk, p1, p2);
+}
+
+HRESULT CDgnScaleContext::PassLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]) {
     if (!IsRoot()) return parent->EmitLine2D(blk, p1, p2);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) return callback->DrawLine3D(blk, p1[0], p1[1], 0.0, p2[0], p2[1], 0.0);
@@ -147,6 +153,15 @@ HRESULT CDgnScaleContext::EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int
 HRESULT CDgnScaleContext::EmitPolyline2D(DgnHandle blk, std::int32_t* points, int n) {
     if (n <= 0 || points == nullptr) return S_OK;
     Transform2D(points, n);
+    if (clipOn) {
+        // A single point has no segment to cut: it is kept when it lies inside.
+        if (n > 1) return ClipPolyline2D(blk, points, n);
+        if (!AnyVertexInside(points, 1, 2)) return S_OK;
+    }
+    return PassPolyline2D(blk, points, n);
+}
+
+HRESULT CDgnScaleContext::PassPolyline2D(DgnHandle blk, std::int32_t* points, int n) {
     if (!IsRoot()) return parent->EmitPolyline2D(blk, points, n);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) {
@@ -160,6 +175,11 @@ HRESULT CDgnScaleContext::EmitPolyline2D(DgnHandle blk, std::int32_t* points, in
 HRESULT CDgnScaleContext::EmitPolygon2D(DgnHandle blk, std::int32_t* points, int n) {
     if (n <= 0 || points == nullptr) return S_OK;
     Transform2D(points, n);
+    if (clipOn) return ClipPolygon2D(blk, points, n);
+    return PassPolygon2D(blk, points, n);
+}
+
+HRESULT CDgnScaleContext::PassPolygon2D(DgnHandle blk, std::int32_t* points, int n) {
     if (!IsRoot()) return parent->EmitPolygon2D(blk, points, n);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) {
@@ -169,11 +189,13 @@ HRESULT CDgnScaleContext::EmitPolygon2D(DgnHandle blk, std::int32_t* points, int
     return callback->DrawPolygon(blk, n, points);
 }
 
+// Areas that are not cut: drawn whole when a vertex lies inside the clip polygon.
 HRESULT CDgnScaleContext::EmitPolyPolygon2D(DgnHandle blk, std::int32_t* points,
                                             const std::int32_t* ringCounts, int ringCount) {
     const long long total = RingPointTotal(ringCounts, ringCount);
     if (total <= 0 || points == nullptr) return S_OK;
     Transform2D(points, total);
+    if (clipOn && !AnyVertexInside(points, total, 2)) return S_OK;
     if (!IsRoot()) return parent->EmitPolyPolygon2D(blk, points, ringCounts, ringCount);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) {
@@ -186,6 +208,11 @@ HRESULT CDgnScaleContext::EmitPolyPolygon2D(DgnHandle blk, std::int32_t* points,
 HRESULT CDgnScaleContext::EmitLine3D(DgnHandle blk, std::int32_t p1[3], std::int32_t p2[3]) {
     TransformPoint3D(p1[0], p1[1], p1[2]);
     TransformPoint3D(p2[0], p2[1], p2[2]);
+    if (clipOn) return ClipLine3D(blk, clipPoints, UsableClipPointCount(), p1, p2);
+    return PassLine3D(blk, p1, p2);
+}
+
+HRESULT CDgnScaleContext::PassLine3D(DgnHandle blk, std::int32_t p1[3], std::int32_t p2[3]) {
     if (!IsRoot()) return parent->EmitLine3D(blk, p1, p2);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) return callback->DrawLine3D(blk, p1[0], p1[1], p1[2], p2[0], p2[1], p2[2]);
@@ -195,6 +222,14 @@ HRESULT CDgnScaleContext::EmitLine3D(DgnHandle blk, std::int32_t p1[3], std::int
 HRESULT CDgnScaleContext::EmitPolyline3D(DgnHandle blk, std::int32_t* points, int n) {
     if (n <= 0 || points == nullptr) return S_OK;
     Transform3D(points, n);
+    if (clipOn) {
+        if (n > 1) return ClipPolyline3D(blk, points, n);
+        if (!AnyVertexInside(points, 1, 3)) return S_OK;
+    }
+    return PassPolyline3D(blk, points, n);
+}
+
+HRESULT CDgnScaleContext::PassPolyline3D(DgnHandle blk, std::int32_t* points, int n) {
     if (!IsRoot()) return parent->EmitPolyline3D(blk, points, n);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) {
@@ -208,6 +243,7 @@ HRESULT CDgnScaleContext::EmitPolyline3D(DgnHandle blk, std::int32_t* points, in
 HRESULT CDgnScaleContext::EmitPolygon3D(DgnHandle blk, std::int32_t* points, int n) {
     if (n <= 0 || points == nullptr) return S_OK;
     Transform3D(points, n);
+    if (clipOn && !AnyVertexInside(points, n, 3)) return S_OK;
     if (!IsRoot()) return parent->EmitPolygon3D(blk, points, n);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) {
@@ -223,6 +259,7 @@ HRESULT CDgnScaleContext::EmitPolyPolygon3D(DgnHandle blk, std::int32_t* points,
     const long long total = RingPointTotal(ringCounts, ringCount);
     if (total <= 0 || points == nullptr) return S_OK;
     Transform3D(points, total);
+    if (clipOn && !AnyVertexInside(points, total, 3)) return S_OK;
     if (!IsRoot()) return parent->EmitPolyPolygon3D(blk, points, ringCounts, ringCount);
     if (callback == nullptr) return S_OK;
     if (doubleOutput) {

@@ -1,10 +1,12 @@
 // The output context of one model: the master design, a reference attachment or a
 // shared-cell instance. Decoders hand points in the model's design units to the emitters;
-// each context transforms them into its parent's units and passes them on, and the root
-// context calls the callback. Point arrays are transformed in place.
+// each context transforms them into its parent's units, clips them when it clips (a clipped
+// reference attachment), and passes them on; the root context calls the callback. Point
+// arrays are transformed in place.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "dgn/parser_callback.h"
 
@@ -30,7 +32,10 @@ public:
     void TransformPoint2D(std::int32_t& x, std::int32_t& y) const;
 
     // Emitters: the callback's result, 0 when nothing was drawn, E_OUTOFMEMORY when a
-    // temporary array cannot be had. Counts of 0 or less draw nothing and answer 0.
+    // temporary array cannot be had. Counts of 0 or less draw nothing and answer 0. When
+    // the context clips, lines and polylines go on in pieces (0, or the first failure of a
+    // piece), filled 2-D polygons as their part inside clipRect, and the other areas whole
+    // when a vertex lies inside the clip polygon.
     HRESULT EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]);
     HRESULT EmitPolyline2D(DgnHandle blk, std::int32_t* points, int n);
     HRESULT EmitPolygon2D(DgnHandle blk, std::int32_t* points, int n);
@@ -50,6 +55,26 @@ public:
     // The text bracket goes straight to the root.
     HRESULT BeginText(DgnHandle blk, const char* text, double value, int height, int flags);
     HRESULT EndText(DgnHandle blk, const char* text);
+
+    // --- Clipping (clip.cpp). Coordinates are those the context's transform produces.
+    // The clip polygon counts when it has 3 to DGN_MAX_CLIP_POINTS points; with clipping on
+    // and any other count nothing the context clips is drawn.
+    int UsableClipPointCount() const;
+    // Liang-Barsky clip of a filled ring to clipRect. A ring whose last point differs from
+    // its first is closed by one more edge. `out` needs room for 3 * n points. Answers the
+    // number of points written, or 0 when fewer than 3 result.
+    int ClipPolygonToRect(int n, const std::int32_t* ring, std::int32_t* out) const;
+    // Even-odd rule, ray towards +x; the ring is closed from its last point to its first.
+    static int IsPointInPolygon(int n, const std::int32_t* polygon, std::int32_t x, std::int32_t y);
+    // The parts of a segment inside the polygon go on as separate lines (to the parent, or
+    // to the callback at the root), ordered by x (by y for a vertical segment) and each
+    // drawn from its smaller end. S_OK, or the first failure of a piece. Points on the
+    // boundary count as IsPointInPolygon says. The 3-D form cuts the side faces of the
+    // prism over the polygon and interpolates z; the prism's z range is not tested.
+    HRESULT ClipLine2D(DgnHandle blk, const std::int32_t* polygon, int n, const std::int32_t p1[2],
+                       const std::int32_t p2[2]);
+    HRESULT ClipLine3D(DgnHandle blk, const std::int32_t* polygon, int n, const std::int32_t p1[3],
+                       const std::int32_t p2[3]);
 
     CDgnScaleContext* parent;
     std::int32_t isIdentity = 1;
@@ -78,4 +103,21 @@ private:
     CDgnScaleContext& Root();
     void Transform2D(std::int32_t* points, long long n) const;
     void Transform3D(std::int32_t* points, long long n) const;
+
+    // The steps after transform and clip: to the parent's emitter, or to the callback.
+    HRESULT PassLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]);
+    HRESULT PassLine3D(DgnHandle blk, std::int32_t p1[3], std::int32_t p2[3]);
+    HRESULT PassPolyline2D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT PassPolyline3D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT PassPolygon2D(DgnHandle blk, std::int32_t* points, int n);
+
+    // Clipped forms of the emitters (clip.cpp), on transformed points.
+    HRESULT ClipPolyline2D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT ClipPolyline3D(DgnHandle blk, std::int32_t* points, int n);
+    HRESULT ClipPolygon2D(DgnHandle blk, const std::int32_t* points, int n);
+    // True when a vertex (x, y of points `stride` values apart) lies inside the clip polygon.
+    bool AnyVertexInside(const std::int32_t* points, long long n, int stride) const;
+
+    // Room for the clipped ring of a filled polygon, kept from primitive to primitive.
+    std::vector<std::int32_t> clipRing_;
 };
