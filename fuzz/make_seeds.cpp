@@ -1,5 +1,6 @@
 // Writes the fuzz target's seed corpus: small designs of every element kind the builder
 // makes, in 2-D and 3-D, into the folder named on the command line.
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -68,6 +69,29 @@ int main(int argc, char** argv) {
     deep.AddGroup(ComplexShapeHeader(2), {LineString3D({{0, 0, 0}, {9, 0, 0}, {9, 9, 0}}),
                                           LineString3D({{9, 9, 0}, {0, 9, 0}, {0, 0, 0}})});
     Write(dir, "seed-3d.dgn", deep);
+
+    // The rotated 3-D kinds, a 3-D complex shape of an arc and a curve, and a 3-D
+    // grouped-hole cell with a hole ellipse.
+    const std::array<int32_t, 4> turn = {1, -1, 2, 3};
+    Design curved = With(true);
+    curved.Add(Arc3D({0, 0, 0}, 100, 50, 10, 200, turn).Level(1));
+    curved.Add(Ellipse3D({5, 5, 5}, 30, 10, turn).Level(2).Linkage(FillColorLinkage(3)));
+    curved.Add(Cone3D({0, 0, 0}, 10, {0, 0, 100}, 5, turn).Level(3));
+    curved.Add(
+        Curve3D({{0, 0, 0}, {1, 1, 1}, {2, 0, 2}, {3, 1, 3}, {4, 0, 4}, {5, 1, 5}}).Level(4));
+    curved.Add(Text3D({0, 0, 0}, "TURNED", turn).Level(5));
+    curved.AddGroup(
+        ComplexShapeHeader(2).Linkage(FillColorLinkage(6)),
+        {Arc3D({0, 0, 0}, 10, 10, 0, 180),
+         Curve3D({{-10, 0, 0}, {-5, -5, 0}, {0, -10, 0}, {5, -5, 0}, {10, 0, 0}, {11, 1, 0}})});
+    curved.AddGroup(CellHeader3D("HOLES", {0, 0, 0}).Hole(),
+                    {Shape3D({{0, 0, 1}, {100, 0, 1}, {100, 100, 1}, {0, 100, 1}, {0, 0, 1}})
+                         .Linkage(FillColorLinkage(4)),
+                     Shape3D({{10, 10, 1}, {20, 10, 1}, {20, 20, 1}, {10, 10, 1}}).Hole(),
+                     Ellipse3D({50, 50, 1}, 10, 5).Hole().Linkage(FillColorLinkage(4)),
+                     ComplexShapeHeader(1).Hole(),
+                     LineString3D({{60, 60, 1}, {70, 60, 1}, {70, 70, 1}})});
+    Write(dir, "curved-3d.dgn", curved);
 
     // A grouped-hole cell: a filled outer boundary, a hole shape, a hole ellipse and a
     // filled complex shape as further rings.

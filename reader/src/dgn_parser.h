@@ -224,6 +224,29 @@ public:
     // 0 when the set was stored, 1 when the element was passed over.
     int ReadTagSetDefinition(CDgnScaleContext& sc, const DgnElementView& e);
 
+    // --- 3-D element decoders ----------------------------------------------------------
+    // Each takes the element in hand and answers 0, a negative HRESULT that stops the
+    // pass, or the drawing result.
+    int DecodeLine3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeShape3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeCurve3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeArc3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeCone3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeText3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeCellHeader3D(CDgnScaleContext& sc, const DgnElementView& e);
+    // The vertices of a line string, shape or curve into out (room for 3 x
+    // layout3d::kMaxVertices values): the count the element gives, limited to the
+    // vertices it holds; 0 or less when it holds none.
+    static int ReadVertices3D(const DgnElementView& e, std::int32_t* out);
+    // The rotation matrix of the quaternion (four signed int32, w, x, y, z) at byte `at`.
+    static void ReadRotation3D(const DgnElementView& e, std::size_t at, double out[9]);
+    // Enters the element's key points in the association table when it carries an
+    // association ID.
+    void RegisterElement3D(const DgnElementView& e, unsigned type, int n,
+                           const std::int32_t* points);
+
     // --- Fields, by role -------------------------------------------------------------------
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;

@@ -31,37 +31,40 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
         if (inComplexShape) --complexHeader[19];
         break;
     case DGN_TYPE_CELL_HEADER:
-        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeCellHeader2D(sc, e);
+        result = sc.is3D ? DecodeCellHeader3D(sc, e) : DecodeCellHeader2D(sc, e);
         break;
     case DGN_TYPE_LINE:
-        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeLine2D(sc, e);
+        result = sc.is3D ? DecodeLine3D(sc, e) : DecodeLine2D(sc, e);
         break;
     case DGN_TYPE_LINE_STRING:
-        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeLineString2D(sc, e);
+        result = sc.is3D ? DecodeLineString3D(sc, e) : DecodeLineString2D(sc, e);
         break;
     case DGN_TYPE_SHAPE:
-        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeShape2D(sc, e);
+        result = sc.is3D ? DecodeShape3D(sc, e) : DecodeShape2D(sc, e);
         break;
     case DGN_TYPE_COMPLEX_SHAPE:
         result = sc.is3D ? BeginComplexShape3D(sc, e) : BeginComplexShape2D(sc, e);
         break;
     case DGN_TYPE_CURVE:
-        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeCurve2D(sc, e);
+        result = sc.is3D ? DecodeCurve3D(sc, e) : DecodeCurve2D(sc, e);
         break;
     case DGN_TYPE_ELLIPSE:
-        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeEllipse2D(sc, e);
+        result = sc.is3D ? DecodeEllipse3D(sc, e) : DecodeEllipse2D(sc, e);
         break;
     case DGN_TYPE_ARC:
-        result = sc.is3D ? DecodeElementPending(sc, e) : DecodeArc2D(sc, e);
+        result = sc.is3D ? DecodeArc3D(sc, e) : DecodeArc2D(sc, e);
         break;
     case DGN_TYPE_TEXT:
         if (sc.is3D) {
-            result = DecodeElementPending(sc, e);
+            result = DecodeText3D(sc, e); // bit 6 hides only 2-D texts
         } else if (e.Word(0) & 0x40u) {
             result = 0; // a hidden 2-D text
         } else {
             result = DecodeText2D(sc, e);
         }
+        break;
+    case DGN_TYPE_CONE:
+        result = sc.is3D ? DecodeCone3D(sc, e) : 1; // cones exist only in 3-D models
         break;
     default:
         result = DecodeElementPending(sc, e);

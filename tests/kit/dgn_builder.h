@@ -156,6 +156,12 @@ struct Point3 {
     int32_t y;
     int32_t z;
 };
+// A point of D-floats (origins and centres of 3-D arcs, ellipses and cones).
+struct DPoint3 {
+    double x;
+    double y;
+    double z;
+};
 struct Rgb {
     uint8_t r;
     uint8_t g;
@@ -171,6 +177,8 @@ constexpr uint16_t kViewDimensions = 0x2000;
 
 constexpr std::array<uint16_t, 4> kAllLevels{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 constexpr std::array<double, 9> kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+// Quaternion (w, x, y, z) of no rotation.
+constexpr std::array<int32_t, 4> kNoRotation{0x7FFFFFFF, 0, 0, 0};
 
 struct ViewRecord {
     uint16_t flags = 0xB27C; // off; patterns, constructions, dimensions shown
@@ -218,6 +226,17 @@ Element ComplexShapeHeader(uint16_t components);
 Element Line3D(Point3 start, Point3 end);
 Element LineString3D(const std::vector<Point3>& vertices);
 Element Shape3D(const std::vector<Point3>& vertices);
+Element Curve3D(const std::vector<Point3>& vertices);
+// Angles at 36 and 40, axes at 44 and 52, quaternion at 60, origin at 76 (D-floats).
+Element Arc3D(DPoint3 origin, double primary, double secondary, double startDeg, double sweepDeg,
+              const std::array<int32_t, 4>& quaternion = kNoRotation);
+// Axes at 36 and 44, quaternion at 52, origin at 68 (D-floats).
+Element Ellipse3D(DPoint3 origin, double primary, double secondary,
+                  const std::array<int32_t, 4>& quaternion = kNoRotation);
+// Word 18 zero, quaternion at 38, then per circle its centre and radius (D-floats): at 54
+// and 78, at 86 and 110.
+Element Cone3D(DPoint3 centre1, double radius1, DPoint3 centre2, double radius2,
+               const std::array<int32_t, 4>& quaternion = kNoRotation);
 // Quaternion at byte 46 (the default is the identity), origin at 62, count at 74,
 // characters from 76.
 Element Text3D(Point3 origin, const std::string& text,

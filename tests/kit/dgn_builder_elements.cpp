@@ -192,6 +192,45 @@ Element Shape3D(const std::vector<Point3>& vertices) {
     return Vertices3D(6, vertices);
 }
 
+Element Curve3D(const std::vector<Point3>& vertices) {
+    return Vertices3D(11, vertices);
+}
+
+namespace {
+
+Element& Quaternion(Element& e, const std::array<int32_t, 4>& q) {
+    for (int32_t v : q)
+        e.Int32(v);
+    return e;
+}
+Element& DPoint(Element& e, DPoint3 p) {
+    return e.DFloat(p.x).DFloat(p.y).DFloat(p.z);
+}
+
+} // namespace
+
+Element Arc3D(DPoint3 origin, double primary, double secondary, double startDeg, double sweepDeg,
+              const std::array<int32_t, 4>& quaternion) {
+    Element e(16);
+    e.AngleDegrees(startDeg).AngleDegrees(sweepDeg).DFloat(primary).DFloat(secondary);
+    return DPoint(Quaternion(e, quaternion), origin);
+}
+
+Element Ellipse3D(DPoint3 origin, double primary, double secondary,
+                  const std::array<int32_t, 4>& quaternion) {
+    Element e(15);
+    e.DFloat(primary).DFloat(secondary);
+    return DPoint(Quaternion(e, quaternion), origin);
+}
+
+Element Cone3D(DPoint3 centre1, double radius1, DPoint3 centre2, double radius2,
+               const std::array<int32_t, 4>& quaternion) {
+    Element e(23);
+    e.Word(0);
+    DPoint(Quaternion(e, quaternion), centre1).DFloat(radius1);
+    return DPoint(e, centre2).DFloat(radius2);
+}
+
 Element Text3D(Point3 origin, const std::string& text, const std::array<int32_t, 4>& quaternion,
                int32_t lengthMult, int32_t heightMult, uint8_t font) {
     Element e(17);

@@ -1,0 +1,77 @@
+// 3-D arcs and ellipses: rotated by their quaternion and stroked in 12-degree steps; an
+// ellipse's fill linkage fills it solid (a hatch linkage leaves an outline).
+#include "dgn_numbers.h"
+#include "dgn_parser.h"
+#include "layout_3d.h"
+
+namespace {
+
+constexpr double kFullSweep = 6.2831853072;
+constexpr std::int32_t kFullCircleUnits = 129600000; // 360 degrees
+
+double Radians(std::int32_t units) {
+    return units / DGN_ANGLE_UNITS_PER_DEGREE * DGN_DEG_TO_RAD;
+}
+
+void ReadOrigin(const DgnElementView& e, std::size_t at, double out[3]) {
+    for (int k = 0; k < 3; ++k)
+        out[k] = e.DoubleAt(at + 8 * k);
+}
+
+} // namespace
+
+int CDgnParser::DecodeArc3D(CDgnScaleContext& sc, const DgnElementView& e) {
+    double matrix[9];
+    ReadRotation3D(e, layout3d::kArcQuaternion, matrix);
+    const double primary = e.DoubleAt(layout3d::kArcPrimary);
+    const double secondary = e.DoubleAt(layout3d::kArcSecondary);
+    double origin[3];
+    ReadOrigin(e, layout3d::kArcOrigin, origin);
+    const std::int32_t start = e.AngleAt(layout3d::kArcStart);
+    std::int32_t sweep = e.AngleAt(layout3d::kArcSweep);
+    if (sweep == 0) sweep = kFullCircleUnits;
+
+    // Key points: the origin, the axes, and the angles as stored (1/360,000 degree).
+    const std::int32_t keys[9] = {dgn::ToDesignUnits(origin[0]),
+                                  dgn::ToDesignUnits(origin[1]),
+                                  dgn::ToDesignUnits(origin[2]),
+                                  dgn::ToDesignUnits(primary),
+                                  dgn::ToDesignUnits(secondary),
+                                  0,
+                                  start,
+                                  sweep,
+                                  0};
+    RegisterElement3D(e, DGN_TYPE_ARC, 3, keys);
+    return StrokeArc3D(sc, origin, primary, secondary, Radians(start), Radians(sweep), matrix, 0,
+                       nullptr);
+}
+
+int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
+    double matrix[9];
+    ReadRotation3D(e, layout3d::kEllipseQuaternion, matrix);
+    const double primary = e.DoubleAt(layout3d::kEllipsePrimary);
+    const double secondary = e.DoubleAt(layout3d::kEllipseSecondary);
+    double origin[3];
+    ReadOrigin(e, layout3d::kEllipseOrigin, origin);
+
+    std::uint32_t kind = 0;
+    DgnFillInfo fill = {};
+    if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
+        const std::int32_t keys[6] = {dgn::ToDesignUnits(origin[0]), dgn::ToDesignUnits(origin[1]),
+                                      dgn::ToDesignUnits(origin[2]), dgn::ToDesignUnits(primary),
+                                      dgn::ToDesignUnits(secondary), 0};
+        RegisterElement3D(e, DGN_TYPE_ELLIPSE, 2, keys);
+        if (GetFillLinkage(e, &kind, &fill) != S_OK) kind = 0;
+    }
+    if (kind == DGN_FILL_SOLID) {
+        // A hole inside a grouped-hole cell is filled in the hole colour.
+        if ((e.Properties() & DGN_PROP_HOLE) && holeGroupWords > 0) {
+            SetFillColor(sc, DGN_HOLE_COLOR, 0);
+        } else {
+            SetFillColor(sc, fill.colorIndex, e.Level());
+        }
+    }
+    // A hatch linkage strokes an outline: only a solid fill fills.
+    return StrokeArc3D(sc, origin, primary, secondary, 0.0, kFullSweep, matrix,
+                       static_cast<int>(kind), kind != 0 ? &fill : nullptr);
+}
