@@ -67,7 +67,8 @@ int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
         // A hole inside a grouped-hole cell is filled in the hole colour.
         if ((e.Properties() & DGN_PROP_HOLE) && holeGroupWords > 0) {
             SetFillColor(sc, DGN_HOLE_COLOR, 0);
-        } else {
+        } else if (!sc.IsColorLocked()) {
+            // A colour-locked instance keeps its colour, as for shapes.
             SetFillColor(sc, fill.colorIndex, e.Level());
         }
     }

@@ -1,5 +1,6 @@
 // The file slots: opening files by path through host data objects, readers over a stream
 // the caller holds, and what 0, unknown, closed and block handles get.
+#include "../kit/temp_dir.h"
 #include <cstdio>
 #include <fstream>
 
@@ -10,7 +11,7 @@ namespace {
 // A file in the test's temporary folder, and its Windows path.
 struct TempFile {
     explicit TempFile(const std::string& name, const std::string& content)
-        : unixPath(::testing::TempDir() + name) {
+        : unixPath(dgntest::ProcessTempDir() + name) {
         std::ofstream(unixPath, std::ios::binary) << content;
         windowsPath = "C:" + unixPath;
         for (char& c : windowsPath)

@@ -1,4 +1,5 @@
 // Data objects over memory and real files, descriptors and raster storage.
+#include "../kit/temp_dir.h"
 #include <fstream>
 
 #include "host_fixture.h"
@@ -28,7 +29,7 @@ TEST_F(HostTest, DataObjectOverBytesNamesAndControlsItsStream) {
 }
 
 TEST_F(HostTest, DataObjectBindsToFilesByTheirWindowsPath) {
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = dgntest::ProcessTempDir();
     std::ofstream(dir + "Bound.DGN") << "design";
     CComPtr<IVnDataObject> data;
     ASSERT_EQ(data.CoCreateInstance(u"KavEngine.VnDataObject"), S_OK);

@@ -1,6 +1,7 @@
 // Opening a file as a document through the registry's filter list, as the module's raster
 // attachments do: the host finds the filter by extension, creates it by ProgID and loads
 // a node through it.
+#include "../kit/temp_dir.h"
 #include <fstream>
 
 #include "host/filter_interfaces.h"
@@ -64,7 +65,7 @@ protected:
         ASSERT_EQ(CoRegisterClassObject(CLSID_FakeRasterFilter, factory_, CLSCTX_INPROC_SERVER,
                                         REGCLS_MULTIPLEUSE, &cookie_),
                   S_OK);
-        path_ = ::testing::TempDir() + "picture.fak";
+        path_ = dgntest::ProcessTempDir() + "picture.fak";
         std::ofstream(path_) << "pixels";
     }
     void TearDown() override {

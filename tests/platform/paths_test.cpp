@@ -1,4 +1,5 @@
 // The file-system boundary, Win32 path helpers and the floating-point control word.
+#include "../kit/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -15,7 +16,7 @@ namespace {
 class Paths : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = ::testing::TempDir() + "PathsRoot";
+        root_ = dgntest::ProcessTempDir() + "PathsRoot";
         ::mkdir(root_.c_str(), 0755);
         ::mkdir((root_ + "/Refs").c_str(), 0755);
         std::ofstream(root_ + "/Refs/Plan.DGN") << "x";

@@ -1,4 +1,5 @@
 // The registry tree, the registrar's script language and the saved text form.
+#include "../kit/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include "platform/registrar.h"
@@ -156,7 +157,7 @@ TEST_F(Registrar, SavedTextLoadsBackIdentically) {
     const std::string text = vnplat::RegistryDump();
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Marvolt\\VnFilters\\VnFilterDGN]"),
               std::string::npos);
-    const std::string path = ::testing::TempDir() + "registry.txt";
+    const std::string path = dgntest::ProcessTempDir() + "registry.txt";
     ASSERT_TRUE(vnplat::RegistrySave(path));
     vnplat::RegistryClear();
     EXPECT_EQ(vnplat::RegistryDump(), "");

@@ -1,4 +1,5 @@
 // IStream over memory and files: reads, writes, seeks, Stat and the test controls.
+#include "../kit/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -18,7 +19,7 @@ LARGE_INTEGER Move(LONGLONG n) {
 }
 
 std::string TempFile(const char* name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = dgntest::ProcessTempDir() + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -132,7 +133,7 @@ TEST(MemoryStream, WritesGrowTheStreamAndFailuresAreReported) {
 }
 
 TEST(FileStream, ReadOnlyRefusesWritesAndCreateMakesTheFile) {
-    const std::string path = ::testing::TempDir() + "created_stream.bin";
+    const std::string path = dgntest::ProcessTempDir() + "created_stream.bin";
     std::remove(path.c_str());
     CComPtr<IStream> s;
     EXPECT_EQ(SHCreateStreamOnFileA(path.c_str(), STGM_READ, &s), STG_E_FILENOTFOUND);
