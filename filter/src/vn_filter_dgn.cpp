@@ -66,6 +66,9 @@ STDMETHODIMP CVnFilterDGN::OpenDocument(IVnDataObject* DataObject, IVnDocument* 
         dataObject = DataObject;
         hostDocument = Document;
         hostFilters = Filters;
+        // The Contents node of an earlier document is not this one's, even when this open
+        // fails before it asks for one.
+        contentsNode.Release();
 
         // The result of Storage is not looked at: what counts is whether a stream comes back.
         CComPtr<IUnknown> storage;

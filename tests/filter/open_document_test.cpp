@@ -216,6 +216,11 @@ TEST_F(OpenDocumentTest, FiltersAreKeptAndASecondCallReplacesTheReferences) {
     ASSERT_EQ(children.size(), 2u);
     EXPECT_TRUE(impl->contentsNode.IsEqualObject(children[1].child));
 
+    // A third call that fails at the probe keeps no Contents node of the earlier open.
+    EXPECT_EQ(filter->OpenDocument(DataOn(Bytes{1, 2, 3}), document, nullptr), E_FAIL);
+    EXPECT_FALSE(impl->contentsNode);
+    EXPECT_EQ(vnhost::Children(document).size(), 2u);
+
     // Released with the filter: the document, streams and data objects are the test's again.
     filter.Release();
     impl = nullptr;
