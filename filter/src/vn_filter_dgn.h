@@ -31,7 +31,7 @@ protected:
     ~IVnFilterImpl() = default;
 };
 
-// The node operations of a load.
+// The base that the node operations of a load belong to (none are built yet).
 class CVnFilterSupport {
 public:
     virtual ~CVnFilterSupport() = default;
