@@ -1,0 +1,100 @@
+// CVnFilterDGN: the import filter the host creates to open a design file. OpenDocument
+// checks the stream's header, notes the design's dimension, writes the document's format
+// attributes and creates its "Contents" node; GetNode loads nodes. The object also holds
+// the six settings the host exchanges through IVnSetup, and the connection point of its
+// events.
+//
+// Between calls the object keeps the host objects of the document, the design's dimension
+// and the view list of the first load. Errors travel as HRESULTs only: no error object is
+// ever set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dgn/dgn_api.h"
+#include "filter_events.h"
+#include "host/filter_interfaces.h"
+#include "platform/atl/atlcom.h"
+#include "setup_impl.h"
+
+// The object root, the connection-point container with the events' connection point,
+// ISupportErrorInfo and IVnFilter of an import filter class T.
+template <class T, const CLSID* pclsid>
+class IVnFilterImpl : public CComObjectRootEx<CComSingleThreadModel>,
+                      public CComCoClass<T, pclsid>,
+                      public IConnectionPointContainerImpl<T>,
+                      public CProxy_IVnFilterEvents<T>,
+                      public ISupportErrorInfoImpl<&IID_IVnFilter>,
+                      public IVnFilter {
+protected:
+    ~IVnFilterImpl() = default;
+};
+
+// The base that the node operations of a load belong to (none are built yet).
+class CVnFilterSupport {
+public:
+    virtual ~CVnFilterSupport() = default;
+};
+
+class CVnFilterDGN : public IVnFilterImpl<CVnFilterDGN, &CLSID_VnFilterDGN>,
+                     public IVnSetupImpl<CVnFilterDGN, &CLSID_VnFilterDGN, &CLSID_VnSetupDGN>,
+                     public CVnFilterSupport {
+public:
+    BEGIN_COM_MAP(CVnFilterDGN)
+    COM_INTERFACE_ENTRY(IVnFilter)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
+    COM_INTERFACE_ENTRY(IVnSetup)
+    END_COM_MAP()
+
+    BEGIN_CONNECTION_POINT_MAP(CVnFilterDGN)
+    CONNECTION_POINT_ENTRY(IID__IVnFilterEvents)
+    END_CONNECTION_POINT_MAP()
+
+    CVnFilterDGN() = default;
+    ~CVnFilterDGN() override = default;
+    CVnFilterDGN(const CVnFilterDGN&) = delete;
+    CVnFilterDGN& operator=(const CVnFilterDGN&) = delete;
+
+    // Gives "FontFileName" its default; E_OUTOFMEMORY when the string cannot be made.
+    HRESULT FinalConstruct();
+
+    // --- IVnFilter ---------------------------------------------------------------------------
+    STDMETHOD(OpenDocument)
+    (IVnDataObject* DataObject, IVnDocument* Document, IVnFilters* Filters) override;
+    STDMETHOD(GetNode)(VARIANT NodeSpec, BOOL Load, IDispatch** NodeObject) override;
+
+    // True when a load reads the design in 3-D mode: a 3-D design, and the document's
+    // "Load3DModel" is VARIANT_TRUE, or that attribute cannot be read and "2DDisplayList"
+    // is off.
+    bool LoadsIn3D() const;
+
+    // --- Fields --------------------------------------------------------------------------------
+    std::unique_ptr<DgnView[]> viewList; // the design's views, copied by the first load
+    std::int32_t viewCount = 0;          // 0: no load has copied the views yet
+    std::int32_t designDimension = 0;    // 2 or 3, noted by OpenDocument
+    // The settings (filter_settings.cpp).
+    CComBSTR fontFileName;           // "FontFileName", "font.rsc"
+    CComBSTR referenceFolders;       // "ReferenceFolders", null
+    BOOL useMicrostationFonts = 1;   // "UseMicrostationFonts"
+    BOOL loadRaster = 1;             // "LoadRaster"
+    BOOL addExtension = 0;           // "AddExtension": exchanged, read by no load
+    BOOL displayList2D = 1;          // "2DDisplayList"
+    std::int32_t textSeen = 0;       // set by the callback when a text string is drawn
+    CComPtr<IVnFilters> hostFilters; // may stay empty
+    CComPtr<IVnDataObject> dataObject;
+    CComPtr<IStream> dataStream;
+    CComPtr<IVnDocument> hostDocument;
+    CComPtr<IVnContents> contentsNode;
+
+protected:
+    void RegisterSettings() override;
+
+private:
+    // Checks the stream's header from where the stream stands, notes the dimension and
+    // writes "Format" and "DocType". E_FAIL when the stream holds no design file.
+    HRESULT ProbeDesign();
+    void PutFormatAttributes();
+};
