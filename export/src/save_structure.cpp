@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/boundary.h"
+#include "save_vector_data.h"
 
 namespace {
 
@@ -100,6 +101,13 @@ HRESULT CVnSaveStructure::CreateStructure(IUnknown** saveObject) {
     return owner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(saveObject));
 }
 
-HRESULT CVnSaveStructure::CreateVectorSink(IVnDescriptorNative*, IUnknown**) {
-    return E_NOTIMPL;
+HRESULT CVnSaveStructure::CreateVectorSink(IVnDescriptorNative* descriptor, IUnknown** saveObject) {
+    CComObject<CVnSaveVectorData>* raw = nullptr;
+    RETURN_IF_FAILED(CComObject<CVnSaveVectorData>::CreateInstance(&raw));
+    CComPtr<IUnknown> owner(raw->GetUnknown());
+    const HRESULT hr = owner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(saveObject));
+    raw->SetFlipY(flipY_, cropMaxY_);
+    raw->SetStream(stream_);
+    raw->SetDescriptor(descriptor);
+    return hr;
 }

@@ -87,6 +87,9 @@ TEST_F(ExportTest, CreateObjectByType) {
         {VN_META_BLOCK, E_INVALIDARG},
         {VN_VECTOR_BLOCK_3D, E_INVALIDARG},
         {VN_TABLE_BLOCK, E_INVALIDARG},
+        {VN_VECTOR_BLOCK, S_OK},
+        {VN_RASTER_BLOCK, E_NOTIMPL}, // sinks still to be built
+        {VN_VECTOR_BLOCKD, E_NOTIMPL},
         {0, E_INVALIDARG},
         {1099, E_INVALIDARG},
         {1207, E_INVALIDARG},
@@ -99,9 +102,9 @@ TEST_F(ExportTest, CreateObjectByType) {
             << c.type;
         EXPECT_EQ(sink != nullptr, c.want == S_OK) << c.type;
         if (c.want != S_OK) continue;
-        CComPtr<IVnSaveStructure> nested;
-        EXPECT_EQ(sink->QueryInterface(IID_IVnSaveStructure, reinterpret_cast<void**>(&nested)),
-                  S_OK);
+        const IID& iid = c.type == VN_VECTOR_BLOCK ? IID_IVnSaveVectorData : IID_IVnSaveStructure;
+        CComPtr<IUnknown> typed;
+        EXPECT_EQ(sink->QueryInterface(iid, reinterpret_cast<void**>(&typed)), S_OK) << c.type;
     }
     EXPECT_EQ(structure->CreateObject(VN_CONTAINER, CComVariant(0), nullptr, nullptr), E_POINTER);
 }
