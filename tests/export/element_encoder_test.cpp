@@ -158,7 +158,7 @@ TEST(ElementWriter, ShapeOnLiteralBytes) {
     EXPECT_EQ(2u * (16 + WordAt(b, 0, 15)), b.size() - 16);
 }
 
-TEST(ElementWriter, PolygonPiecesAtTheirLimits) {
+TEST(ElementWriter, PolygonSplitsAtTheElementLimits) {
     struct Case {
         int points;
         bool filled;
@@ -229,8 +229,8 @@ TEST(OutputStreamWrites, AFailedOrShortWriteStopsTheElementAndEveryLaterOne) {
         std::size_t bytesKept;
     };
     const Case cases[] = {
-        {"fails at the second piece", 0xFFFFFFFFu, 1, STG_E_WRITEFAULT, 8u * 101 + 38},
-        {"short at the first piece", 100, -1, STG_E_MEDIUMFULL, 100},
+        {"fails at the second line string", 0xFFFFFFFFu, 1, STG_E_WRITEFAULT, 8u * 101 + 38},
+        {"short in the first line string", 100, -1, STG_E_MEDIUMFULL, 100},
     };
     for (const Case& c : cases) {
         exporttest::LimitedStream stream;

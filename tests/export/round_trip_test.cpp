@@ -66,7 +66,7 @@ TEST_F(VectorSinkTest, WrittenFileReadsBackThroughTheReader) {
     EXPECT_EQ(polygons, 2u);  // filled triangle, filled circle
 }
 
-TEST_F(VectorSinkTest, LongPolygonsReadBackAsPiecesOfAtMost101Vertices) {
+TEST_F(VectorSinkTest, LongPolygonsReadBackAsElementsOfAtMost101Vertices) {
     StartSink();
     std::vector<LONG> points;
     for (LONG i = 0; i < 250; ++i) {
