@@ -1,0 +1,77 @@
+// The element buffer and the header words of every written element.
+#include "element_encoder.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "export_numbers.h"
+
+namespace vnexport {
+
+void ElementBuffer::Start(int type, std::size_t wordsToFollow) {
+    assert(wordsToFollow + 2 <= kMaxWords);
+    words_ = wordsToFollow + 2;
+    std::memset(bytes_, 0, words_ * 2);
+    SetWord(0, static_cast<std::uint16_t>((type & 0x7F) << 8));
+    SetWord(1, static_cast<std::uint16_t>(wordsToFollow));
+    range = ElementRange{};
+}
+
+void ElementBuffer::SetWord(std::size_t index, std::uint16_t value) {
+    assert(index < words_);
+    bytes_[index * 2] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes_[index * 2 + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint16_t ElementBuffer::Word(std::size_t index) const {
+    assert(index < words_);
+    return static_cast<std::uint16_t>(bytes_[index * 2] | (bytes_[index * 2 + 1] << 8));
+}
+
+void ElementBuffer::SetUInt32(std::size_t wordIndex, std::uint32_t value) {
+    // In memory the low half comes first; swapped, the high half does.
+    const std::uint32_t fileOrder = SwapWords(value);
+    SetWord(wordIndex, static_cast<std::uint16_t>(fileOrder & 0xFFFF));
+    SetWord(wordIndex + 1, static_cast<std::uint16_t>(fileOrder >> 16));
+}
+
+void ElementBuffer::SetInt32(std::size_t wordIndex, std::int32_t value) {
+    SetUInt32(wordIndex, static_cast<std::uint32_t>(value));
+}
+
+void ExtendRange(ElementBuffer& element, std::int32_t x, std::int32_t y) {
+    ElementRange& r = element.range;
+    if (x < r.xLow) r.xLow = x;
+    if (y < r.yLow) r.yLow = y;
+    if (x > r.xHigh) r.xHigh = x;
+    if (y > r.yHigh) r.yHigh = y;
+}
+
+namespace {
+std::uint32_t OffsetBinary(std::int32_t v) {
+    return static_cast<std::uint32_t>(v) ^ 0x80000000u;
+}
+} // namespace
+
+void FinishElementHeader(ElementBuffer& element, const DrawingState& state) {
+    const ElementRange& r = element.range;
+    element.SetUInt32(kWordRange + 0, OffsetBinary(r.xLow));
+    element.SetUInt32(kWordRange + 2, OffsetBinary(r.yLow));
+    element.SetUInt32(kWordRange + 4, 0); // z low: the bottom of the axis
+    element.SetUInt32(kWordRange + 6, OffsetBinary(r.xHigh));
+    element.SetUInt32(kWordRange + 8, OffsetBinary(r.yHigh));
+    element.SetUInt32(kWordRange + 10, 0xFFFFFFFFu); // z high: the top of the axis
+    const auto word0 =
+        static_cast<std::uint16_t>((element.Word(0) & ~0x3Fu) | (state.level & 0x3F));
+    element.SetWord(0, word0);
+}
+
+void SetSymbology(ElementBuffer& element, const DrawingState& state) {
+    element.SetWord(kWordProperties, static_cast<std::uint16_t>(element.Word(kWordProperties) |
+                                                                kPropertiesNewModified));
+    const auto symbology = static_cast<std::uint16_t>(
+        ((state.colorIndex & 0xFF) << 8) | ((state.lineWeight & 31) << 3) | (state.lineStyle & 7));
+    element.SetWord(kWordSymbology, symbology);
+}
+
+} // namespace vnexport

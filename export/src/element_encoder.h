@@ -1,0 +1,77 @@
+// The encoder core that both vector sinks share: an element buffer with its words in file
+// order, the working range, and the header words every written element carries (range,
+// level, properties and symbology).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vnexport {
+
+// Element types the export writes.
+constexpr int kTypeLine = 3;
+constexpr int kTypeLineString = 4;
+constexpr int kTypeShape = 6;
+
+// Header words (offsets in words from the start of an element).
+constexpr std::size_t kWordRange = 2;
+constexpr std::size_t kWordGraphicGroup = 14;
+constexpr std::size_t kWordAttributeIndex = 15;
+constexpr std::size_t kWordProperties = 16;
+constexpr std::size_t kWordSymbology = 17;
+constexpr std::size_t kWordBody = 18;
+
+// Properties bits: new and modified (always set), user-data linkages present.
+constexpr std::uint16_t kPropertiesNewModified = 0x0600;
+constexpr std::uint16_t kPropertiesLinkage = 0x0800;
+
+// The drawing state of a vector sink: written into every element's header.
+struct DrawingState {
+    std::int32_t level = 0;
+    std::int32_t colorIndex = 0;
+    std::int32_t lineStyle = 0;
+    std::int32_t lineWeight = 0;
+};
+
+// The extent of an element's points while they are stored, as plain signed values.
+struct ElementRange {
+    std::int32_t xLow = INT32_MAX, yLow = INT32_MAX;
+    std::int32_t xHigh = INT32_MIN, yHigh = INT32_MIN;
+};
+
+// One element being built: zeroed words, little-endian, 32-bit values high word first.
+class ElementBuffer {
+public:
+    // Large enough for the longest element the writers produce (a shape of 101 vertices
+    // with its fill linkage).
+    static constexpr std::size_t kMaxWords = 512;
+
+    // Zeroes the element's words and sets its type and words to follow; the range starts
+    // empty.
+    void Start(int type, std::size_t wordsToFollow);
+    void SetWord(std::size_t index, std::uint16_t value);
+    std::uint16_t Word(std::size_t index) const;
+    // A 32-bit value in the element's word order: high word first.
+    void SetInt32(std::size_t wordIndex, std::int32_t value);
+    void SetUInt32(std::size_t wordIndex, std::uint32_t value);
+
+    const std::uint8_t* Bytes() const { return bytes_; }
+    std::size_t ByteCount() const { return words_ * 2; }
+
+    ElementRange range;
+
+private:
+    std::uint8_t bytes_[kMaxWords * 2] = {};
+    std::size_t words_ = 0;
+};
+
+// Widens the element's working range by one point.
+void ExtendRange(ElementBuffer& element, std::int32_t x, std::int32_t y);
+// Stores the working range in offset-binary form (z as the whole axis) and sets the level
+// bits of word 0 from the drawing state.
+void FinishElementHeader(ElementBuffer& element, const DrawingState& state);
+// Sets the new and modified bits of the properties word (keeping the writer's bits) and
+// writes the symbology word from the drawing state.
+void SetSymbology(ElementBuffer& element, const DrawingState& state);
+
+} // namespace vnexport

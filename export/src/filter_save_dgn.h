@@ -1,0 +1,31 @@
+// The export filter object: starts a design file on the host's stream with the seed,
+// hands out the structure sink, and ends the file with the end-of-design word.
+#pragma once
+
+#include "export_bases.h"
+#include "export_guids.h"
+#include "output_stream.h"
+
+class CVnFilterSaveDGN : public IVnFilterSaveImpl<CVnFilterSaveDGN, &CLSID_VnFilterSaveDGN> {
+public:
+    DECLARE_REGISTRY_RESOURCEID(107)
+
+    BEGIN_COM_MAP(CVnFilterSaveDGN)
+    COM_INTERFACE_ENTRY(IVnFilterSave)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    virtual ~CVnFilterSaveDGN() = default;
+
+    // IVnFilterSave
+    HRESULT CreateDocument(IVnDataObject* DataObject, IVnDescriptorNative* Descriptor,
+                           IUnknown** SaveObject) override;
+    HRESULT CloseDocument() override;
+
+private:
+    HRESULT StartDocument(IVnDataObject* dataObject, IUnknown** saveObject);
+
+    // The document's stream, shared with every sink of the document (which may outlive
+    // this object).
+    vnexport::OutputStreamPtr stream_;
+};

@@ -1,0 +1,159 @@
+#include "save_vector_data.h"
+
+#include <cmath>
+
+#include "element_writer.h"
+#include "export_numbers.h"
+#include "palette.h"
+#include "platform/boundary.h"
+#include "stroke_points.h"
+
+using vnexport::DesignPoint;
+
+namespace {
+
+constexpr LONG kInterfaceVersion = 188;
+
+// Host line styles 0-4 as design-file line styles; any other style is solid.
+LONG DesignLineStyle(LONG hostStyle) {
+    static const LONG kStyles[5] = {0, 2, 1, 4, 6};
+    return hostStyle >= 0 && hostStyle < 5 ? kStyles[hostStyle] : 0;
+}
+
+std::uint8_t Low8(LONG v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+
+// The x, y pairs of one polygon call, y flipped as the sink says.
+class FlippedPoints final : public vnexport::PointSource {
+public:
+    FlippedPoints(const LONG* points, std::size_t count, BOOL flip, double yMaximum)
+        : points_(points), count_(count), flip_(flip), yMaximum_(yMaximum) {}
+    std::size_t Count() const override { return count_; }
+    DesignPoint At(std::size_t i) const override {
+        const LONG y = points_[2 * i + 1];
+        return {points_[2 * i], flip_ ? vnexport::ToDesignUnits(yMaximum_ - y) : y};
+    }
+
+private:
+    const LONG* points_;
+    std::size_t count_;
+    BOOL flip_;
+    double yMaximum_;
+};
+
+} // namespace
+
+LONG CVnSaveVectorData::FlipY(LONG y) const {
+    return flipY_ ? vnexport::ToDesignUnits(yMaximum_ - y) : y;
+}
+
+HRESULT CVnSaveVectorData::AppendDrawColor1(LONG Red, LONG Green, LONG Blue) {
+    state_.colorIndex = vnexport::NearestColor(Low8(Red), Low8(Green), Low8(Blue));
+    return S_OK;
+}
+
+HRESULT CVnSaveVectorData::AppendDrawColor2(LONG Color) {
+    state_.colorIndex = Color & 0xFF;
+    return S_OK;
+}
+
+HRESULT CVnSaveVectorData::AppendFillColor1(LONG Red, LONG Green, LONG Blue) {
+    return AppendDrawColor1(Red, Green, Blue);
+}
+
+HRESULT CVnSaveVectorData::AppendFillColor2(LONG Color) {
+    return AppendDrawColor2(Color);
+}
+
+HRESULT CVnSaveVectorData::AppendLayer(LONG LayerNumber) {
+    state_.level = LayerNumber;
+    return S_OK;
+}
+
+HRESULT CVnSaveVectorData::AppendLineStipple(LONG, LONG) {
+    state_.lineStyle = 0;
+    return S_OK;
+}
+
+HRESULT CVnSaveVectorData::AppendLineStyle(LONG LineStyle) {
+    state_.lineStyle = DesignLineStyle(LineStyle);
+    return S_OK;
+}
+
+HRESULT CVnSaveVectorData::AppendPoint(LONG X, LONG Y) {
+    return AppendLine(X, Y, X, Y);
+}
+
+HRESULT CVnSaveVectorData::AppendLine(LONG X1, LONG Y1, LONG X2, LONG Y2) {
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        RETURN_HR_IF_NULL(E_FAIL, stream_);
+        return vnexport::WriteLine(*stream_, state_, {X1, FlipY(Y1)}, {X2, FlipY(Y2)});
+    });
+}
+
+HRESULT CVnSaveVectorData::AppendRectangle(LONG X1, LONG Y1, LONG X2, LONG Y2, BOOL Filled) {
+    const LONG points[10] = {X1, Y1, X2, Y1, X2, Y2, X1, Y2, X1, Y1};
+    return AppendPolygon(5, points, Filled);
+}
+
+HRESULT CVnSaveVectorData::AppendCircle(LONG CenterX, LONG CenterY, LONG Radius, BOOL Filled) {
+    LONG points[2 * vnexport::kTurnPoints];
+    vnexport::CirclePoints(CenterX, CenterY, Radius, points);
+    return AppendPolygon(vnexport::kTurnPoints, points, Filled);
+}
+
+HRESULT CVnSaveVectorData::AppendEllipse(LONG CenterX, LONG CenterY, LONG RadiusX, LONG RadiusY,
+                                         FLOAT Rotation, BOOL Filled) {
+    LONG points[2 * vnexport::kTurnPoints];
+    vnexport::EllipsePoints(CenterX, CenterY, RadiusX, RadiusY, Rotation, points);
+    return AppendPolygon(vnexport::kTurnPoints, points, Filled);
+}
+
+HRESULT CVnSaveVectorData::AppendArc3(LONG CenterX, LONG CenterY, LONG RadiusX, LONG RadiusY,
+                                      FLOAT StartAngle, FLOAT SpanAngle, FLOAT Rotation) {
+    RETURN_HR_IF(E_INVALIDARG, !std::isfinite(SpanAngle));
+    LONG points[2 * vnexport::kMaxArcPoints];
+    const std::size_t count = vnexport::ArcPoints(CenterX, CenterY, RadiusX, RadiusY, StartAngle,
+                                                  SpanAngle, Rotation, points);
+    return AppendPolygon(static_cast<LONG>(count), points, FALSE);
+}
+
+HRESULT CVnSaveVectorData::AppendPolygon(LONG NoPoints, const LONG* Polygon, BOOL Filled) {
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        RETURN_HR_IF(E_INVALIDARG, NoPoints < 0 || NoPoints > vnexport::kMaxPolygonPoints);
+        if (NoPoints == 0) return S_OK;
+        RETURN_HR_IF_NULL(E_POINTER, Polygon);
+        RETURN_HR_IF_NULL(E_FAIL, stream_);
+        const FlippedPoints points(Polygon, static_cast<std::size_t>(NoPoints), flipY_, yMaximum_);
+        return vnexport::WritePolygon(*stream_, state_, points, Filled != 0);
+    });
+}
+
+HRESULT CVnSaveVectorData::AppendPolyPolygon(LONG NoPolygons, const LONG* PointsPerPolygon, LONG,
+                                             const LONG* Polygons, BOOL Filled) {
+    RETURN_HR_IF(E_INVALIDARG, NoPolygons < 0);
+    if (NoPolygons == 0) return S_OK;
+    RETURN_HR_IF_NULL(E_POINTER, PointsPerPolygon);
+    // Every ring's count is checked before any point is read.
+    std::int64_t total = 0;
+    for (LONG i = 0; i < NoPolygons; ++i) {
+        RETURN_HR_IF(E_INVALIDARG, PointsPerPolygon[i] < 0);
+        total += PointsPerPolygon[i];
+        RETURN_HR_IF(E_INVALIDARG, total > vnexport::kMaxPolygonPoints);
+    }
+    if (total == 0) return S_OK;
+    RETURN_HR_IF_NULL(E_POINTER, Polygons);
+    const LONG* ring = Polygons;
+    for (LONG i = 0; i < NoPolygons; ++i) {
+        RETURN_IF_FAILED(AppendPolygon(PointsPerPolygon[i], ring, Filled));
+        ring += 2 * static_cast<std::ptrdiff_t>(PointsPerPolygon[i]);
+    }
+    return S_OK;
+}
+
+HRESULT CVnSaveVectorData::GetInterfaceVersion(LONG* Version) {
+    RETURN_HR_IF_NULL(E_POINTER, Version);
+    *Version = kInterfaceVersion;
+    return S_OK;
+}

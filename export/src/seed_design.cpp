@@ -1,0 +1,104 @@
+#include "seed_design.h"
+
+#include <cstring>
+
+namespace vnexport {
+namespace {
+
+using Seed = std::array<std::uint8_t, kSeedBytes>;
+
+void PutWord(Seed& s, std::size_t at, std::uint16_t v) {
+    s[at] = static_cast<std::uint8_t>(v & 0xFF);
+    s[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutInt32(Seed& s, std::size_t at, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    PutWord(s, at, static_cast<std::uint16_t>(u >> 16));
+    PutWord(s, at + 2, static_cast<std::uint16_t>(u & 0xFFFF));
+}
+// The D-float 1.0: exponent 129, fraction 0 (the hidden bit gives 0.5).
+void PutOne(Seed& s, std::size_t at) {
+    PutWord(s, at, 0x4080);
+}
+// Word 0 (type and level) and word 1 (words to follow) of the element at `at`.
+void PutHeader(Seed& s, std::size_t at, int type, int level, std::uint16_t wordsToFollow) {
+    PutWord(s, at, static_cast<std::uint16_t>((type << 8) | level));
+    PutWord(s, at + 2, wordsToFollow);
+}
+// The graphic header of an element without linkage that covers the whole design.
+void PutFullRange(Seed& s, std::size_t at, std::uint16_t wordsToFollow) {
+    for (std::size_t w = 8; w <= 13; ++w)
+        PutWord(s, at + 2 * w, 0xFFFF);
+    PutWord(s, at + 30, static_cast<std::uint16_t>(wordsToFollow - 14));
+}
+
+constexpr std::size_t kHeader = 0, kSettings = 1536, kLevelSymbology = 1892, kSecondHeader = 2048,
+                      kFontLibrary = 3584, kApplication = 3812, kViewSettings = 4416;
+
+void PutViews(Seed& s) {
+    for (std::size_t v = 0; v < 8; ++v) {
+        const std::size_t at = kHeader + 46 + 118 * v;
+        PutWord(s, at, v == 0 ? 0xB2FC : 0xB27C);
+        for (std::size_t b = 0; b < 8; ++b)
+            s[at + 2 + b] = 0xFF; // every level displayed
+        if (v == 0) {
+            PutInt32(s, at + 10, -3293);
+            PutInt32(s, at + 14, -2106);
+            PutInt32(s, at + 22, 122369);
+            PutInt32(s, at + 26, 94811);
+        }
+        const std::size_t rotation = at + 34;
+        PutOne(s, rotation);      // [0][0]
+        PutOne(s, rotation + 24); // [1][1]: the fourth D-float of the 2-D identity
+        PutOne(s, rotation + 72); // conversion factor
+    }
+}
+
+void PutDesignHeader(Seed& s) {
+    PutHeader(s, kHeader, 9, 8, 766);
+    PutWord(s, kHeader + 4, 0x0801);
+    s[kHeader + 44] = 0; // active view: the first that is on
+    PutViews(s);
+    PutInt32(s, kHeader + 1112, 10);   // sub-units per master unit
+    PutInt32(s, kHeader + 1116, 1000); // design units per sub-unit
+    std::memcpy(&s[kHeader + 1120], "mu", 2);
+    std::memcpy(&s[kHeader + 1122], "su", 2);
+}
+
+void PutFontLibrary(Seed& s) {
+    PutHeader(s, kFontLibrary, 5, 2, 112);
+    PutFullRange(s, kFontLibrary, 112);
+    static const char kName[] = "HPT_DD_IGDS:FONTLIB. ";
+    std::memcpy(&s[kFontLibrary + 36], kName, sizeof kName - 1);
+    for (std::size_t b = 100; b < 228; ++b)
+        s[kFontLibrary + b] = 0x7F;
+    s[kFontLibrary + 226] = 0x7E;
+}
+
+Seed BuildSeed() {
+    Seed s{};
+    PutDesignHeader(s);
+    PutHeader(s, kSettings, 8, 0, 176);
+    PutHeader(s, kLevelSymbology, 10, 0, 76);
+    PutHeader(s, kSecondHeader, 9, 1, 766);
+    PutWord(s, kSecondHeader + 28, 1);
+    PutOne(s, kSecondHeader + 42);
+    PutOne(s, kSecondHeader + 66);
+    PutOne(s, kSecondHeader + 132);
+    PutFontLibrary(s);
+    PutHeader(s, kApplication, 66, 7, 300);
+    PutFullRange(s, kApplication, 300);
+    PutHeader(s, kViewSettings, 66, 9, 598);
+    PutFullRange(s, kViewSettings, 598);
+    s[kViewSettings + 52] = 0x01; // closed elements shown filled in view 1
+    return s;
+}
+
+} // namespace
+
+const std::array<std::uint8_t, kSeedBytes>& SeedDesign() {
+    static const Seed seed = BuildSeed();
+    return seed;
+}
+
+} // namespace vnexport

@@ -1,0 +1,75 @@
+#include "stroke_points.h"
+
+#include <cmath>
+
+#include "export_numbers.h"
+
+namespace vnexport {
+namespace {
+
+constexpr double kDegToRad = 0.01745329252;
+constexpr double kTurnStep = 6.2831853072 / 60;
+
+// A point of the ellipse around (cx, cy) at `angle`, turned by the rotation whose cosine
+// and sine are c and s (none when `rotated` is false).
+void EllipsePoint(double cx, double cy, double rx, double ry, double angle, bool rotated, float c,
+                  float s, LONG* out) {
+    const double a = rx * std::cos(angle);
+    const double b = ry * std::sin(angle);
+    if (rotated) {
+        out[0] = ToDesignUnits(cx + a * c - b * s);
+        out[1] = ToDesignUnits(cy + a * s + b * c);
+    } else {
+        out[0] = ToDesignUnits(cx + a);
+        out[1] = ToDesignUnits(cy + b);
+    }
+}
+
+void TurnPoints(LONG cx, LONG cy, LONG rx, LONG ry, float phi, LONG* points) {
+    const bool rotated = phi != 0.0f;
+    const float c = std::cos(phi), s = std::sin(phi);
+    double angle = 0;
+    for (std::size_t i = 0; i + 1 < kTurnPoints; ++i) {
+        EllipsePoint(cx, cy, rx, ry, angle, rotated, c, s, points + 2 * i);
+        angle += kTurnStep;
+    }
+    points[2 * (kTurnPoints - 1)] = points[0];
+    points[2 * (kTurnPoints - 1) + 1] = points[1];
+}
+
+} // namespace
+
+void CirclePoints(LONG centerX, LONG centerY, LONG radius, LONG* points) {
+    TurnPoints(centerX, centerY, radius, radius, 0.0f, points);
+}
+
+void EllipsePoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT rotation,
+                   LONG* points) {
+    TurnPoints(centerX, centerY, radiusX, radiusY, static_cast<float>(rotation * kDegToRad),
+               points);
+}
+
+std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT startAngle,
+                      FLOAT spanAngle, FLOAT rotation, LONG* points) {
+    float span = spanAngle == 0.0f ? 360.0f : spanAngle;
+    if (span > 360.0f) span = 360.0f;
+    if (span < -360.0f) span = -360.0f;
+    std::size_t n = static_cast<std::size_t>(std::fabs(span) / 6.0f);
+    if (n == 0) n = 1;
+    const auto start = static_cast<float>(startAngle * kDegToRad);
+    const auto spanRad = static_cast<float>(span * kDegToRad);
+    const auto phi = static_cast<float>(rotation * kDegToRad);
+    const float step = spanRad / static_cast<float>(n);
+    const bool rotated = phi != 0.0f;
+    const float c = std::cos(phi), s = std::sin(phi);
+    double angle = start;
+    for (std::size_t i = 0; i < n; ++i) {
+        EllipsePoint(centerX, centerY, radiusX, radiusY, angle, rotated, c, s, points + 2 * i);
+        angle += step;
+    }
+    EllipsePoint(centerX, centerY, radiusX, radiusY, static_cast<double>(start) + spanRad, rotated,
+                 c, s, points + 2 * n);
+    return n + 1;
+}
+
+} // namespace vnexport
