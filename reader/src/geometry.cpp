@@ -47,19 +47,6 @@ void MatrixIdentity2(double out[4]) {
     out[3] = 1.0;
 }
 
-void MatrixTransform3(const double m[9], double v[3]) {
-    const double x = v[0], y = v[1], z = v[2];
-    v[0] = m[0] * x + m[1] * y + m[2] * z;
-    v[1] = m[3] * x + m[4] * y + m[5] * z;
-    v[2] = m[6] * x + m[7] * y + m[8] * z;
-}
-
-void MatrixTransform2(const double m[4], double v[2]) {
-    const double x = v[0], y = v[1];
-    v[0] = m[0] * x + m[1] * y;
-    v[1] = m[2] * x + m[3] * y;
-}
-
 double MatrixDeterminant3(const double m[9]) {
     return m[0] * m[4] * m[8] + m[3] * m[7] * m[2] + m[6] * m[1] * m[5] - m[6] * m[4] * m[2] -
            m[3] * m[1] * m[8] - m[0] * m[7] * m[5];

@@ -11,8 +11,18 @@ void QuaternionToMatrix(const std::int32_t q[4], double out[9]);
 void MatrixMultiply3(const double a[9], const double b[9], double out[9]);
 void MatrixIdentity3(double out[9]);
 void MatrixIdentity2(double out[4]);
-void MatrixTransform3(const double m[9], double v[3]);
-void MatrixTransform2(const double m[4], double v[2]);
+// Inline: the text and arc strokers transform every point they make.
+inline void MatrixTransform3(const double m[9], double v[3]) {
+    const double x = v[0], y = v[1], z = v[2];
+    v[0] = m[0] * x + m[1] * y + m[2] * z;
+    v[1] = m[3] * x + m[4] * y + m[5] * z;
+    v[2] = m[6] * x + m[7] * y + m[8] * z;
+}
+inline void MatrixTransform2(const double m[4], double v[2]) {
+    const double x = v[0], y = v[1];
+    v[0] = m[0] * x + m[1] * y;
+    v[1] = m[2] * x + m[3] * y;
+}
 double MatrixDeterminant3(const double m[9]);
 // No test for a singular matrix: its inverse has non-finite entries.
 void MatrixInverse3(double out[9], const double m[9]);

@@ -118,12 +118,22 @@ void CDgnScaleContext::TransformPoint2D(std::int32_t& x, std::int32_t& y) const 
     y = dgn::ToDesignUnits((m[3] * dx + m[4] * dy) * scale + offset[1]);
 }
 
+bool CDgnScaleContext::IsPlainIdentity() const {
+    // The transform of such a context gives back every integer point unchanged, so the
+    // master model of an unrotated read skips the arithmetic. isIdentity holds only for
+    // the identity rotation (SetMatrix clears it for any other).
+    return isIdentity && scale == 1.0 && (origin[0] | origin[1] | origin[2]) == 0 &&
+           (offset[0] | offset[1] | offset[2]) == 0;
+}
+
 void CDgnScaleContext::Transform2D(std::int32_t* points, long long n) const {
+    if (IsPlainIdentity()) return;
     for (long long i = 0; i < n; ++i)
         TransformPoint2D(points[2 * i], points[2 * i + 1]);
 }
 
 void CDgnScaleContext::Transform3D(std::int32_t* points, long long n) const {
+    if (IsPlainIdentity()) return;
     for (long long i = 0; i < n; ++i)
         TransformPoint3D(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
 }
@@ -137,8 +147,10 @@ CDgnScaleContext& CDgnScaleContext::Root() {
 
 // Each emitter transforms, clips when the context clips, then passes the points on.
 HRESULT CDgnScaleContext::EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]) {
-    TransformPoint2D(p1[0], p1[1]);
-    TransformPoint2D(p2[0], p2[1]);
+    if (!IsPlainIdentity()) {
+        TransformPoint2D(p1[0], p1[1]);
+        TransformPoint2D(p2[0], p2[1]);
+    }
     if (clipOn) return ClipLine2D(blk, clipPoints, UsableClipPointCount(), p1, p2);
     return PassLine2D(blk, p1, p2);
 }
@@ -206,8 +218,10 @@ HRESULT CDgnScaleContext::EmitPolyPolygon2D(DgnHandle blk, std::int32_t* points,
 }
 
 HRESULT CDgnScaleContext::EmitLine3D(DgnHandle blk, std::int32_t p1[3], std::int32_t p2[3]) {
-    TransformPoint3D(p1[0], p1[1], p1[2]);
-    TransformPoint3D(p2[0], p2[1], p2[2]);
+    if (!IsPlainIdentity()) {
+        TransformPoint3D(p1[0], p1[1], p1[2]);
+        TransformPoint3D(p2[0], p2[1], p2[2]);
+    }
     if (clipOn) return ClipLine3D(blk, clipPoints, UsableClipPointCount(), p1, p2);
     return PassLine3D(blk, p1, p2);
 }

@@ -30,6 +30,8 @@ public:
 
     void TransformPoint3D(std::int32_t& x, std::int32_t& y, std::int32_t& z) const;
     void TransformPoint2D(std::int32_t& x, std::int32_t& y) const;
+    // Origin and offset 0, scale 1 and the identity rotation: points pass unchanged.
+    bool IsPlainIdentity() const;
 
     // Emitters: the callback's result, 0 when nothing was drawn, E_OUTOFMEMORY when a
     // temporary array cannot be had. Counts of 0 or less draw nothing and answer 0. When
