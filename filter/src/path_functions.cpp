@@ -43,3 +43,8 @@ const char* GetFileNamePart(const char* path) {
 bool PathNameExists(const char* path) {
     return path != nullptr && path[0] != '\0' && PathFileExistsA(path) != FALSE;
 }
+
+std::string FolderOfPath(const std::string& path) {
+    const std::size_t cut = path.rfind('\\');
+    return (cut != std::string::npos && cut > 0) ? path.substr(0, cut) : path;
+}

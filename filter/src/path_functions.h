@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Copies text into out (size characters with the terminator). False, and out empty, when
 // the text is null or does not fit.
@@ -17,6 +18,10 @@ bool MakeFilePath(char* out, std::size_t size, const char* folder, const char* f
 // The part of the path after its last backslash or colon; the whole path when it has
 // neither. Points into path; "" for a null path.
 const char* GetFileNamePart(const char* path);
+
+// The folder of a design path: the text before its last backslash when that stands above
+// position 0; else the whole text ("a.dgn", "\\a.dgn" and forward-slash paths stay whole).
+std::string FolderOfPath(const std::string& path);
 
 // Whether a file or folder of that name exists; an empty or null name never does.
 bool PathNameExists(const char* path);

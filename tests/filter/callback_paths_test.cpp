@@ -41,6 +41,17 @@ TEST(PathFunctions, JoinAndFileNamePart) {
     for (const auto& n : names)
         EXPECT_STREQ(GetFileNamePart(n.path), n.name);
 
+    const struct {
+        const char* path;
+        const char* folder;
+    } folders[] = {{"C:\\dir\\a.dgn", "C:\\dir"},
+                   {"a.dgn", "a.dgn"},
+                   {"\\a.dgn", "\\a.dgn"},
+                   {"C:/dir/a.dgn", "C:/dir/a.dgn"},
+                   {"", ""}};
+    for (const auto& f : folders)
+        EXPECT_EQ(FolderOfPath(f.path), f.folder);
+
     char out[4] = "xyz";
     EXPECT_FALSE(CopyPath(out, sizeof out, "abcd"));
     EXPECT_STREQ(out, "");
