@@ -162,6 +162,46 @@ TEST_F(GetNodeTest, NodeSpecsAndNamedViews) {
     EXPECT_EQ(filter->GetNode(CComVariant(OLESTR("Elevation")), TRUE, nullptr), E_FAIL);
 }
 
+TEST_F(GetNodeTest, HostObjectsThatCannotBeCreatedLeaveTheirAttributesOut) {
+    const struct {
+        const char* progId;
+        const char16_t* attribute;
+        const char* value;
+    } cases[] = {
+        {"KavEngine.VnLayers", u"Layers", "none"},
+        {"KavEngine.VnPenTable", u"PenTable", "none"},
+        // The block references are put all the same, as an empty dispatch value.
+        {"KavEngine.VnBlockRefs", u"BlockRefs", "2: vt 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progId);
+        CComObject<CVnFilterDGN>* object = nullptr;
+        ASSERT_EQ(CComObject<CVnFilterDGN>::CreateInstance(&object), S_OK);
+        CComPtr<IVnFilter> other(object);
+        CComPtr<IVnDocument> doc;
+        ASSERT_EQ(vnhost::CreateDocument(&doc), S_OK);
+        ASSERT_EQ(other->OpenDocument(DataOn(ViewDesign(false)), doc, nullptr), S_OK);
+        vnhost::FailCreate(c.progId, E_OUTOFMEMORY);
+        CComPtr<IDispatch> node;
+        ASSERT_EQ(other->GetNode(CComVariant(), TRUE, &node), S_OK);
+        vnhost::ClearFaults();
+        EXPECT_EQ(NodeAttribute(node, u"Loaded"), "2: BOOL -1");
+        EXPECT_EQ(NodeAttribute(node, c.attribute), c.value);
+    }
+}
+
+TEST_F(GetNodeTest, ADesignWithTextMarksTheNodeSearchable) {
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader(dgntest::HeaderOptions()));
+    d.Add(dgntest::Text2D({100, 100}, "AB"));
+    Open(d.ToBytes());
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    EXPECT_EQ(impl->textSeen, 1);
+    EXPECT_EQ(NodeAttribute(node, u"SearchAble"), "0: BOOL -1");
+    EXPECT_EQ(JournalCount("AppendTextElement"), 1);
+}
+
 TEST(ParseNodeSpec, KindsAndNames) {
     VARIANT byRef;
     VariantInit(&byRef);
