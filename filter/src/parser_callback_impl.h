@@ -94,10 +94,28 @@ public:
     IVnVectorBlock* Block2D(DgnHandle block) const;
     IVnVectorBlock3D* Block3D(DgnHandle block) const;
 
-    // --- Raster images and tag values, progress, path resolution and the text bracket ---
-    // (slots 28-34 and 37-39) keep the base class's bodies until their own files add them
-    // here. DrawPoint aside (it only checks its handle: single points are dropped), the
-    // reserved slots and BeginReference / EndReference keep the base bodies for good.
+    // --- Raster images and tag values (slots 28-31 and 37) keep the base class's bodies
+    // until their own file adds them here. DrawPoint aside (it only checks its handle:
+    // single points are dropped), the reserved slots and BeginReference / EndReference keep
+    // the base bodies for good.
+
+    // --- Text bracket and progress (callback_text.cpp) ------------------------------------
+    // BeginText starts a fresh text box and marks the filter's textSeen; EndText puts the
+    // string on a 2-D block over the box (nothing in 3-D mode) and stops the tracking.
+    HRESULT BeginText(DgnHandle block, const char* text, double value, int height,
+                      int flags) override;
+    HRESULT EndText(DgnHandle block, const char* text) override;
+    // Raises the filter's Progress event; E_FAIL (stop) when a sink set the abort flag.
+    int Progress(int percent) override;
+    bool IsAborted() const;
+
+    // --- Path resolution (callback_paths.cpp) ---------------------------------------------
+    int ResolveReferencePath(const char* path, char* outPath) override;
+    int ResolveFontPath(const char* fileName, char* outPath) override;
+    // The search by file name: the design folder, then each folder of referenceFolders.
+    // True when a candidate exists (out holds it); else out holds the design-folder
+    // candidate, or is empty when that does not fit.
+    bool FindReferenceFile(const char* path, char* out);
 
     // --- Fields ------------------------------------------------------------------------------
     VARIANT_BOOL abortFlag = VARIANT_FALSE; // set by an event sink through Progress
@@ -144,6 +162,8 @@ private:
     HRESULT AppendPolygon2D(DgnHandle block, std::int32_t count, const std::int32_t* points,
                             VARIANT_BOOL filled);
     HRESULT AppendPolygon3D(DgnHandle block, std::int32_t count, const double* points, LONG mode);
+    // Offers out to the XrefPath event and applies the sinks' answer.
+    int AskForReferencePath(char* out);
 
     HandleTable<std::unique_ptr<CStreamReader>> files{HandleKind::File};
     HandleTable<BlockEntry> blocks{HandleKind::Block};

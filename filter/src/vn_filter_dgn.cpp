@@ -85,9 +85,3 @@ STDMETHODIMP CVnFilterDGN::OpenDocument(IVnDataObject* DataObject, IVnDocument* 
         return contentsNode ? S_OK : E_FAIL;
     });
 }
-
-// Loading nodes is not built yet.
-STDMETHODIMP CVnFilterDGN::GetNode(VARIANT, BOOL, IDispatch** NodeObject) {
-    if (NodeObject != nullptr) *NodeObject = nullptr;
-    return E_NOTIMPL;
-}

@@ -18,6 +18,8 @@
 #include "platform/atl/atlcom.h"
 #include "setup_impl.h"
 
+class CParserCallback;
+
 // The object root, the connection-point container with the events' connection point,
 // ISupportErrorInfo and IVnFilter of an import filter class T.
 template <class T, const CLSID* pclsid>
@@ -31,10 +33,24 @@ protected:
     ~IVnFilterImpl() = default;
 };
 
-// The base that the node operations of a load belong to (none are built yet).
+// The node operations of a load.
 class CVnFilterSupport {
 public:
+    // Kinds of a node spec: a view named by a string, empty (or FALSE), TRUE.
+    static constexpr int kNodeSpecName = 0;
+    static constexpr int kNodeSpecEmpty = 1;
+    static constexpr int kNodeSpecTrue = 2;
+
     virtual ~CVnFilterSupport() = default;
+
+    // VT_EMPTY and VT_BOOL FALSE give kind 1, VT_BOOL TRUE kind 2 (name ""), VT_BSTR kind
+    // 0 and the string; any other type E_FAIL.
+    static HRESULT ParseNodeSpec(const VARIANT& spec, int* kind, CComBSTR& name);
+    // The child of parent at index, created (type as VT_I4, protected) when there is none;
+    // loaded is set for an existing child whose "Loaded" is VT_BOOL VARIANT_TRUE. E_FAIL
+    // when the parent has no children; a failed creation's own result.
+    static HRESULT GetOrCreateChild(IUnknown* parent, const VARIANT& index, LONG type,
+                                    bool* created, bool* loaded, CComPtr<IDispatch>& child);
 };
 
 class CVnFilterDGN : public IVnFilterImpl<CVnFilterDGN, &CLSID_VnFilterDGN>,
@@ -97,4 +113,16 @@ private:
     // writes "Format" and "DocType". E_FAIL when the stream holds no design file.
     HRESULT ProbeDesign();
     void PutFormatAttributes();
+
+    // --- Loading a node (get_node.cpp)
+    HRESULT LoadNode(const VARIANT& spec, IDispatch** nodeObject);
+    void SetDesignFolder(CParserCallback& callback) const;
+    // The position in viewList of the view of that name (ASCII case ignored); -1 for none.
+    int FindView(BSTR name) const;
+    // Creates the parser and reads the design into the node; E_ABORT when a sink aborted.
+    HRESULT ReadIntoNode(CParserCallback& callback, IVnNode* node, int viewIndex);
+    void PutLoadResults(std::uint32_t parser, CParserCallback& callback, IVnNode* node,
+                        int viewIndex);
+    void CopyViews(std::uint32_t parser, IVnNode* node, CParserCallback& callback);
+    void AttachRasterReferences(std::uint32_t parser, IVnNode* node, CParserCallback& callback);
 };

@@ -229,12 +229,4 @@ TEST_F(OpenDocumentTest, FiltersAreKeptAndASecondCallReplacesTheReferences) {
     EXPECT_EQ(vnhost::RefCount(filters), 1);
 }
 
-TEST_F(OpenDocumentTest, GetNodeIsNotAvailableYet) {
-    ASSERT_EQ(filter->OpenDocument(DataOn(SmallDesign(false)), document, nullptr), S_OK);
-    IDispatch* node = reinterpret_cast<IDispatch*>(this); // a stale value the call clears
-    EXPECT_EQ(filter->GetNode(CComVariant(), TRUE, &node), E_NOTIMPL);
-    EXPECT_EQ(node, nullptr);
-    EXPECT_EQ(filter->GetNode(CComVariant(), TRUE, nullptr), E_NOTIMPL);
-}
-
 } // namespace

@@ -1,0 +1,222 @@
+// GetNode: finds or creates the node of a view under "Contents" and, unless it is loaded,
+// reads the whole design into it through that view; then gives it its layers, pen table
+// and block references. The first load also copies the design's views and creates an
+// unloaded node for each further view.
+#include <cstring>
+#include <string>
+
+#include "parser_callback_impl.h"
+#include "path_functions.h"
+#include "platform/boundary.h"
+#include "platform/codepage.h"
+#include "platform/fpcontrol.h"
+#include "vn_filter_dgn.h"
+
+namespace {
+
+constexpr LONG kPenCount = 32;
+
+// Masks every floating-point exception and rounds to nearest while it lives; the control
+// word as it was is put back on every way out, exceptions included.
+class FloatingPointScope {
+public:
+    FloatingPointScope() : saved_(_controlfp(0, 0)) {
+        _controlfp(_MCW_EM | _RC_NEAR, _MCW_EM | _MCW_RC);
+    }
+    ~FloatingPointScope() { _controlfp(saved_, _MCW_EM | _MCW_RC); }
+    FloatingPointScope(const FloatingPointScope&) = delete;
+    FloatingPointScope& operator=(const FloatingPointScope&) = delete;
+
+private:
+    unsigned int saved_;
+};
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The view record's name, bounded by its field.
+std::string ViewName(const DgnView& view) {
+    return std::string(view.name, strnlen(view.name, sizeof view.name));
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+void Put(IVnNode* node, const char16_t* name, const CComVariant& value, LONG type) {
+    node->PutAttribute(CComBSTR(name), value, type); // results are not looked at
+}
+
+HRESULT HandBack(IVnNode* node, IDispatch** nodeObject) {
+    if (nodeObject == nullptr) return S_OK;
+    return node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(nodeObject));
+}
+
+} // namespace
+
+STDMETHODIMP CVnFilterDGN::GetNode(VARIANT NodeSpec, BOOL, IDispatch** NodeObject) {
+    if (NodeObject != nullptr) *NodeObject = nullptr;
+    return vnplat::ComBoundary([&]() -> HRESULT { return LoadNode(NodeSpec, NodeObject); });
+}
+
+HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
+    CParserCallback callback;
+    int kind = kNodeSpecEmpty;
+    CComBSTR name;
+    RETURN_IF_FAILED(ParseNodeSpec(spec, &kind, name));
+    if (kind != kNodeSpecName) name = OLESTR("Default");
+
+    bool created = false;
+    bool loaded = false;
+    CComPtr<IDispatch> child;
+    GetOrCreateChild(contentsNode, CComVariant(name), VN_CONTAINER, &created, &loaded, child);
+    CComQIPtr<IVnNode> node(child);
+    if (!node) return E_FAIL;
+    if (loaded) return HandBack(node, nodeObject);
+
+    const FloatingPointScope floatingPoint;
+    if (created) {
+        Put(node, u"NodeID", CComVariant(name), 2);
+        Put(node, u"Loaded", CComVariant(false), 0);
+        Put(node, u"DirectionY", CComVariant(true), 0);
+    }
+    SetDesignFolder(callback);
+    callback.useMicrostationFonts = useMicrostationFonts;
+    callback.fontFileName = fontFileName;
+    callback.referenceFolders = referenceFolders;
+    const bool in3D = LoadsIn3D();
+    callback.mode3D = in3D ? 1 : 0;
+    callback.node = node;
+    callback.owner = this;
+    // The callback's raster slots (raster elements of the design) are not built yet: they
+    // keep the base bodies, so the reader skips raster elements.
+
+    const int viewIndex = kind == kNodeSpecName ? FindView(name) : 0;
+    if (viewIndex < 0) return E_FAIL;
+
+    RETURN_HR_IF(E_ABORT, ReadIntoNode(callback, node, viewIndex) == E_ABORT);
+
+    if (designDimension == 3 && !in3D)
+        hostDocument->PutAttribute(CComBSTR(OLESTR("CanLoadAs3D")), CComVariant(true), 2);
+    if (textSeen) Put(node, u"SearchAble", CComVariant(true), 0);
+    return HandBack(node, nodeObject);
+}
+
+void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
+    CComVariant url;
+    std::string path;
+    CComBSTR storageName;
+    if (hostDocument &&
+        SUCCEEDED(hostDocument->GetAttribute(CComBSTR(OLESTR("Original URL")), nullptr, &url))) {
+        if (url.vt == VT_BSTR) path = vnplat::WideToAnsi(url.bstrVal);
+    } else if (dataObject && SUCCEEDED(dataObject->get_StorageName(&storageName))) {
+        path = vnplat::WideToAnsi(storageName);
+    }
+    // A folder too long for the field is refused, not cut into another folder's name.
+    CopyPath(callback.designFolder, sizeof callback.designFolder, FolderOfPath(path).c_str());
+}
+
+int CVnFilterDGN::FindView(BSTR name) const {
+    const std::string wanted = vnplat::WideToAnsi(name);
+    for (int i = 0; i < viewCount && viewList; ++i)
+        if (SameName(ViewName(viewList[i]), wanted)) return i;
+    return -1;
+}
+
+HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int viewIndex) {
+    std::uint32_t parser = 0;
+    if (FAILED(DgnCreateParser(&callback, &parser))) return S_FALSE;
+    DgnHandle file = 0;
+    if (FAILED(callback.OpenStream(dataStream, 1, &file))) {
+        DgnDestroyParser(parser);
+        return S_FALSE;
+    }
+    callback.SeekFile(file, 0, 0);
+    if (DgnOpenDesign(parser, file) != 0) {
+        DgnDestroyParser(parser);
+        callback.CloseFile(file);
+        return S_FALSE;
+    }
+    DgnSetOptions(parser, callback.mode3D ? DGN_OPTION_DOUBLE_OUTPUT : DGN_OPTION_NATIVE_ARCS);
+    callback.SeekFile(file, 0, 0);
+    callback.blockRefs.Release();
+    callback.blockRefs.CoCreateInstance(OLESTR("KavEngine.VnBlockRefs")); // may fail
+    const HRESULT read =
+        DgnReadDesign(parser, file, viewIndex == 0 ? nullptr : &viewList[viewIndex]);
+    if (callback.IsAborted()) {
+        DgnDestroyParser(parser);
+        callback.CloseFile(file);
+        return E_ABORT;
+    }
+    if (SUCCEEDED(read)) PutLoadResults(parser, callback, node, viewIndex);
+    if (viewCount == 0) CopyViews(parser, node, callback);
+    callback.EndMasterBlock();
+    double scale = 0;
+    if (SUCCEEDED(DgnGetScale(parser, &scale)))
+        Put(node, u"OriginalScaling", CComVariant(scale), 2);
+    DgnDestroyParser(parser);
+    callback.CloseFile(file);
+    return SUCCEEDED(read) ? S_OK : S_FALSE;
+}
+
+void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callback, IVnNode* node,
+                                  int viewIndex) {
+    Put(node, u"Loaded", CComVariant(true), 2);
+    CComPtr<IVnLayers> layers;
+    if (SUCCEEDED(layers.CoCreateInstance(OLESTR("KavEngine.VnLayers")))) {
+        int count = 0;
+        if (FAILED(DgnGetLevelCount(parser, &count))) count = 0;
+        for (int i = 0; i < count; ++i) {
+            char name[DGN_LEVEL_NAME_CHARS] = {};
+            int display = 0;
+            std::uint32_t rgb = 0;
+            if (FAILED(DgnGetLevel(parser, i, name, &display, &rgb))) continue;
+            name[sizeof name - 1] = '\0';
+            layers->AddLayer(i, CComBSTR(name), static_cast<LONG>(rgb),
+                             static_cast<VARIANT_BOOL>(display ? 1 : 0));
+        }
+        Put(node, u"Layers", CComVariant(static_cast<IDispatch*>(layers.p)), 2);
+    }
+    CComPtr<IVnPenTable> pens;
+    if (SUCCEEDED(pens.CoCreateInstance(OLESTR("KavEngine.VnPenTable")))) {
+        for (LONG i = 0; i < kPenCount; ++i)
+            pens->SetPen(i, -1, -1.0, -1);
+        Put(node, u"PenTable", CComVariant(static_cast<IDispatch*>(pens.p)), 2);
+    }
+    Put(node, u"BlockRefs", CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)), 2);
+    if (viewIndex == 0) Put(node, u"Default", CComVariant(true), 0);
+}
+
+void CVnFilterDGN::CopyViews(std::uint32_t parser, IVnNode* node, CParserCallback& callback) {
+    int count = 0;
+    if (FAILED(DgnGetViewCount(parser, &count)) || count < 0) count = 0;
+    viewList.reset(count > 0 ? new (std::nothrow) DgnView[static_cast<std::size_t>(count)]
+                             : nullptr);
+    // A list that cannot be allocated is not used: the next load tries again.
+    viewCount = viewList ? count : 0;
+    for (int i = 0; i < viewCount; ++i)
+        if (FAILED(DgnGetView(parser, i, &viewList[i]))) viewList[i] = DgnView{};
+    for (int i = 1; i < viewCount; ++i) {
+        const CComBSTR viewName(ViewName(viewList[i]).c_str());
+        bool created = false;
+        bool loaded = false;
+        CComPtr<IDispatch> child;
+        GetOrCreateChild(contentsNode, CComVariant(viewName), VN_CONTAINER, &created, &loaded,
+                         child);
+        CComQIPtr<IVnNode> viewNode(child);
+        if (!viewNode) continue;
+        Put(viewNode, u"NodeID", CComVariant(viewName), 2);
+        Put(viewNode, u"Loaded", CComVariant(false), 0);
+        Put(viewNode, u"DirectionY", CComVariant(true), 2);
+    }
+    if (loadRaster) AttachRasterReferences(parser, node, callback);
+    contentsNode->PutAttribute(CComBSTR(OLESTR("TotalNodes")), CComVariant(viewCount), 2);
+}
+
+// Raster reference attachments (the design's raster files opened as host documents and
+// placed in the node) are not built yet: this is where they are attached.
+void CVnFilterDGN::AttachRasterReferences(std::uint32_t, IVnNode*, CParserCallback&) {}

@@ -1,0 +1,138 @@
+// The text bracket, progress with its abort request, and the filter's two event firings.
+#include <climits>
+#include <functional>
+
+#include "owner_fixture.h"
+
+namespace {
+
+using TextTest = OwnedCallbackTest;
+
+TEST_F(TextTest, EndTextPutsTheStringOverTheBoxOfItsStrokes) {
+    const std::int32_t stroke[] = {3, 40, 12, -3, 5, 5};
+    const struct {
+        const char* title;
+        std::function<void(DgnHandle)> strokes;
+        const char* text;
+        Lines host;
+    } cases[] = {
+        {"line and polyline",
+         [&](DgnHandle b) {
+             cb->DrawLine(b, 1, 2, 7, 8);
+             cb->DrawPolyline(b, 3, stroke);
+         },
+         "AB",
+         {"IVnVectorBlock::AppendLine(1, 2, 7, 8) = S_OK",
+          "IVnVectorBlock::AppendPolygon(3, [3, 40, 12, -3, 5, 5], 0) = S_OK",
+          "IVnVectorBlock::AppendTextElement(1, -3, 12, 40, 0, 0, 0, \"AB\") = S_OK"}},
+        {"no strokes",
+         [](DgnHandle) {},
+         "",
+         {"IVnVectorBlock::AppendTextElement(2147483647, 2147483647, -2147483648, -2147483648, "
+          "0, 0, 0, \"\") = S_OK"}},
+    };
+    const DgnHandle block = Begin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        vnhost::ClearJournal();
+        EXPECT_EQ(cb->BeginText(block, c.text, 0, 10, 0), S_OK);
+        EXPECT_EQ(cb->trackText, 1);
+        c.strokes(block);
+        EXPECT_EQ(cb->EndText(block, c.text), S_OK);
+        EXPECT_EQ(cb->trackText, 0);
+        EXPECT_EQ(HostCalls(), c.host);
+    }
+    EXPECT_EQ(Owner()->textSeen, 1);
+}
+
+TEST_F(TextTest, ASecondBeginTextStartsTheBoxAfresh) {
+    const DgnHandle block = Begin();
+    cb->BeginText(block, "A", 0, 0, 0);
+    cb->DrawLine(block, -100, -100, 100, 100);
+    cb->BeginText(block, "B", 0, 0, 0);
+    cb->DrawLine(block, 1, 2, 3, 4);
+    vnhost::ClearJournal();
+    EXPECT_EQ(cb->EndText(block, "B"), S_OK);
+    EXPECT_EQ(HostCalls(),
+              Lines{"IVnVectorBlock::AppendTextElement(1, 2, 3, 4, 0, 0, 0, \"B\") = S_OK"});
+    // Outside the bracket nothing widens the box.
+    cb->DrawLine(block, -9, -9, 9, 9);
+    EXPECT_EQ(cb->textMinX, 1);
+}
+
+TEST_F(TextTest, In3DModeTextSendsNothingButMarksTheFilter) {
+    cb->mode3D = 1;
+    const DgnHandle block = Begin();
+    EXPECT_EQ(cb->BeginText(block, "A", 0, 0, 0), S_OK);
+    EXPECT_EQ(cb->EndText(block, "A"), S_OK);
+    EXPECT_EQ(HostCalls(), Lines{});
+    EXPECT_EQ(cb->trackText, 0);
+    EXPECT_EQ(Owner()->textSeen, 1);
+}
+
+TEST_F(TextTest, EndTextRefusesNullAndUnknownHandlesAndKeepsTracking) {
+    const DgnHandle block = Begin();
+    cb->BeginText(block, "A", 0, 0, 0);
+    EXPECT_EQ(cb->EndText(0, "A"), E_POINTER);
+    EXPECT_EQ(cb->trackText, 1);
+    EXPECT_EQ(cb->EndText(block + 77, "A"), E_FAIL);
+    EXPECT_EQ(cb->trackText, 1);
+    EXPECT_EQ(HostCalls(), Lines{});
+}
+
+TEST_F(TextTest, AFailingTextAppendIsIgnored) {
+    const DgnHandle block = Begin();
+    cb->BeginText(block, "A", 0, 0, 0);
+    vnhost::FailCall("AppendTextElement", E_FAIL);
+    EXPECT_EQ(cb->EndText(block, "A"), S_OK);
+    EXPECT_EQ(cb->trackText, 0);
+}
+
+using ProgressTest = OwnedCallbackTest;
+
+TEST_F(ProgressTest, PercentagesReachEverySinkAndAnAbortStopsTheRead) {
+    ScriptedSink* first = Connect("first");
+    Connect("second");
+    first->abortAt = 50;
+    const struct {
+        int percent;
+        int result;
+        std::vector<std::string> events;
+    } cases[] = {
+        {0, S_OK, {"first Progress 0 abort 0", "second Progress 0 abort 0"}},
+        {49, S_OK, {"first Progress 49 abort 0", "second Progress 49 abort 0"}},
+        // The second sink sees what the first wrote.
+        {50, E_FAIL, {"first Progress 50 abort 0", "second Progress 50 abort -1"}},
+        // The flag is cleared before the sinks of the next firing.
+        {100, E_FAIL, {"first Progress 100 abort 0", "second Progress 100 abort -1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        events.clear();
+        EXPECT_EQ(cb->Progress(c.percent), c.result);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(cb->IsAborted(), c.result != S_OK);
+    }
+    first->abortAt = 1000;
+    EXPECT_EQ(cb->Progress(10), S_OK);
+    EXPECT_FALSE(cb->IsAborted());
+}
+
+TEST_F(ProgressTest, WithoutOwnerOrSinksTheReadGoesOn) {
+    EXPECT_EQ(cb->Progress(30), S_OK);
+    cb->owner = nullptr;
+    EXPECT_EQ(cb->Progress(30), S_OK);
+    EXPECT_FALSE(cb->IsAborted());
+}
+
+TEST_F(ProgressTest, FiringsRefuseNullArguments) {
+    Connect();
+    BSTR path = nullptr;
+    LONG action = 3;
+    EXPECT_EQ(Owner()->Fire_Progress(1, nullptr), E_POINTER);
+    EXPECT_EQ(Owner()->Fire_XrefPath(nullptr, &action), E_POINTER);
+    EXPECT_EQ(Owner()->Fire_XrefPath(&path, nullptr), E_POINTER);
+    EXPECT_EQ(events, std::vector<std::string>{});
+}
+
+} // namespace
