@@ -471,7 +471,7 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
         return Attributes(lpFileName ? vnplat::NativePathFromAnsi(lpFileName) : std::string());
     } catch (...) {
         SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-        return 0;
+        return INVALID_FILE_ATTRIBUTES; // a failure never reads as an existing file
     }
 }
 
@@ -480,7 +480,7 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
         return Attributes(lpFileName ? vnplat::NativePathFromWide(lpFileName) : std::string());
     } catch (...) {
         SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-        return 0;
+        return INVALID_FILE_ATTRIBUTES;
     }
 }
 
