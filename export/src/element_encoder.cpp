@@ -5,8 +5,19 @@
 #include <cstring>
 
 #include "export_numbers.h"
+#include "palette.h"
 
 namespace vnexport {
+
+void SetColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green, std::int32_t blue) {
+    auto low8 = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    state.colorIndex = NearestColor(low8(red), low8(green), low8(blue));
+}
+
+void SetHostLineStyle(DrawingState& state, std::int32_t hostStyle) {
+    static const std::int32_t kStyles[5] = {0, 2, 1, 4, 6};
+    state.lineStyle = hostStyle >= 0 && hostStyle < 5 ? kStyles[hostStyle] : 0;
+}
 
 void ElementBuffer::Start(int type, std::size_t wordsToFollow) {
     assert(wordsToFollow + 2 <= kMaxWords);

@@ -33,6 +33,11 @@ struct DrawingState {
     std::int32_t lineWeight = 0;
 };
 
+// The drawing-state changes both sinks make: the nearest palette colour to the low 8 bits
+// of each component, and a host line style (0-4) as a design-file style (others solid).
+void SetColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green, std::int32_t blue);
+void SetHostLineStyle(DrawingState& state, std::int32_t hostStyle);
+
 // The extent of an element's points while they are stored, as plain signed values.
 struct ElementRange {
     std::int32_t xLow = INT32_MAX, yLow = INT32_MAX;

@@ -60,6 +60,29 @@ HRESULT WriteShape(OutputStream& out, const DrawingState& state, const PointSour
 
 } // namespace
 
+HRESULT CheckPolygon(std::int32_t count, const void* points) {
+    RETURN_HR_IF(E_INVALIDARG, count < 0 || count > kMaxPolygonPoints);
+    if (count == 0) return S_OK;
+    RETURN_HR_IF_NULL(E_POINTER, points);
+    return S_OK;
+}
+
+HRESULT CheckRings(std::int32_t rings, const std::int32_t* pointsPerRing, const void* points,
+                   std::int64_t* total) {
+    *total = 0;
+    RETURN_HR_IF(E_INVALIDARG, rings < 0);
+    if (rings == 0) return S_OK;
+    RETURN_HR_IF_NULL(E_POINTER, pointsPerRing);
+    for (std::int32_t i = 0; i < rings; ++i) {
+        RETURN_HR_IF(E_INVALIDARG, pointsPerRing[i] < 0);
+        *total += pointsPerRing[i];
+        RETURN_HR_IF(E_INVALIDARG, *total > kMaxPolygonPoints);
+    }
+    if (*total == 0) return S_OK;
+    RETURN_HR_IF_NULL(E_POINTER, points);
+    return S_OK;
+}
+
 HRESULT WriteLine(OutputStream& out, const DrawingState& state, DesignPoint a, DesignPoint b) {
     ElementBuffer e;
     e.Start(kTypeLine, 24);

@@ -34,6 +34,15 @@ constexpr std::size_t kMaxShapePoints = 100;
 // its vertex buffer.
 constexpr std::int64_t kMaxPolygonPoints = (0x7FFFFFFF - 46) / 8;
 
+// Checks a polygon call's count (0 to kMaxPolygonPoints) and, when there are points, its
+// array; S_OK with nothing to write when the count is 0.
+HRESULT CheckPolygon(std::int32_t count, const void* points);
+// Checks a poly-polygon call's ring counts before any point is read: none negative, their
+// sum within kMaxPolygonPoints, the point array present when the sum is not 0. The sum
+// lands in `total`.
+HRESULT CheckRings(std::int32_t rings, const std::int32_t* pointsPerRing, const void* points,
+                   std::int64_t* total);
+
 // One line element (type 3) from a to b.
 HRESULT WriteLine(OutputStream& out, const DrawingState& state, DesignPoint a, DesignPoint b);
 

@@ -4,7 +4,6 @@
 
 #include "element_writer.h"
 #include "export_numbers.h"
-#include "palette.h"
 #include "platform/boundary.h"
 #include "stroke_points.h"
 
@@ -13,16 +12,6 @@ using vnexport::DesignPoint;
 namespace {
 
 constexpr LONG kInterfaceVersion = 188;
-
-// Host line styles 0-4 as design-file line styles; any other style is solid.
-LONG DesignLineStyle(LONG hostStyle) {
-    static const LONG kStyles[5] = {0, 2, 1, 4, 6};
-    return hostStyle >= 0 && hostStyle < 5 ? kStyles[hostStyle] : 0;
-}
-
-std::uint8_t Low8(LONG v) {
-    return static_cast<std::uint8_t>(v & 0xFF);
-}
 
 // The x, y pairs of one polygon call, y flipped as the sink says.
 class FlippedPoints final : public vnexport::PointSource {
@@ -49,7 +38,7 @@ LONG CVnSaveVectorData::FlipY(LONG y) const {
 }
 
 HRESULT CVnSaveVectorData::AppendDrawColor1(LONG Red, LONG Green, LONG Blue) {
-    state_.colorIndex = vnexport::NearestColor(Low8(Red), Low8(Green), Low8(Blue));
+    vnexport::SetColorFromRgb(state_, Red, Green, Blue);
     return S_OK;
 }
 
@@ -77,7 +66,7 @@ HRESULT CVnSaveVectorData::AppendLineStipple(LONG, LONG) {
 }
 
 HRESULT CVnSaveVectorData::AppendLineStyle(LONG LineStyle) {
-    state_.lineStyle = DesignLineStyle(LineStyle);
+    vnexport::SetHostLineStyle(state_, LineStyle);
     return S_OK;
 }
 
@@ -121,9 +110,8 @@ HRESULT CVnSaveVectorData::AppendArc3(LONG CenterX, LONG CenterY, LONG RadiusX, 
 
 HRESULT CVnSaveVectorData::AppendPolygon(LONG NoPoints, const LONG* Polygon, BOOL Filled) {
     return vnplat::ComBoundary([&]() -> HRESULT {
-        RETURN_HR_IF(E_INVALIDARG, NoPoints < 0 || NoPoints > vnexport::kMaxPolygonPoints);
+        RETURN_IF_FAILED(vnexport::CheckPolygon(NoPoints, Polygon));
         if (NoPoints == 0) return S_OK;
-        RETURN_HR_IF_NULL(E_POINTER, Polygon);
         RETURN_HR_IF_NULL(E_FAIL, stream_);
         const FlippedPoints points(Polygon, static_cast<std::size_t>(NoPoints), flipY_, yMaximum_);
         return vnexport::WritePolygon(*stream_, state_, points, Filled != 0);
@@ -132,18 +120,9 @@ HRESULT CVnSaveVectorData::AppendPolygon(LONG NoPoints, const LONG* Polygon, BOO
 
 HRESULT CVnSaveVectorData::AppendPolyPolygon(LONG NoPolygons, const LONG* PointsPerPolygon, LONG,
                                              const LONG* Polygons, BOOL Filled) {
-    RETURN_HR_IF(E_INVALIDARG, NoPolygons < 0);
-    if (NoPolygons == 0) return S_OK;
-    RETURN_HR_IF_NULL(E_POINTER, PointsPerPolygon);
-    // Every ring's count is checked before any point is read.
     std::int64_t total = 0;
-    for (LONG i = 0; i < NoPolygons; ++i) {
-        RETURN_HR_IF(E_INVALIDARG, PointsPerPolygon[i] < 0);
-        total += PointsPerPolygon[i];
-        RETURN_HR_IF(E_INVALIDARG, total > vnexport::kMaxPolygonPoints);
-    }
+    RETURN_IF_FAILED(vnexport::CheckRings(NoPolygons, PointsPerPolygon, Polygons, &total));
     if (total == 0) return S_OK;
-    RETURN_HR_IF_NULL(E_POINTER, Polygons);
     const LONG* ring = Polygons;
     for (LONG i = 0; i < NoPolygons; ++i) {
         RETURN_IF_FAILED(AppendPolygon(PointsPerPolygon[i], ring, Filled));
