@@ -17,3 +17,7 @@ template <class T, const CLSID* pclsid>
 using IVnSaveStructureImpl = IVnExportImpl<T, pclsid, IVnSaveStructure>;
 template <class T, const CLSID* pclsid>
 using IVnSaveVectorDataImpl = IVnExportImpl<T, pclsid, IVnSaveVectorData>;
+template <class T, const CLSID* pclsid>
+using IVnSaveVectorDataDImpl = IVnExportImpl<T, pclsid, IVnSaveVectorDataD>;
+template <class T, const CLSID* pclsid>
+using IVnSaveRasterDataImpl = IVnExportImpl<T, pclsid, IVnSaveRasterData>;

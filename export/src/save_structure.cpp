@@ -5,6 +5,7 @@
 
 #include "platform/boundary.h"
 #include "save_vector_data.h"
+#include "save_vector_data_d.h"
 
 namespace {
 
@@ -84,9 +85,10 @@ HRESULT CVnSaveStructure::CreateObject(VN_OBJECT_TYPE ObjectType, VARIANT,
             return CreateStructure(SaveObject);
         case VN_VECTOR_BLOCK:
             return CreateVectorSink(Descriptor, SaveObject);
-        case VN_RASTER_BLOCK:
         case VN_VECTOR_BLOCKD:
-            return E_NOTIMPL; // sinks not built yet
+            return CreateDoubleVectorSink(Descriptor, SaveObject);
+        case VN_RASTER_BLOCK:
+            return E_NOTIMPL; // sink not built yet
         default:
             return E_INVALIDARG;
         }
@@ -110,4 +112,14 @@ HRESULT CVnSaveStructure::CreateVectorSink(IVnDescriptorNative* descriptor, IUnk
     raw->SetStream(stream_);
     raw->SetDescriptor(descriptor);
     return hr;
+}
+
+HRESULT CVnSaveStructure::CreateDoubleVectorSink(IVnDescriptorNative* descriptor,
+                                                 IUnknown** saveObject) {
+    CComObject<CVnSaveVectorDataD>* raw = nullptr;
+    RETURN_IF_FAILED(CComObject<CVnSaveVectorDataD>::CreateInstance(&raw));
+    CComPtr<IUnknown> owner(raw->GetUnknown());
+    raw->SetStream(stream_);
+    raw->SetDescriptor(descriptor);
+    return owner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(saveObject));
 }

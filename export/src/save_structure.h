@@ -1,5 +1,6 @@
 // The structure sink: takes the host's structure attributes and creates a sink for each
-// block, primed with the document's stream (and, for integer vector blocks, the Y flip).
+// block, primed with the document's stream (and, for integer vector blocks, the Y flip; double
+// vector blocks are never flipped).
 #pragma once
 
 #include "export_bases.h"
@@ -37,6 +38,7 @@ public:
 private:
     HRESULT CreateStructure(IUnknown** saveObject);
     HRESULT CreateVectorSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
+    HRESULT CreateDoubleVectorSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
 
     double cropMaxX_ = 0;
     double cropMinX_ = 0;

@@ -37,6 +37,27 @@ void TurnPoints(LONG cx, LONG cy, LONG rx, LONG ry, float phi, LONG* points) {
     points[2 * (kTurnPoints - 1) + 1] = points[1];
 }
 
+// The double-precision ellipse point: rotation cosine and sine as doubles too.
+void EllipsePointD(double cx, double cy, double rx, double ry, double angle, bool rotated, double c,
+                   double s, double* out) {
+    const double a = rx * std::cos(angle);
+    const double b = ry * std::sin(angle);
+    out[0] = rotated ? cx + a * c - b * s : cx + a;
+    out[1] = rotated ? cy + a * s + b * c : cy + b;
+}
+
+void TurnPointsD(double cx, double cy, double rx, double ry, double phi, double* points) {
+    const bool rotated = phi != 0.0;
+    const double c = std::cos(phi), s = std::sin(phi);
+    double angle = 0;
+    for (std::size_t i = 0; i + 1 < kTurnPoints; ++i) {
+        EllipsePointD(cx, cy, rx, ry, angle, rotated, c, s, points + 2 * i);
+        angle += kTurnStep;
+    }
+    points[2 * (kTurnPoints - 1)] = points[0];
+    points[2 * (kTurnPoints - 1) + 1] = points[1];
+}
+
 } // namespace
 
 void CirclePoints(LONG centerX, LONG centerY, LONG radius, LONG* points) {
@@ -69,6 +90,38 @@ std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FL
     }
     EllipsePoint(centerX, centerY, radiusX, radiusY, static_cast<double>(start) + spanRad, rotated,
                  c, s, points + 2 * n);
+    return n + 1;
+}
+
+void CirclePointsD(double centerX, double centerY, double radius, double* points) {
+    TurnPointsD(centerX, centerY, radius, radius, 0.0, points);
+}
+
+void EllipsePointsD(double centerX, double centerY, double radiusX, double radiusY, double rotation,
+                    double* points) {
+    TurnPointsD(centerX, centerY, radiusX, radiusY, rotation * kDegToRad, points);
+}
+
+std::size_t ArcPointsD(double centerX, double centerY, double radiusX, double radiusY,
+                       double startAngle, double spanAngle, double rotation, double* points) {
+    double span = spanAngle == 0.0 ? 360.0 : spanAngle;
+    if (span > 360.0) span = 360.0;
+    if (span < -360.0) span = -360.0;
+    std::size_t n = static_cast<std::size_t>(std::fabs(span) / 6.0);
+    if (n == 0) n = 1;
+    const double start = startAngle * kDegToRad;
+    const double spanRad = span * kDegToRad;
+    const double phi = rotation * kDegToRad;
+    const double step = spanRad / static_cast<double>(n);
+    const bool rotated = phi != 0.0;
+    const double c = std::cos(phi), s = std::sin(phi);
+    double angle = start;
+    for (std::size_t i = 0; i < n; ++i) {
+        EllipsePointD(centerX, centerY, radiusX, radiusY, angle, rotated, c, s, points + 2 * i);
+        angle += step;
+    }
+    EllipsePointD(centerX, centerY, radiusX, radiusY, start + spanRad, rotated, c, s,
+                  points + 2 * n);
     return n + 1;
 }
 

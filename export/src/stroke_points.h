@@ -1,6 +1,7 @@
-// Points of circles, ellipses and elliptic arcs for the integer vector sink: one point
-// per 6 degrees, truncated to design units, angles and rotation in single precision as
-// the sink receives them.
+// Points of circles, ellipses and elliptic arcs, one point per 6 degrees. The integer
+// vector sink's are truncated to design units, with angles and rotation in single
+// precision as it receives them; the double sink's stay doubles throughout and are
+// truncated by the polygon writer.
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,12 @@ void EllipsePoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT
 // clockwise. The span must be finite.
 std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT startAngle,
                       FLOAT spanAngle, FLOAT rotation, LONG* points);
+
+// The same in double precision, x, y pairs of doubles, not truncated.
+void CirclePointsD(double centerX, double centerY, double radius, double* points);
+void EllipsePointsD(double centerX, double centerY, double radiusX, double radiusY, double rotation,
+                    double* points);
+std::size_t ArcPointsD(double centerX, double centerY, double radiusX, double radiusY,
+                       double startAngle, double spanAngle, double rotation, double* points);
 
 } // namespace vnexport

@@ -88,8 +88,8 @@ TEST_F(ExportTest, CreateObjectByType) {
         {VN_VECTOR_BLOCK_3D, E_INVALIDARG},
         {VN_TABLE_BLOCK, E_INVALIDARG},
         {VN_VECTOR_BLOCK, S_OK},
-        {VN_RASTER_BLOCK, E_NOTIMPL}, // sinks still to be built
-        {VN_VECTOR_BLOCKD, E_NOTIMPL},
+        {VN_RASTER_BLOCK, E_NOTIMPL}, // sink still to be built
+        {VN_VECTOR_BLOCKD, S_OK},
         {0, E_INVALIDARG},
         {1099, E_INVALIDARG},
         {1207, E_INVALIDARG},
@@ -102,7 +102,9 @@ TEST_F(ExportTest, CreateObjectByType) {
             << c.type;
         EXPECT_EQ(sink != nullptr, c.want == S_OK) << c.type;
         if (c.want != S_OK) continue;
-        const IID& iid = c.type == VN_VECTOR_BLOCK ? IID_IVnSaveVectorData : IID_IVnSaveStructure;
+        const IID& iid = c.type == VN_VECTOR_BLOCK    ? IID_IVnSaveVectorData
+                         : c.type == VN_VECTOR_BLOCKD ? IID_IVnSaveVectorDataD
+                                                      : IID_IVnSaveStructure;
         CComPtr<IUnknown> typed;
         EXPECT_EQ(sink->QueryInterface(iid, reinterpret_cast<void**>(&typed)), S_OK) << c.type;
     }
