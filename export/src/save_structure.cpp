@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/boundary.h"
+#include "save_raster_data.h"
 #include "save_vector_data.h"
 #include "save_vector_data_d.h"
 
@@ -88,7 +89,7 @@ HRESULT CVnSaveStructure::CreateObject(VN_OBJECT_TYPE ObjectType, VARIANT,
         case VN_VECTOR_BLOCKD:
             return CreateDoubleVectorSink(Descriptor, SaveObject);
         case VN_RASTER_BLOCK:
-            return E_NOTIMPL; // sink not built yet
+            return CreateRasterSink(Descriptor, SaveObject);
         default:
             return E_INVALIDARG;
         }
@@ -118,6 +119,15 @@ HRESULT CVnSaveStructure::CreateDoubleVectorSink(IVnDescriptorNative* descriptor
                                                  IUnknown** saveObject) {
     CComObject<CVnSaveVectorDataD>* raw = nullptr;
     RETURN_IF_FAILED(CComObject<CVnSaveVectorDataD>::CreateInstance(&raw));
+    CComPtr<IUnknown> owner(raw->GetUnknown());
+    raw->SetStream(stream_);
+    raw->SetDescriptor(descriptor);
+    return owner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(saveObject));
+}
+
+HRESULT CVnSaveStructure::CreateRasterSink(IVnDescriptorNative* descriptor, IUnknown** saveObject) {
+    CComObject<CVnSaveRasterData>* raw = nullptr;
+    RETURN_IF_FAILED(CComObject<CVnSaveRasterData>::CreateInstance(&raw));
     CComPtr<IUnknown> owner(raw->GetUnknown());
     raw->SetStream(stream_);
     raw->SetDescriptor(descriptor);

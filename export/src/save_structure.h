@@ -39,6 +39,7 @@ private:
     HRESULT CreateStructure(IUnknown** saveObject);
     HRESULT CreateVectorSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
     HRESULT CreateDoubleVectorSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
+    HRESULT CreateRasterSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
 
     double cropMaxX_ = 0;
     double cropMinX_ = 0;

@@ -88,7 +88,7 @@ TEST_F(ExportTest, CreateObjectByType) {
         {VN_VECTOR_BLOCK_3D, E_INVALIDARG},
         {VN_TABLE_BLOCK, E_INVALIDARG},
         {VN_VECTOR_BLOCK, S_OK},
-        {VN_RASTER_BLOCK, E_NOTIMPL}, // sink still to be built
+        {VN_RASTER_BLOCK, S_OK},
         {VN_VECTOR_BLOCKD, S_OK},
         {0, E_INVALIDARG},
         {1099, E_INVALIDARG},
@@ -104,6 +104,7 @@ TEST_F(ExportTest, CreateObjectByType) {
         if (c.want != S_OK) continue;
         const IID& iid = c.type == VN_VECTOR_BLOCK    ? IID_IVnSaveVectorData
                          : c.type == VN_VECTOR_BLOCKD ? IID_IVnSaveVectorDataD
+                         : c.type == VN_RASTER_BLOCK  ? IID_IVnSaveRasterData
                                                       : IID_IVnSaveStructure;
         CComPtr<IUnknown> typed;
         EXPECT_EQ(sink->QueryInterface(iid, reinterpret_cast<void**>(&typed)), S_OK) << c.type;
