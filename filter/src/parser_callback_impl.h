@@ -1,18 +1,19 @@
 // CParserCallback: the import filter's implementation of the reader's callback. It reads
 // the design and its reference and font files through host streams, and turns the blocks,
-// rasters, tag values, primitives and pen changes the reader reports into host vector blocks under
-// the node being loaded.
+// primitives and pen changes the reader reports into host vector blocks under the node
+// being loaded, its rasters into host raster blocks and its tag values into block
+// attributes.
 //
 // One object serves one OpenDocument or GetNode call and lives on that call's stack.
 // GetNode sets owner, node, blockRefs, designFolder, mode3D and the three setting copies
 // before it hands the object to the reader.
 //
 // Handles. File handles name the readers the object owns, block handles the blocks it has
-// created; both come from tables of this object (never pointers), 0 names nothing, and a
-// handle that is 0, unknown, of the other kind or closed makes a slot answer a failure
-// (E_FAIL, or 0 bytes / position 0 for the file slots) without touching anything. A
-// block's handle holds the block of the load mode it was made in: a 2-D operation on a
-// 3-D block, or the other way round, fails the same way.
+// created, raster handles its raster blocks; all come from tables of this object (never
+// pointers), 0 names nothing, and a handle that is 0, unknown, of another kind or closed
+// makes a slot answer a failure (E_FAIL, or 0 bytes / position 0 for the file slots)
+// without touching anything. A block's handle holds the block of the load mode it was made in: a
+// 2-D operation on a 3-D block, or the other way round, fails the same way.
 //
 // Lifetime. The object holds a reference on every block it has handed out a handle for,
 // and every reader it has opened, until it is destroyed; EndBlock closes a block's handle
