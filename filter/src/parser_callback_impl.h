@@ -12,8 +12,8 @@
 // created, raster handles its raster blocks; all come from tables of this object (never
 // pointers), 0 names nothing, and a handle that is 0, unknown, of another kind or closed
 // makes a slot answer a failure (E_FAIL, or 0 bytes / position 0 for the file slots)
-// without touching anything. A block's handle holds the block of the load mode it was made in: a
-// 2-D operation on a 3-D block, or the other way round, fails the same way.
+// without touching anything. A block's handle holds the block of the load mode it was
+// made in: a 2-D operation on a 3-D block, or the other way round, fails the same way.
 //
 // Lifetime. The object holds a reference on every block it has handed out a handle for,
 // and every reader it has opened, until it is destroyed; EndBlock closes a block's handle
