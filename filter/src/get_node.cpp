@@ -92,8 +92,6 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
     callback.mode3D = in3D ? 1 : 0;
     callback.node = node;
     callback.owner = this;
-    // The callback's raster slots (raster elements of the design) are not built yet: they
-    // keep the base bodies, so the reader skips raster elements.
 
     const int viewIndex = kind == kNodeSpecName ? FindView(name) : 0;
     if (viewIndex < 0) return E_FAIL;

@@ -10,7 +10,7 @@
 
 #include "dgn/parser_callback.h"
 
-enum class HandleKind : std::uint32_t { File = 1, Block = 2 };
+enum class HandleKind : std::uint32_t { File = 1, Block = 2, Raster = 3 };
 
 template <class Entry> class HandleTable {
 public:

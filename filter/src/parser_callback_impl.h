@@ -1,22 +1,24 @@
 // CParserCallback: the import filter's implementation of the reader's callback. It reads
 // the design and its reference and font files through host streams, and turns the blocks,
 // primitives and pen changes the reader reports into host vector blocks under the node
-// being loaded.
+// being loaded, its rasters into host raster blocks and its tag values into block
+// attributes.
 //
 // One object serves one OpenDocument or GetNode call and lives on that call's stack.
 // GetNode sets owner, node, blockRefs, designFolder, mode3D and the three setting copies
 // before it hands the object to the reader.
 //
 // Handles. File handles name the readers the object owns, block handles the blocks it has
-// created; both come from tables of this object (never pointers), 0 names nothing, and a
-// handle that is 0, unknown, of the other kind or closed makes a slot answer a failure
-// (E_FAIL, or 0 bytes / position 0 for the file slots) without touching anything. A
-// block's handle holds the block of the load mode it was made in: a 2-D operation on a
-// 3-D block, or the other way round, fails the same way.
+// created, raster handles its raster blocks; all come from tables of this object (never
+// pointers), 0 names nothing, and a handle that is 0, unknown, of another kind or closed
+// makes a slot answer a failure (E_FAIL, or 0 bytes / position 0 for the file slots)
+// without touching anything. A block's handle holds the block of the load mode it was
+// made in: a 2-D operation on a 3-D block, or the other way round, fails the same way.
 //
 // Lifetime. The object holds a reference on every block it has handed out a handle for,
 // and every reader it has opened, until it is destroyed; EndBlock closes a block's handle
-// (the master block's stays open until EndMasterBlock).
+// (the master block's stays open until EndMasterBlock). A raster block is held until it
+// is placed, or until the object is destroyed when it never is.
 #pragma once
 
 #include <cstdint>
@@ -94,10 +96,25 @@ public:
     IVnVectorBlock* Block2D(DgnHandle block) const;
     IVnVectorBlock3D* Block3D(DgnHandle block) const;
 
-    // --- Raster images and tag values (slots 28-31 and 37) keep the base class's bodies
-    // until their own file adds them here. DrawPoint aside (it only checks its handle:
-    // single points are dropped), the reserved slots and BeginReference / EndReference keep
-    // the base bodies for good.
+    // --- Raster images (callback_raster.cpp) ---------------------------------------------
+    // A raster handle holds the one reference on its raster block from CreateRasterBlock
+    // until PlaceRasterBlock hands the block to the node and closes the handle. Each raster
+    // keeps its own size and row stride: rows are read for the stride it was created with.
+    // Only 1 and 8 bits per pixel are taken, and no image above kMaxRasterBytes.
+    static constexpr std::uint64_t kMaxRasterBytes = 64ull << 20;
+    HRESULT CreateRasterBlock(DgnHandle* raster, std::int32_t width, std::int32_t height,
+                              int bitsPerPixel) override;
+    HRESULT SetRasterPalette(DgnHandle raster, int colorCount, const DgnColor* palette) override;
+    HRESULT AddRasterRow(DgnHandle raster, std::int32_t row, const std::uint8_t* data) override;
+    HRESULT PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                             std::int32_t y2) override;
+
+    // --- Tag values (callback_tags.cpp) ----------------------------------------------------
+    // Puts the value on the block's "BlockAttributes" set, made by the block's first tag.
+    HRESULT AddTagValue(DgnHandle block, const char* tagName, const char* value) override;
+
+    // DrawPoint aside (it only checks its handle: single points are dropped), the reserved
+    // slots and BeginReference / EndReference keep the base bodies for good.
 
     // --- Text bracket and progress (callback_text.cpp) ------------------------------------
     // BeginText starts a fresh text box and marks the filter's textSeen; EndText puts the
@@ -149,6 +166,13 @@ private:
         CComPtr<IVnVectorBlock3D> block3D;
         bool ended = false;
     };
+    struct RasterEntry {
+        CComPtr<IVnRasterBlock> block; // released when the raster is placed
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint32_t bitsPerPixel = 0;
+        std::uint32_t stride = 0;
+    };
 
     CStreamReader* Reader(DgnHandle file);
     HRESULT AddReader(std::unique_ptr<CStreamReader> reader, DgnHandle* file);
@@ -162,9 +186,13 @@ private:
     HRESULT AppendPolygon2D(DgnHandle block, std::int32_t count, const std::int32_t* points,
                             VARIANT_BOOL filled);
     HRESULT AppendPolygon3D(DgnHandle block, std::int32_t count, const double* points, LONG mode);
+    RasterEntry* OpenRaster(DgnHandle raster);
+    void PlaceOnDescriptor(IVnDescriptorNative* descriptor, const RasterEntry& entry,
+                           std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
     // Offers out to the XrefPath event and applies the sinks' answer.
     int AskForReferencePath(char* out);
 
     HandleTable<std::unique_ptr<CStreamReader>> files{HandleKind::File};
     HandleTable<BlockEntry> blocks{HandleKind::Block};
+    HandleTable<RasterEntry> rasters{HandleKind::Raster};
 };

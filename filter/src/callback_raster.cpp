@@ -1,0 +1,130 @@
+// Raster images: CreateRasterBlock makes a host raster block held by its handle,
+// SetRasterPalette gives it storage and colours, AddRasterRow one row after another, and
+// PlaceRasterBlock adds it to the node and the block references with its placement.
+// Sizes come from the design and are checked before anything is made.
+#include <limits>
+
+#include "parser_callback_impl.h"
+#include "platform/boundary.h"
+
+namespace {
+
+constexpr LONG kRasterAttribute = 2;
+constexpr int kMaxPalette = 256;
+
+} // namespace
+
+CParserCallback::RasterEntry* CParserCallback::OpenRaster(DgnHandle raster) {
+    RasterEntry* entry = rasters.Find(raster);
+    return entry != nullptr && entry->block ? entry : nullptr;
+}
+
+HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width,
+                                           std::int32_t height, int bitsPerPixel) {
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        if (raster == nullptr) return E_POINTER;
+        if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 8))
+            return E_INVALIDARG;
+        // Rows padded to a multiple of 4 bytes; in 64 bits, so no width overflows it.
+        const std::uint64_t stride =
+            (static_cast<std::uint64_t>(bitsPerPixel) * static_cast<std::uint64_t>(width) + 31) /
+            32 * 4;
+        if (stride > kMaxRasterBytes / static_cast<std::uint64_t>(height)) return E_OUTOFMEMORY;
+
+        RasterEntry entry;
+        const HRESULT hr = entry.block.CoCreateInstance(OLESTR("KavEngine.VnRasterBlock"));
+        if (FAILED(hr)) return hr;
+        if (!entry.block) return E_FAIL;
+        entry.width = static_cast<std::uint32_t>(width);
+        entry.height = static_cast<std::uint32_t>(height);
+        entry.bitsPerPixel = static_cast<std::uint32_t>(bitsPerPixel);
+        entry.stride = static_cast<std::uint32_t>(stride);
+        const RasterEntry kept = entry;
+        const DgnHandle handle = rasters.Add(std::move(entry));
+        if (handle == 0) return E_FAIL;
+        rasterWidth = kept.width;
+        rasterHeight = kept.height;
+        rasterBitsPerPixel = kept.bitsPerPixel;
+        rasterStride = kept.stride;
+        *raster = handle;
+        return S_OK;
+    });
+}
+
+HRESULT CParserCallback::SetRasterPalette(DgnHandle raster, int colorCount,
+                                          const DgnColor* palette) {
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        RasterEntry* entry = OpenRaster(raster);
+        if (entry == nullptr) return E_FAIL;
+        if (palette == nullptr) return E_POINTER;
+        if (colorCount != 2 && colorCount != kMaxPalette) return E_INVALIDARG;
+        // The design's colour c stands at host index c + 1; entry 0 stays black.
+        LONG table[kMaxPalette] = {};
+        for (int i = 0; i + 1 < colorCount; ++i) {
+            const DgnColor& c = palette[i];
+            table[i + 1] = static_cast<LONG>((std::uint32_t{c.red} << 16) |
+                                             (std::uint32_t{c.green} << 8) | c.blue);
+        }
+        return entry->block->CreateRasterStorage(static_cast<LONG>(entry->width),
+                                                 static_cast<LONG>(entry->height),
+                                                 static_cast<LONG>(entry->bitsPerPixel), 0, 0,
+                                                 CComBSTR(OLESTR("None")), colorCount, table);
+    });
+}
+
+HRESULT CParserCallback::AddRasterRow(DgnHandle raster, std::int32_t row,
+                                      const std::uint8_t* data) {
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        RasterEntry* entry = OpenRaster(raster);
+        if (entry == nullptr) return E_FAIL;
+        if (data == nullptr) return E_POINTER;
+        if (row < 0 || static_cast<std::uint32_t>(row) >= entry->height) return E_INVALIDARG;
+        return entry->block->AddScanline1(VN_RASTER_INDEX_8, row, 1,
+                                          static_cast<LONG>(entry->stride), data);
+    });
+}
+
+void CParserCallback::PlaceOnDescriptor(IVnDescriptorNative* descriptor, const RasterEntry& entry,
+                                        std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                        std::int32_t y2) {
+    // The difference in 64 bits: corners of opposite signs do not overflow it.
+    const double span = static_cast<double>(std::int64_t{x2} - std::int64_t{x1}) + 1.0;
+    const double s = span / static_cast<double>(entry.width);
+    const RECT source{0, 0, static_cast<LONG>(entry.width) - 1,
+                      static_cast<LONG>(entry.height) - 1};
+    const RECT dest{x1, y2, x2, y1};
+    descriptor->SetClipRect(VN_RECT_SOURCE, &source);
+    descriptor->SetClipRect(VN_RECT_DEST, &dest);
+    descriptor->Scale(VN_PRE_MULTIPLY, 1.0, -1.0, 1.0);
+    descriptor->Scale(VN_PRE_MULTIPLY, s, s, 1.0);
+    descriptor->Translate(VN_PRE_MULTIPLY, x1, y1, 0.0);
+    descriptor->PutAttribute(CComBSTR(OLESTR("TransparentRaster")), CComVariant(true),
+                             kRasterAttribute);
+}
+
+HRESULT CParserCallback::PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std::int32_t y1,
+                                          std::int32_t x2, std::int32_t y2) {
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        RasterEntry* entry = OpenRaster(raster);
+        if (entry == nullptr) return E_FAIL;
+        // The handle is closed whatever happens below; the reference goes with it.
+        CComPtr<IVnRasterBlock> block;
+        block.Attach(entry->block.Detach());
+        const RasterEntry placed = *entry;
+
+        CComQIPtr<IDispatch> dispatch(block);
+        block->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true), kRasterAttribute);
+        block->PutAttribute(CComBSTR(OLESTR("BlockName")), CComVariant(OLESTR("Image")),
+                            kRasterAttribute);
+        if (blockRefs && dispatch) blockRefs->AddBlock(dispatch);
+        if (node && dispatch && nextRasterIndex < std::numeric_limits<std::int32_t>::max()) {
+            CComVariant descriptor;
+            node->AddChild(CComVariant(nextRasterIndex++), dispatch, VARIANT_FALSE, &descriptor);
+            IDispatch* given = descriptor.vt == VT_DISPATCH ? descriptor.pdispVal : nullptr;
+            CComQIPtr<IVnDescriptorNative> native(given);
+            if (native) PlaceOnDescriptor(native, placed, x1, y1, x2, y2);
+        }
+        block->EndObject();
+        return S_OK;
+    });
+}

@@ -1,0 +1,300 @@
+// Raster images: the host calls of each raster slot for 1-bit and 8-bit images, the palette
+// shift, placement, and what bad handles, hostile sizes, rows outside the image and host
+// failures get.
+#include <climits>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "callback_fixture.h"
+
+namespace {
+
+using RasterTest = CallbackTest;
+
+// The journal with the raster block's name written as "R".
+Lines CallsNamingRaster(const std::string& raster) {
+    Lines out;
+    for (std::string line : HostCalls()) {
+        for (std::size_t at = line.find(raster); at != std::string::npos;
+             at = line.find(raster, at + 1))
+            line.replace(at, raster.size(), "R");
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string RasterName() {
+    const auto made = vnhost::Calls("CreateInstance");
+    return made.empty() ? std::string() : made.back().created;
+}
+
+DgnColor kColors[256];
+
+void FillColors() {
+    for (int i = 0; i < 256; ++i)
+        kColors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0};
+}
+
+LONG HostColor(int i) {
+    return (i << 16) | ((255 - i) << 8) | 7;
+}
+
+struct ImageCase {
+    const char* title;
+    std::int32_t width, height;
+    int bits, colors;
+    LONG stride;
+    Lines host;
+};
+
+TEST_F(RasterTest, ImageIsMadeFilledAndPlaced) {
+    FillColors();
+    const std::vector<ImageCase> cases = {
+        {"1-bit, width 33",
+         33,
+         2,
+         1,
+         2,
+         8,
+         {"IClassFactory::CreateInstance() = S_OK -> R",
+          "IVnRasterBlock::CreateRasterStorage(33, 2, 1, 0, 0, \"None\", 2, [0, 65287]) = S_OK",
+          "IVnRasterBlock::AddScanline1(5, 0, 1, 8, bytes) = S_OK",
+          "IVnRasterBlock::AddScanline1(5, 1, 1, 8, bytes) = S_OK",
+          "IVnRasterBlock::PutAttribute(\"BlockDefState\", BOOL -1, 2) = S_OK",
+          "IVnRasterBlock::PutAttribute(\"BlockName\", BSTR \"Image\", 2) = S_OK",
+          "IVnBlockRefs::AddBlock(R) = S_OK", "IVnNode::AddChild(I4 0, R, 0, out) = S_OK",
+          "IVnDescriptorNative::SetClipRect(0, (0, 0, 32, 1)) = S_OK",
+          "IVnDescriptorNative::SetClipRect(1, (100, 400, 199, 500)) = S_OK",
+          "IVnDescriptorNative::Scale(0, 1, -1, 1) = S_OK",
+          "IVnDescriptorNative::Scale(0, 3.0303030303030303, 3.0303030303030303, 1) = S_OK",
+          "IVnDescriptorNative::Translate(0, 100, 500, 0) = S_OK",
+          "IVnDescriptorNative::PutAttribute(\"TransparentRaster\", BOOL -1, 2) = S_OK",
+          "IVnRasterBlock::EndObject() = S_OK"}},
+        {"8-bit, width 100",
+         100,
+         2,
+         8,
+         256,
+         100,
+         {"IClassFactory::CreateInstance() = S_OK -> R",
+          "IVnRasterBlock::AddScanline1(5, 0, 1, 100, bytes) = S_OK",
+          "IVnRasterBlock::AddScanline1(5, 1, 1, 100, bytes) = S_OK",
+          "IVnRasterBlock::PutAttribute(\"BlockDefState\", BOOL -1, 2) = S_OK",
+          "IVnRasterBlock::PutAttribute(\"BlockName\", BSTR \"Image\", 2) = S_OK",
+          "IVnBlockRefs::AddBlock(R) = S_OK", "IVnNode::AddChild(I4 0, R, 0, out) = S_OK",
+          "IVnDescriptorNative::SetClipRect(0, (0, 0, 99, 1)) = S_OK",
+          "IVnDescriptorNative::SetClipRect(1, (100, 400, 199, 500)) = S_OK",
+          "IVnDescriptorNative::Scale(0, 1, -1, 1) = S_OK",
+          "IVnDescriptorNative::Scale(0, 1, 1, 1) = S_OK",
+          "IVnDescriptorNative::Translate(0, 100, 500, 0) = S_OK",
+          "IVnDescriptorNative::PutAttribute(\"TransparentRaster\", BOOL -1, 2) = S_OK",
+          "IVnRasterBlock::EndObject() = S_OK"}},
+        {"8-bit, width 10: stride 12", 10, 1, 8, 256, 12, {}},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        vnhost::ClearJournal();
+        DgnHandle raster = 0;
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, c.width, c.height, c.bits), S_OK);
+        const std::string name = RasterName();
+        EXPECT_EQ(cb->rasterStride, static_cast<std::uint32_t>(c.stride));
+        EXPECT_EQ(cb->SetRasterPalette(raster, c.colors, kColors), S_OK);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(c.stride), 0x5A);
+        for (std::int32_t r = 0; r < c.height; ++r)
+            EXPECT_EQ(cb->AddRasterRow(raster, r, row.data()), S_OK);
+
+        // Entry 0 holds no design colour; design colour i stands at i + 1, so the last
+        // design colour is not passed.
+        std::string palette = "[0";
+        for (int i = 1; i < c.colors; ++i)
+            palette += ", " + std::to_string(HostColor(i - 1));
+        const auto storage = vnhost::Calls("CreateRasterStorage");
+        ASSERT_EQ(storage.size(), 1u);
+        EXPECT_EQ(storage[0].args.back(), palette + "]");
+        for (const auto& line : vnhost::Calls("AddScanline1"))
+            EXPECT_EQ(line.args[3], std::to_string(c.stride));
+
+        EXPECT_EQ(cb->PlaceRasterBlock(raster, 100, 500, 199, 400), S_OK);
+        if (c.host.empty()) continue;
+        Lines host = CallsNamingRaster(name);
+        if (c.colors == 256) host.erase(host.begin() + 1); // the 256-entry storage line
+        EXPECT_EQ(host, c.host);
+        cb->nextRasterIndex = 0;
+    }
+}
+
+TEST_F(RasterTest, RastersAreChildrenFromZeroInPlacingOrder) {
+    for (int i = 0; i < 2; ++i) {
+        DgnHandle raster = 0;
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 1, 8), S_OK);
+        EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 10, 7, 0), S_OK);
+    }
+    const auto added = vnhost::Calls("AddChild");
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].args[0], "I4 0");
+    EXPECT_EQ(added[1].args[0], "I4 1");
+    const auto refs = vnhost::Calls("AddBlock");
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(refs[0].args[0], added[0].args[1]);
+    EXPECT_EQ(refs[1].args[0], added[1].args[1]);
+    EXPECT_EQ(vnhost::CountCalls("EndObject"), 2u);
+}
+
+// Corners far apart: the span is taken without overflowing 32 bits.
+TEST_F(RasterTest, PlacementOverTheWholeCoordinateRange) {
+    DgnHandle raster = 0;
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 1024, 1, 8), S_OK);
+    EXPECT_EQ(cb->PlaceRasterBlock(raster, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN), S_OK);
+    const auto scales = vnhost::Calls("Scale");
+    ASSERT_EQ(scales.size(), 2u);
+    EXPECT_EQ(scales[1].args[1], "4194304"); // 2^32 / 1024
+}
+
+// Each raster keeps the stride it was made with, whatever was made after it.
+TEST_F(RasterTest, RowsUseTheStrideOfTheirOwnRaster) {
+    DgnHandle first = 0, second = 0;
+    ASSERT_EQ(cb->CreateRasterBlock(&first, 33, 2, 1), S_OK);
+    ASSERT_EQ(cb->CreateRasterBlock(&second, 1000, 2, 8), S_OK);
+    EXPECT_EQ(cb->SetRasterPalette(first, 2, kColors), S_OK);
+    vnhost::ClearJournal();
+    const std::uint8_t row[8] = {};
+    EXPECT_EQ(cb->AddRasterRow(first, 1, row), S_OK);
+    EXPECT_EQ(HostCalls(), Lines{"IVnRasterBlock::AddScanline1(5, 1, 1, 8, bytes) = S_OK"});
+    const auto storage = vnhost::Calls("CreateRasterStorage");
+    EXPECT_TRUE(storage.empty());
+}
+
+using RasterSlot = std::function<HRESULT(CParserCallback&, DgnHandle)>;
+
+const std::uint8_t kRow[16] = {};
+
+const std::vector<std::pair<const char*, RasterSlot>> kRasterSlots = {
+    {"palette", [](CParserCallback& c, DgnHandle r) { return c.SetRasterPalette(r, 2, kColors); }},
+    {"row", [](CParserCallback& c, DgnHandle r) { return c.AddRasterRow(r, 0, kRow); }},
+    {"place", [](CParserCallback& c, DgnHandle r) { return c.PlaceRasterBlock(r, 0, 1, 1, 0); }},
+};
+
+TEST_F(RasterTest, BadHandlesFailWithoutAHostCall) {
+    DgnHandle block = Begin();
+    DgnHandle placed = 0, open = 0;
+    ASSERT_EQ(cb->CreateRasterBlock(&placed, 4, 1, 8), S_OK);
+    ASSERT_EQ(cb->PlaceRasterBlock(placed, 0, 1, 1, 0), S_OK);
+    ASSERT_EQ(cb->CreateRasterBlock(&open, 4, 1, 8), S_OK);
+    const std::pair<const char*, DgnHandle> handles[] = {
+        {"0", 0},
+        {"never issued", open + 1},
+        {"a block's", block},
+        {"placed", placed},
+        {"slot bits of a raster, kind of a block", (open & 0x0FFFFFFFu) | 0x20000000u},
+    };
+    for (const auto& [what, handle] : handles)
+        for (const auto& [slot, call] : kRasterSlots) {
+            SCOPED_TRACE(std::string(what) + " handle, " + slot);
+            vnhost::ClearJournal();
+            EXPECT_EQ(call(*cb, handle), E_FAIL);
+            EXPECT_EQ(HostCalls(), Lines{});
+        }
+}
+
+struct SizeCase {
+    std::int32_t width, height;
+    int bits;
+    HRESULT result;
+};
+
+TEST_F(RasterTest, HostileSizesAreRefusedBeforeAnythingIsMade) {
+    const SizeCase cases[] = {
+        {0, 1, 8, E_INVALIDARG},          {-1, 1, 8, E_INVALIDARG},
+        {1, 0, 1, E_INVALIDARG},          {1, INT32_MIN, 1, E_INVALIDARG},
+        {1, 1, 0, E_INVALIDARG},          {1, 1, 4, E_INVALIDARG},
+        {1, 1, 24, E_INVALIDARG},         {1, 1, -8, E_INVALIDARG},
+        {INT32_MAX, 1, 8, E_OUTOFMEMORY}, {INT32_MAX, INT32_MAX, 1, E_OUTOFMEMORY},
+        {1, INT32_MAX, 8, E_OUTOFMEMORY}, {65536, 65536, 8, E_OUTOFMEMORY},
+        {4096, 16385, 8, E_OUTOFMEMORY}, // one row above the bound
+        {4096, 16384, 8, S_OK},          // exactly the bound
+        {32768, 16384, 1, S_OK},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " +
+                     std::to_string(c.bits));
+        vnhost::ClearJournal();
+        DgnHandle raster = 0xBADu;
+        EXPECT_EQ(cb->CreateRasterBlock(&raster, c.width, c.height, c.bits), c.result);
+        if (c.result == S_OK) {
+            EXPECT_NE(raster, 0xBADu);
+            continue;
+        }
+        EXPECT_EQ(raster, 0xBADu);
+        EXPECT_EQ(HostCalls(), Lines{});
+    }
+    EXPECT_EQ(cb->CreateRasterBlock(nullptr, 1, 1, 8), E_POINTER);
+}
+
+TEST_F(RasterTest, RowsOutsideTheImageAndBadPalettesAreRefused) {
+    DgnHandle raster = 0;
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 16, 3, 8), S_OK);
+    vnhost::ClearJournal();
+    const std::pair<std::int32_t, HRESULT> rows[] = {{-1, E_INVALIDARG},
+                                                     {3, E_INVALIDARG},
+                                                     {INT32_MAX, E_INVALIDARG},
+                                                     {INT32_MIN, E_INVALIDARG}};
+    for (const auto& [row, hr] : rows) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cb->AddRasterRow(raster, row, kRow), hr);
+    }
+    EXPECT_EQ(cb->AddRasterRow(raster, 0, nullptr), E_POINTER);
+    for (int count : {0, 1, 3, 16, 255, 257, -1, INT_MAX}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(cb->SetRasterPalette(raster, count, kColors), E_INVALIDARG);
+    }
+    EXPECT_EQ(cb->SetRasterPalette(raster, 256, nullptr), E_POINTER);
+    EXPECT_EQ(HostCalls(), Lines{});
+}
+
+TEST_F(RasterTest, HostFailuresArePassedOn) {
+    vnhost::FailCreate("KavEngine.VnRasterBlock", E_OUTOFMEMORY);
+    DgnHandle raster = 0xBADu;
+    EXPECT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), E_OUTOFMEMORY);
+    EXPECT_EQ(raster, 0xBADu);
+
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
+    vnhost::FailCall("CreateRasterStorage", E_OUTOFMEMORY);
+    EXPECT_EQ(cb->SetRasterPalette(raster, 256, kColors), E_OUTOFMEMORY);
+    vnhost::FailCall("AddScanline1", E_ACCESSDENIED);
+    EXPECT_EQ(cb->AddRasterRow(raster, 0, kRow), E_ACCESSDENIED);
+    // Without storage the host refuses the row; the callback passes that on.
+    EXPECT_EQ(cb->AddRasterRow(raster, 1, kRow), E_FAIL);
+}
+
+// No placement descriptor from AddChild: the block is still ended and let go, and nothing
+// is placed on a descriptor.
+TEST_F(RasterTest, PlacementWithoutADescriptor) {
+    for (const char* failing : {"AddChild", "PutAttribute", "AddBlock", "EndObject"}) {
+        SCOPED_TRACE(failing);
+        DgnHandle raster = 0;
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
+        vnhost::ClearJournal();
+        vnhost::FailCall(failing, E_FAIL, 0, -1);
+        EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), S_OK);
+        vnhost::ClearFaults();
+        EXPECT_EQ(vnhost::CountCalls("EndObject"), 1u);
+        EXPECT_EQ(vnhost::CountCalls("SetClipRect"), std::string(failing) == "AddChild" ? 0u : 2u);
+        EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), E_FAIL); // closed
+    }
+}
+
+// Rasters whose placement never comes are let go with the callback (the fixture's leak
+// check runs after it is gone).
+TEST_F(RasterTest, UnplacedRastersAreReleasedWithTheCallback) {
+    DgnHandle first = 0, second = 0;
+    ASSERT_EQ(cb->CreateRasterBlock(&first, 33, 2, 1), S_OK);
+    ASSERT_EQ(cb->SetRasterPalette(first, 2, kColors), S_OK);
+    ASSERT_EQ(cb->AddRasterRow(first, 0, kRow), S_OK);
+    ASSERT_EQ(cb->CreateRasterBlock(&second, 8, 8, 8), S_OK);
+    cb.reset();
+    document.Release();
+    EXPECT_EQ(vnhost::Leaks(), "");
+}
+
+} // namespace
