@@ -11,8 +11,6 @@ using vnexport::DesignPoint;
 
 namespace {
 
-constexpr LONG kInterfaceVersion = 188;
-
 // The x, y pairs of one polygon call, y flipped as the sink says.
 class FlippedPoints final : public vnexport::PointSource {
 public:

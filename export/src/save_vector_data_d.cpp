@@ -12,8 +12,6 @@ using vnexport::ToDesignUnits;
 
 namespace {
 
-constexpr LONG kInterfaceVersion = 188;
-
 DesignPoint Truncated(double x, double y) {
     return {ToDesignUnits(x), ToDesignUnits(y)};
 }

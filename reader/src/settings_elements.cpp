@@ -98,12 +98,12 @@ int CDgnParser::ReadLevelSymbology(CDgnScaleContext& sc, const DgnElementView& e
     if (sc.parent != nullptr && refLevelSymbology) return 0;
     if (!e.Has(28, 2 * 63)) return 0;
     for (int i = 0; i < 63; ++i)
-        levelSymbology[i] = e.WordAt(28 + 2u * i);
+        levelSymbology.words[i] = e.WordAt(28 + 2u * i);
     const unsigned code = e.Byte(24);
     if (code < 8) {
-        if (kOverrides[code][0]) levelStyleOverride = 1;
-        if (kOverrides[code][1]) levelWeightOverride = 1;
-        if (kOverrides[code][2]) levelColorOverride = 1;
+        if (kOverrides[code][0]) levelSymbology.styleOverride = 1;
+        if (kOverrides[code][1]) levelSymbology.weightOverride = 1;
+        if (kOverrides[code][2]) levelSymbology.colorOverride = 1;
     }
     return 0;
 }

@@ -202,15 +202,15 @@ TEST(ComplexShape3D, CollectsAndFinishesInThreeDimensions) {
         // The tail runs after the next element through the dispatcher.
         r.Dispatch(Element(7));
         EXPECT_EQ(r.Drawn(), c.drawn) << c.name;
-        EXPECT_FALSE(r.parser.inComplexShape) << c.name;
+        EXPECT_FALSE(r.parser.Area().inComplexShape) << c.name;
     }
 }
 
 TEST(ComplexShape3D, FilledShapeTakesTheHeadersLevelForItsColour) {
     dgntest::DirectRun r(true);
-    r.parser.levelSymbologyOn = 1;
-    r.parser.levelColorOverride = 1;
-    r.parser.levelSymbology[6] = 4 << 8; // level 7 draws in colour 4
+    r.parser.levelSymbology.on = 1;
+    r.parser.levelSymbology.colorOverride = 1;
+    r.parser.levelSymbology.words[6] = 4 << 8; // level 7 draws in colour 4
     r.Dispatch(Filled(1, 3));
     const std::int32_t a[6] = {0, 0, 0, 10, 0, 0};
     r.parser.AppendComplexPoints3D(2, a);
@@ -226,10 +226,10 @@ TEST(ComplexShape, AppendingEdgeCases) {
     EXPECT_EQ(r.parser.AppendComplexPoints2D(0, p), 0);
     EXPECT_EQ(r.parser.AppendComplexPoints2D(-3, p), 0);
     EXPECT_EQ(r.parser.AppendComplexPoints3D(1, p), 1); // a 3-D component of a 2-D shape
-    EXPECT_EQ(r.parser.complexPointCount, 0);
-    EXPECT_EQ(r.parser.complexHeader[19], 2u); // every one of them counted
+    EXPECT_EQ(r.parser.Area().complexPointCount, 0);
+    EXPECT_EQ(r.parser.Area().ComplexComponentsLeft(), 2u); // every one of them counted
     EXPECT_EQ(r.parser.AppendComplexPoints2D(2, p), 0);
-    EXPECT_EQ(r.parser.complexPointCount, 2);
+    EXPECT_EQ(r.parser.Area().complexPointCount, 2);
 }
 
 } // namespace
