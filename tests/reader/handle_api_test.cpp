@@ -301,3 +301,68 @@ TEST(ParserContext, ResetKeepsViewsAndClearsStores) {
 }
 
 } // namespace
+
+namespace {
+
+// Calls the handle API on its own parser from inside the parser's read: at the first line
+// drawn (and at the header check's file read) it tries to destroy the parser and to open
+// and read with it again, and keeps the answers.
+class CallbackThatDestroysItsParser : public dgntest::RecordingCallback {
+public:
+    std::uint32_t parser = 0;
+    DgnHandle file = 0;
+    std::vector<HRESULT> answers;
+    bool inCheck = false;
+
+    std::uint32_t ReadFile(DgnHandle f, void* buffer, std::uint32_t bytes) override {
+        if (inCheck) {
+            inCheck = false;
+            TryAll();
+        }
+        return RecordingCallback::ReadFile(f, buffer, bytes);
+    }
+    HRESULT DrawLine(DgnHandle block, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                     std::int32_t y2) override {
+        if (answers.size() < 4) TryAll();
+        return RecordingCallback::DrawLine(block, x1, y1, x2, y2);
+    }
+
+private:
+    void TryAll() {
+        answers.push_back(DgnDestroyParser(parser));
+        answers.push_back(DgnOpenDesign(parser, file));
+        answers.push_back(DgnReadDesign(parser, file, nullptr));
+        int count = 0;
+        answers.push_back(DgnGetViewCount(parser, &count)); // a query is fine
+    }
+};
+
+TEST(HandleApi, AParserInAReadIsNeitherDestroyedNorOpenedNorReadAgain) {
+    CallbackThatDestroysItsParser cb;
+    ASSERT_EQ(DgnCreateParser(&cb, &cb.parser), S_OK);
+    cb.file = cb.AddFile(dgntest::Design()
+                             .Add(dgntest::DesignHeader())
+                             .Add(dgntest::Line2D({0, 0}, {10, 10}))
+                             .Add(dgntest::Line2D({1, 1}, {2, 2}))
+                             .ToBytes());
+    const std::vector<HRESULT> refused = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED, S_OK};
+    // From inside the header check.
+    cb.inCheck = true;
+    EXPECT_EQ(DgnOpenDesign(cb.parser, cb.file), 0);
+    EXPECT_EQ(cb.answers, refused);
+    // From inside the pass: the read goes on to its end with the parser it started with.
+    cb.answers.clear();
+    cb.FileOf(cb.file).pos = 0;
+    EXPECT_EQ(DgnReadDesign(cb.parser, cb.file, nullptr), S_OK);
+    EXPECT_EQ(cb.answers, refused);
+    EXPECT_EQ(cb.Count("DrawLine"), 2u);
+    EXPECT_EQ(cb.Calls().back(), "EndBlock 101");
+    // Once the read has returned, the parser reads and is destroyed as any other.
+    cb.FileOf(cb.file).pos = 0;
+    cb.answers.assign(4, S_OK); // no more calls from inside
+    EXPECT_EQ(DgnReadDesign(cb.parser, cb.file, nullptr), S_OK);
+    EXPECT_EQ(DgnDestroyParser(cb.parser), S_OK);
+    EXPECT_EQ(DgnDestroyParser(cb.parser), E_FAIL);
+}
+
+} // namespace
