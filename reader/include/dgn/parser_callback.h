@@ -65,6 +65,10 @@ constexpr int DGN_SEEK_SET = 0;
 constexpr int DGN_SEEK_CUR = 1;
 constexpr int DGN_SEEK_END = 2;
 
+// The buffered flag of OpenFile: read ahead, or read exactly what is asked.
+constexpr int DGN_FILE_UNBUFFERED = 0;
+constexpr int DGN_FILE_BUFFERED = 1;
+
 class CParserCallbackClass {
 public:
     // 0-5: file access.
