@@ -218,6 +218,25 @@ TEST(ComplexShape3D, FilledShapeTakesTheHeadersLevelForItsColour) {
     EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), Calls{"SetFillColor 101 0x0000FFFF"});
 }
 
+TEST(ComplexShape2D, FilledShapeFillsInItsOwnColourUnderALevelOverride) {
+    // Unlike the 3-D finisher, the 2-D one sends the fill colour with level 0, which takes
+    // no level override: the shape fills in its linkage's colour 3 while its pen takes its
+    // level's colour 4.
+    dgntest::HeaderOptions o;
+    o.views[0].flags |= dgntest::kViewLevelSymbology;
+    std::vector<std::uint16_t> levels(63, 0);
+    levels[6] = 4 << 8; // level 7 draws in colour 4
+    Design d;
+    d.Add(dgntest::DesignHeader(o));
+    d.Add(dgntest::LevelSymbology(5, levels)); // code 5: the colour is overridden
+    d.AddGroup(Filled(2, 3), {Line(), String()});
+    const PassRun r(d);
+    ASSERT_EQ(r.read, S_OK);
+    EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), Calls{"SetFillColor 101 0x000000FF"});
+    EXPECT_EQ(r.cb.CallsStartingWith("SetLineColor").back(), "SetLineColor 101 0x0000FFFF");
+    EXPECT_EQ(r.cb.Count("DrawPolygon"), 1u);
+}
+
 TEST(ComplexShape, AppendingEdgeCases) {
     dgntest::DirectRun r;
     const std::int32_t p[4] = {1, 2, 3, 4};
