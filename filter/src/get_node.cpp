@@ -97,7 +97,7 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
     return HandBack(node, nodeObject);
 }
 
-void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
+std::string CVnFilterDGN::DesignFolder() const {
     CComVariant url;
     std::string path;
     CComBSTR storageName;
@@ -107,8 +107,12 @@ void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
     } else if (dataObject && SUCCEEDED(dataObject->get_StorageName(&storageName))) {
         path = vnplat::WideToAnsi(storageName);
     }
+    return FolderOfPath(path);
+}
+
+void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
     // A folder too long for the field is refused, not cut into another folder's name.
-    CopyPath(callback.designFolder, sizeof callback.designFolder, FolderOfPath(path).c_str());
+    CopyPath(callback.designFolder, sizeof callback.designFolder, DesignFolder().c_str());
 }
 
 int CVnFilterDGN::FindView(BSTR name) const {

@@ -382,3 +382,29 @@ TEST(AreaState, SavedAroundANestedPass) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NestedPass, PutsTheLevelSymbologyBackWhicheverWayThePassEnds) {
+    dgntest::DirectRun r;
+    r.parser.levelSymbology.on = 1;
+    r.parser.levelSymbology.colorOverride = 1;
+    r.parser.levelSymbology.words[2] = 0x0300;
+    // A reference pass takes its attachment's symbology and fails half-way.
+    const auto nestedPass = [&]() -> HRESULT {
+        const CDgnNestedPass nested(r.parser);
+        r.parser.levelSymbology.colorOverride = 0;
+        r.parser.levelSymbology.styleOverride = 1;
+        r.parser.levelSymbology.words[2] = 0x0007;
+        r.parser.refLevelSymbology = 1;
+        return E_OUTOFMEMORY;
+    };
+    EXPECT_EQ(nestedPass(), E_OUTOFMEMORY);
+    EXPECT_EQ(r.parser.levelSymbology.on, 1);
+    EXPECT_EQ(r.parser.levelSymbology.colorOverride, 1);
+    EXPECT_EQ(r.parser.levelSymbology.styleOverride, 0);
+    EXPECT_EQ(r.parser.levelSymbology.words[2], 0x0300);
+    EXPECT_EQ(r.parser.refLevelSymbology, 0);
+}
+
+} // namespace
