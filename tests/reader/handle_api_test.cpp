@@ -9,6 +9,7 @@
 #include "dgn_builder.h"
 #include "dgn_parser.h"
 #include "parser_probe.h"
+#include "pass_run.h"
 #include "recording_callback.h"
 
 namespace {
@@ -107,7 +108,6 @@ TEST(HandleApi, AFreshParserReadsWithItsDefaults) {
     dgntest::Design d;
     d.Add(dgntest::DesignHeader(header));
     d.Add(dgntest::Line2D({0, 0}, {10, 10}).Level(2).Symbology(3, 2));
-    d.Add(dgntest::Line2D({5, 5}, {6, 6}).Level(5));
     d.Add(dgntest::Arc2D(50, 50, 20, 10, 0, 90).Level(2));
     d.Add(dgntest::Shape2D({{0, 0}, {10, 0}, {10, 10}, {0, 0}})
               .Level(2)
@@ -118,22 +118,17 @@ TEST(HandleApi, AFreshParserReadsWithItsDefaults) {
         rings.push_back(HoleSquare(2 + 3 * i));
     d.AddGroup(dgntest::CellHeader2D("HOLES", {0, 0}).Hole(), rings);
 
-    dgntest::RecordingCallback cb;
-    std::uint32_t handle = 0;
-    ASSERT_EQ(DgnCreateParser(&cb, &handle), S_OK);
-    const DgnHandle file = cb.AddFile(d.ToBytes());
-    ASSERT_EQ(DgnOpenDesign(handle, file), 0);
-    cb.FileOf(file).pos = 0;
-    ASSERT_EQ(DgnReadDesign(handle, file, nullptr), S_OK);
+    const dgntest::PassRun r(d, std::nullopt);
+    ASSERT_EQ(r.read, S_OK);
     char name[DGN_LEVEL_NAME_CHARS];
     int display = -1;
     std::uint32_t rgb = 0;
-    ASSERT_EQ(DgnGetLevel(handle, 4, name, &display, &rgb), S_OK);
+    ASSERT_EQ(DgnGetLevel(r.parser, 4, name, &display, &rgb), S_OK);
     EXPECT_EQ(display, 0);
-    ASSERT_EQ(DgnGetLevel(handle, 1, name, &display, &rgb), S_OK);
+    ASSERT_EQ(DgnGetLevel(r.parser, 1, name, &display, &rgb), S_OK);
     EXPECT_EQ(display, 1);
-    DgnDestroyParser(handle);
 
+    const dgntest::RecordingCallback& cb = r.cb;
     const auto& calls = cb.Calls();
     const auto at = [&](const std::string& call) {
         return std::find(calls.begin(), calls.end(), call) - calls.begin();
@@ -145,6 +140,7 @@ TEST(HandleApi, AFreshParserReadsWithItsDefaults) {
     EXPECT_EQ(cb.Count("DrawLine 101 0 0 10 10"), 1u);
     EXPECT_EQ(cb.Count("DrawLine3D"), 0u);
     EXPECT_EQ(cb.Count("DrawArc"), 0u);
+    EXPECT_EQ(cb.Count("DrawPolyline"), 1u); // the arc, stroked
     EXPECT_EQ(cb.Count("DrawPolygon 101 4 0,0 10,0 10,10 0,0"), 1u);
     const auto groups = cb.CallsStartingWith("DrawPolyPolygon 101 151 ");
     EXPECT_EQ(groups.size(), 1u);
