@@ -77,6 +77,8 @@ OgrReport ReadWithOgrInfo(const std::string& path) {
         if (line.rfind("OGRFeature(", 0) == 0) {
             report.features.emplace_back();
             feature = &report.features.back();
+            const std::size_t colon = line.rfind(':');
+            if (colon != std::string::npos) feature->id = std::atol(line.c_str() + colon + 1);
             continue;
         }
         if (feature == nullptr || line.size() < 3 || line.compare(0, 2, "  ") != 0) continue;

@@ -13,6 +13,7 @@ struct OgrPoint {
 };
 
 struct OgrFeature {
+    long id = -1;                              // the feature id: the element's index in the file
     std::map<std::string, std::string> fields; // "Type" -> "3", "Level" -> "1", ...
     std::string style;                         // the OGR style string: "PEN(...)", "BRUSH(...)"
     std::string geometry;                      // "POINT", "LINESTRING", "POLYGON", ...
