@@ -23,7 +23,7 @@ constexpr std::uint16_t kComplexBit = 0x80;
 // Header words (offsets in words from the start of an element).
 constexpr std::size_t kWordRange = 2;
 constexpr std::size_t kWordGraphicGroup = 14;
-constexpr std::size_t kWordAttributeIndex = 15;
+constexpr std::size_t kWordAttributeIndex = 15; // linkages start this many words after word 16
 constexpr std::size_t kWordProperties = 16;
 constexpr std::size_t kWordSymbology = 17;
 constexpr std::size_t kWordBody = 18;

@@ -111,7 +111,8 @@ HRESULT WriteShape(OutputStream& out, const DrawingState& state, const PointSour
     const std::size_t linkage = kWordVertices + kWordsPerVertex * vertices;
     ElementBuffer e;
     e.Start(kTypeShape, linkage - 2 + (role.filled ? kFillLinkageWords : 0));
-    if (role.filled) e.SetWord(kWordAttributeIndex, static_cast<std::uint16_t>(linkage - 16));
+    if (role.filled)
+        e.SetWord(kWordAttributeIndex, static_cast<std::uint16_t>(linkage - kWordProperties));
     e.SetWord(kWordProperties, AreaProperties(role));
     e.SetWord(kWordVertexCount, static_cast<std::uint16_t>(vertices));
     for (std::size_t i = 0; i < n; ++i)
@@ -129,7 +130,8 @@ HRESULT WriteComplexShapeHeader(OutputStream& out, const DrawingState& state,
     e.Start(kTypeComplexShape, words - 2);
     e.range = extent;
     // The attribute words count as a linkage of four words, the fill linkage follows them.
-    e.SetWord(kWordAttributeIndex, static_cast<std::uint16_t>(kWordComplexAttributes - 16));
+    e.SetWord(kWordAttributeIndex,
+              static_cast<std::uint16_t>(kWordComplexAttributes - kWordProperties));
     e.SetWord(kWordProperties, AreaProperties(role));
     e.SetWord(kWordComponentWords, Word16(words - kCountedFromWord + componentWords));
     e.SetWord(kWordComponentCount, Word16(components));
