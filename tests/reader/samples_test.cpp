@@ -1,6 +1,6 @@
 // Real design files from ../shared/samples, when present: their elements against the
-// counts of the samples' manifest, every element read with the size the header walk
-// gives, a whole pass with balanced brackets, and the exact calls a load of smalltest-2d
+// counts of the samples' manifest, every element read with the size an independent header
+// walk gives, a whole pass with balanced brackets, and the exact calls a load of smalltest-2d
 // makes, against a reference printout.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dgn/dgn_api.h"
-#include "dgn/dgn_element.h"
 #include "dgn_parser.h"
+#include "element_walk.h"
 #include "recording_callback.h"
 #include "reference_text.h"
 
@@ -38,26 +38,12 @@ Bytes Load(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Walked {
-    unsigned type;
-    int words;
-    bool deleted;
-};
-
-std::vector<Walked> Walk(const Bytes& b) {
-    std::vector<Walked> out;
-    DgnElementWalk walk(b.data(), b.size());
-    std::size_t offset = 0;
-    DgnElementHeader header{};
-    while (walk.Next(&offset, &header))
-        out.push_back({header.type, static_cast<int>(header.TotalWords()), header.deleted});
-    return out;
-}
+using dgntest::WalkedElement;
 
 // "type:count ..." in type order, as the manifest writes it.
-std::string TypeCounts(const std::vector<Walked>& elements) {
+std::string TypeCounts(const std::vector<WalkedElement>& elements) {
     std::map<unsigned, int> counts;
-    for (const Walked& e : elements)
+    for (const WalkedElement& e : elements)
         ++counts[e.type];
     std::string out;
     for (const auto& [type, n] : counts)
@@ -67,7 +53,8 @@ std::string TypeCounts(const std::vector<Walked>& elements) {
 
 TEST(Samples, ContentMatchesTheManifest) {
     if (Samples().empty()) GTEST_SKIP() << "no samples beside the project";
-    // From ../shared/samples/MANIFEST.md: size, dimension, elements by type, deleted.
+    // From ../shared/samples/MANIFEST.md: size, dimension, elements by type, deleted; the
+    // counts through the test kit's independent walk.
     const struct {
         const char* file;
         std::size_t bytes;
@@ -102,10 +89,10 @@ TEST(Samples, ContentMatchesTheManifest) {
         if (!fs::exists(path)) continue; // a sample left out of this copy
         const Bytes bytes = Load(path);
         EXPECT_EQ(bytes.size(), m.bytes);
-        const std::vector<Walked> elements = Walk(bytes);
+        const std::vector<WalkedElement> elements = dgntest::WalkElements(bytes);
         EXPECT_EQ(TypeCounts(elements), m.types);
         EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
-                                [](const Walked& e) { return e.deleted; }),
+                                [](const WalkedElement& e) { return e.deleted; }),
                   m.deleted);
 
         dgntest::RecordingCallback cb;
@@ -119,7 +106,7 @@ TEST(Samples, ContentMatchesTheManifest) {
     }
 }
 
-TEST(Samples, ElementsMatchTheHeaderWalk) {
+TEST(Samples, ElementsMatchAnIndependentWalk) {
     const auto files = Samples();
     if (files.empty()) GTEST_SKIP() << "no samples beside the project";
     for (const auto& path : files) {
@@ -129,14 +116,14 @@ TEST(Samples, ElementsMatchTheHeaderWalk) {
         parser.callback = &cb;
         const DgnHandle file = cb.AddFile(bytes);
         DgnElementBuffer buffer;
-        std::vector<Walked> read;
+        std::vector<std::pair<unsigned, std::size_t>> read;
         for (int n; (n = parser.ReadElement(file, buffer)) != 0;)
-            read.push_back({buffer.View(n).Type(), n, buffer.View(n).IsDeleted()});
-        const auto walked = Walk(bytes);
+            read.push_back({buffer.View(n).Type(), static_cast<std::size_t>(n)});
+        const auto walked = dgntest::WalkElements(bytes);
         ASSERT_EQ(read.size(), walked.size()) << path;
         for (std::size_t i = 0; i < read.size(); ++i) {
-            EXPECT_EQ(read[i].type, walked[i].type) << path << " element " << i;
-            EXPECT_EQ(read[i].words, walked[i].words) << path << " element " << i;
+            EXPECT_EQ(read[i].first, walked[i].type) << path << " element " << i;
+            EXPECT_EQ(read[i].second, walked[i].words) << path << " element " << i;
         }
     }
 }

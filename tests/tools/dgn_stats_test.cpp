@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dgn_builder.h"
-#include "program_run.h"
+#include "run_process.h"
 #include "temp_dir.h"
 
 namespace {
@@ -49,8 +49,8 @@ std::vector<std::uint8_t> StatsFixture() {
 
 TEST(DgnStats, CountsEachPrimitiveForTheElementThatDrewIt) {
     const std::string path = WriteFile("stats-fixture.dgn", StatsFixture());
-    const dgntest::ProgramRun run = dgntest::RunProgram(DGN_STATS_PROGRAM, {path});
-    EXPECT_EQ(run.status, 0) << run.err;
+    const dgntest::ProcessResult run = dgntest::RunProcess({DGN_STATS_PROGRAM, path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string head = " type  elements  deleted  drawing      lines  polylines     points"
                              "   polygons multipolys       arcs   ellipses      texts\n";
@@ -75,8 +75,8 @@ TEST(DgnStats, CountsEachPrimitiveForTheElementThatDrewIt) {
 
     // -v lists the live elements that drew nothing: the header, the complex shape's
     // components, the rings, and the cell header whose group was drawn only at the end.
-    const dgntest::ProgramRun verbose = dgntest::RunProgram(DGN_STATS_PROGRAM, {"-v", path});
-    EXPECT_EQ(verbose.status, 0);
+    const dgntest::ProcessResult verbose = dgntest::RunProcess({DGN_STATS_PROGRAM, "-v", path});
+    EXPECT_EQ(verbose.exitCode, 0);
     std::vector<std::string> listed;
     for (std::size_t at = verbose.out.find("  element "); at != std::string::npos;
          at = verbose.out.find("  element ", at + 1))
@@ -116,8 +116,10 @@ TEST(DgnStats, BadInputGetsOneLineAndAFailingStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        const dgntest::ProgramRun run = dgntest::RunProgram(DGN_STATS_PROGRAM, c.args);
-        EXPECT_EQ(run.status, c.status);
+        std::vector<std::string> argv{DGN_STATS_PROGRAM};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const dgntest::ProcessResult run = dgntest::RunProcess(argv);
+        EXPECT_EQ(run.exitCode, c.status);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out.find("one-line.dgn (2-D)") != std::string::npos, c.args.size() == 2);
     }

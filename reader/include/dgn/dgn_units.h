@@ -21,10 +21,15 @@ inline double AngleUnitsToRadians(std::int32_t units) {
     return units / DGN_ANGLE_UNITS_PER_DEGREE * DGN_DEG_TO_RAD;
 }
 
+// Whether a double truncated toward zero fits 32-bit design units (never for NaN).
+inline bool FitsDesignUnits(double v) {
+    return v > -2147483649.0 && v < 2147483648.0;
+}
+
 // Double to 32-bit design units, truncated toward zero. NaN and values outside the
 // 32-bit range give INT32_MIN, so hostile coordinates never reach undefined behaviour.
 inline std::int32_t ToDesignUnits(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    if (!FitsDesignUnits(v)) return INT32_MIN;
     return static_cast<std::int32_t>(v);
 }
 
