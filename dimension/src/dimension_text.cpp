@@ -13,9 +13,34 @@
 
 namespace dimtext {
 
+int AccuracyDecimals(unsigned accuracy) {
+    switch (accuracy) {
+    case 0x81:
+        return 1;
+    case 0x82:
+        return 2;
+    case 0x84:
+        return 3;
+    case 0x88:
+        return 4;
+    case 0x90:
+        return 5;
+    case 0xA0:
+        return 6;
+    case 0xC0:
+        return 7;
+    case 0x80:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 void Append(char* out, std::size_t size, const char* text) {
     if (size == 0) return;
-    std::size_t used = std::strlen(out);
+    std::size_t used = 0;
+    while (used + 1 < size && out[used] != '\0')
+        ++used;
     while (*text != '\0' && used + 1 < size)
         out[used++] = *text++;
     out[used] = '\0';
@@ -79,31 +104,8 @@ void AppendNumber(char* out, std::size_t size, long long n) {
 
 } // namespace
 
-int CDgnParser::GetAccuracyDecimals(unsigned accuracy) {
-    switch (accuracy) {
-    case 0x81:
-        return 1;
-    case 0x82:
-        return 2;
-    case 0x84:
-        return 3;
-    case 0x88:
-        return 4;
-    case 0x90:
-        return 5;
-    case 0xA0:
-        return 6;
-    case 0xC0:
-        return 7;
-    case 0x80:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 void CDgnParser::GetAccuracyFormat(unsigned accuracy, char format[16]) {
-    std::snprintf(format, 16, "%%1.%df", GetAccuracyDecimals(accuracy));
+    std::snprintf(format, 16, "%%1.%df", dimtext::AccuracyDecimals(accuracy));
 }
 
 int CDgnParser::GetFractionGlyph(int c, int n) {

@@ -6,6 +6,9 @@
 
 namespace dimtext {
 
+// The decimals of an accuracy code's format (0x81 one ... 0xC0 seven, 0x80 eight); 0 for
+// any other code.
+int AccuracyDecimals(unsigned accuracy);
 // Appends text (or one character) to the terminated text in out.
 void Append(char* out, std::size_t size, const char* text);
 void AppendChar(char* out, std::size_t size, char c);

@@ -145,9 +145,9 @@ void DrawTolerance(const Chain& c, const double P[3], const double T[3], const d
     }
 }
 
-// Terminators at the dimension line's ends S and E, inside or outside the witness lines;
-// true when they went outside.
-bool DrawTerminators(const Chain& c, const dimgeom::WitnessFrame& f, double ang, double w0) {
+// Terminators at the dimension line's ends S and E: inside the witness lines, or outside
+// them on stubs when the text (w0 wide) and two leaders do not fit.
+void DrawTerminators(const Chain& c, const dimgeom::WitnessFrame& f, double ang, double w0) {
     const double size = c.d.TerminatorSize(), leader = c.d.MinLeader();
     const int style = c.d.ArrowStyle();
     const double* S = f.S;
@@ -161,7 +161,7 @@ bool DrawTerminators(const Chain& c, const dimgeom::WitnessFrame& f, double ang,
         CDgnParser::DrawArrowhead(c.sc, S[0], S[1], S[2], size, ang - kPi, style);
         CDgnParser::DrawArrowhead(c.sc, E[0], E[1], E[2], size, ang, style);
         if (c.d.Flag(kFlagLineBetweenOutside)) Segment(c, S, E);
-        return true;
+        return;
     }
     Segment(c, S, E);
     const std::uint16_t kinds = c.d.TerminatorFlags();
@@ -173,56 +173,18 @@ bool DrawTerminators(const Chain& c, const dimgeom::WitnessFrame& f, double ang,
         CDgnParser::DrawStrokeTerminator(c.sc, E[0], E[1], E[2], size, ang - kPi);
     else
         CDgnParser::DrawArrowhead(c.sc, E[0], E[1], E[2], size, ang - kPi, style);
-    return false;
 }
 
-// One dimension from P to Q with its dimension line at h from P; h becomes the distance of
-// the same line from Q, for the next segment.
-void DrawSegmentDimension(const Chain& c, const DgnDimensionPoint& start,
-                          const DgnDimensionPoint& end, const double P[3], const double Q[3],
-                          double& h) {
+// The segment's text for a dimension line of length L, at the point's offset along the
+// line and read left to right: a diameter sign, the text or the limits, a tolerance, and
+// an underline.
+void DrawSegmentText(const Chain& c, const DgnDimensionPoint& end, const double P[3], double L,
+                     bool flip, const double tm[9], double h) {
     const DgnDimensionView& d = c.d;
-    c.parser.SetLineColor(c.sc, d.Color(), d.Level());
-    const double textX = end.offset;
-    const double dx = std::fabs(Q[0] - P[0]), dy = std::fabs(Q[1] - P[1]);
-
-    const dimgeom::Axis axis = dimgeom::DimensionAxis(c.m);
     char text[kTextBytes], second[kTextBytes] = "";
-    dimtext::FormatValue(dimgeom::ProvisionalLength(axis.deg, dx, dy) / c.unit * c.scale,
-                         c.decimals, text, sizeof text);
-    const double w0 = (static_cast<double>(std::strlen(text)) - 1.0) * d.TextWidth();
-
-    double a = axis.a, tm[9];
-    const bool flip = dimgeom::ReadableDirection(a, tm);
-    const double extension = d.WitnessExtension();
-    dimgeom::WitnessFrame f;
-    if (!dimgeom::BuildWitnessFrame(c.m, P, Q, a, d.WitnessOffset(),
-                                    h < 0.0 ? h - extension : h + extension, extension, f))
-        return; // the dimension line would run along the witness lines: nothing to draw
-
-    double from[3], to[3];
-    if (!(start.flags & kPointNoWitness)) {
-        Add(P, f.W, from);
-        Add(P, f.O, to);
-        Segment(c, from, to);
-    }
-    DrawTerminators(c, f, axis.deg * kPi / 180.0, w0);
-    // When the dimension line passes between the points, the second witness line reaches
-    // across it from the other side: its extension turns back over the line, towards P's
-    // side of it (downwards along M's y axis for a line above P, upwards for one below).
-    const int crosses = LineCrossesSegment(P, Q, f.S, f.E);
-    const double across = (h < 0.0 ? 2.0 : -2.0) * crosses * extension;
-    double v[3];
-    dimgeom::Apply(c.m, 0.0, across, 0.0, v);
-    if (!(end.flags & kPointNoWitness)) {
-        Add(Q, f.W, from);
-        Add(f.K, v, to);
-        Segment(c, from, to);
-    }
-
-    // The text over the dimension line, read left to right.
-    const std::size_t characters = SegmentText(c, end, f.L / c.unit * c.scale, text, second);
+    const std::size_t characters = SegmentText(c, end, L / c.unit * c.scale, text, second);
     double w = static_cast<double>(characters) * d.TextWidth();
+    const double textX = end.offset;
     double T[3], lift[3];
     dimgeom::Apply(c.m, flip ? textX + w : textX, h, 0.0, T);
     dimgeom::Apply(tm, 0.0, d.TextLift(), 0.0, lift);
@@ -263,20 +225,70 @@ void DrawSegmentDimension(const Chain& c, const DgnDimensionPoint& start,
         const double ub[3] = {ua[0] + u[0], ua[1] + u[1], P[2]};
         Segment(c, ua, ub);
     }
+}
 
-    // The same dimension line, measured from Q: negative when it passes between the points.
+// The distance of the segment's dimension line from Q, which the next segment measures
+// from: negative when the line passes between P and Q. Unchanged when there is no line.
+double CarriedOffset(const Chain& c, const double P[3], const double Q[3], double a,
+                     const dimgeom::WitnessFrame& f, double h) {
     double line[3], K[2];
     dimgeom::Apply(c.m, 0.0, h, 0.0, line);
     const double A[2] = {P[0] + line[0], P[1] + line[1]};
-    if (!dimgeom::MeetingPoint(A, a, Q, f.a2, false, K)) return;
-    h = dgn::ToDesignUnits(
+    if (!dimgeom::MeetingPoint(A, a, Q, f.a2, false, K)) return h;
+    const double carried = dgn::ToDesignUnits(
         std::sqrt(CDgnParser::Square(Q[0] - K[0]) + CDgnParser::Square(Q[1] - K[1])));
     const auto between = [](double v, double p, double q) {
         return (v > p && v < q) || (v < p && v > q);
     };
     if ((std::fabs(a) < 0.001 && between(f.S[1], P[1], Q[1])) ||
         (std::fabs(a) == dimgeom::kHalfPi && between(f.S[0], P[0], Q[0])))
-        h = -h;
+        return -carried;
+    return carried;
+}
+
+// One dimension from P to Q with its dimension line at h from P; h becomes the distance of
+// the same line from Q, for the next segment.
+void DrawSegmentDimension(const Chain& c, const DgnDimensionPoint& start,
+                          const DgnDimensionPoint& end, const double P[3], const double Q[3],
+                          double& h) {
+    const DgnDimensionView& d = c.d;
+    c.parser.SetLineColor(c.sc, d.Color(), d.Level());
+    const dimgeom::Axis axis = dimgeom::DimensionAxis(c.m);
+    // The value's provisional text, untrimmed, decides where the terminators go.
+    char provisional[kTextBytes];
+    const double L0 =
+        dimgeom::ProvisionalLength(axis.deg, std::fabs(Q[0] - P[0]), std::fabs(Q[1] - P[1]));
+    dimtext::FormatValue(L0 / c.unit * c.scale, c.decimals, provisional, sizeof provisional);
+    const double w0 = (static_cast<double>(std::strlen(provisional)) - 1.0) * d.TextWidth();
+
+    double a = axis.a, tm[9];
+    const bool flip = dimgeom::ReadableDirection(a, tm);
+    const double extension = d.WitnessExtension();
+    dimgeom::WitnessFrame f;
+    if (!dimgeom::BuildWitnessFrame(c.m, P, Q, a, d.WitnessOffset(),
+                                    h < 0.0 ? h - extension : h + extension, extension, f))
+        return; // the dimension line would run along the witness lines: nothing to draw
+
+    double from[3], to[3];
+    if (!(start.flags & kPointNoWitness)) {
+        Add(P, f.W, from);
+        Add(P, f.O, to);
+        Segment(c, from, to);
+    }
+    DrawTerminators(c, f, axis.deg * kPi / 180.0, w0);
+    // When the dimension line passes between the points, the second witness line reaches
+    // across it from the other side: its extension turns back over the line, towards P's
+    // side of it (downwards along M's y axis for a line above P, upwards for one below).
+    const int crosses = LineCrossesSegment(P, Q, f.S, f.E);
+    double v[3];
+    dimgeom::Apply(c.m, 0.0, (h < 0.0 ? 2.0 : -2.0) * crosses * extension, 0.0, v);
+    if (!(end.flags & kPointNoWitness)) {
+        Add(Q, f.W, from);
+        Add(f.K, v, to);
+        Segment(c, from, to);
+    }
+    DrawSegmentText(c, end, P, f.L, flip, tm, h);
+    h = CarriedOffset(c, P, Q, a, f, h);
 }
 
 } // namespace
@@ -308,7 +320,7 @@ int CDgnParser::DrawLinearDimension(const DgnElementView& e, CDgnScaleContext& s
                       m,
                       dimgeom::UnitDivisor(uorPerMaster),
                       d.Scale(),
-                      GetAccuracyDecimals(d.FormatAccuracy())};
+                      dimtext::AccuracyDecimals(d.FormatAccuracy())};
     double h = d.Point(0).offset;
     for (int i = 0; i + 1 < count; ++i)
         DrawSegmentDimension(chain, d.Point(i), d.Point(i + 1), points[i], points[i + 1], h);

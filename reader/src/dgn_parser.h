@@ -145,7 +145,6 @@ public:
     // Texts: the format of an accuracy code, fractions, feet-inches, justification, and
     // the optional blocks and string area (absent when outside the element).
     static void GetAccuracyFormat(unsigned accuracy, char format[16]);
-    static int GetAccuracyDecimals(unsigned accuracy);
     static int GetFractionGlyph(int c, int n);
     static void FormatFraction(char* out, std::size_t size, double v, int c);
     void FormatFeetInches(char* out, std::size_t size, double v, int c, bool dash) const;
