@@ -23,6 +23,7 @@ void CDgnParser::FlushDeferredDimensions(CDgnScaleContext& sc) {
     // its element again, and that copy is dropped below rather than drawn a second time.
     std::unique_ptr<std::uint8_t[]> queued[DGN_MAX_DEFERRED_DIMENSIONS];
     std::swap(queued, deferredDimensions);
+    if (!showDimensions) return; // hidden ones are dropped, with no pen state sent
     for (const auto& copy : queued) {
         if (copy == nullptr) continue;
         const DgnElementHeader header =

@@ -102,6 +102,16 @@ TEST(DimensionDispatch, HiddenDimensionsSendNothing) {
         EXPECT_EQ(call.rfind("Draw", 0), std::string::npos) << call;
     EXPECT_EQ(r.cb.Count("SetFillColor"), 0u);
     EXPECT_EQ(r.parser.deferredDimensions[0], nullptr);
+
+    // Queued while shown, hidden by the flush: dropped without a call.
+    r.parser.showDimensions = 1;
+    r.Dispatch(Dimension(waiting));
+    ASSERT_NE(r.parser.deferredDimensions[0], nullptr);
+    r.parser.showDimensions = 0;
+    r.cb.ClearCalls();
+    r.parser.FlushDeferredDimensions(r.sc);
+    EXPECT_TRUE(r.cb.Calls().empty());
+    EXPECT_EQ(r.parser.deferredDimensions[0], nullptr);
 }
 
 } // namespace
