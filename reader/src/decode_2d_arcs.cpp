@@ -56,8 +56,9 @@ int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
             if (stored < 0) return stored;
         }
     } else if (kind == DGN_FILL_SOLID) {
-        // The view's fill flag is not asked; a colour-locked instance keeps its colour.
-        if (!sc.IsColorLocked()) SetFillColor(sc, fill.colorIndex, e.Level());
+        // The view's fill flag is not asked, nor an instance's colour lock: the ellipse is
+        // filled in its own colour.
+        SetFillColor(sc, fill.colorIndex, e.Level());
         return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, DGN_FULL_SWEEP, rotation,
                          DGN_FILL_SOLID, &fill);
     }

@@ -57,11 +57,11 @@ int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
         if (GetFillLinkage(e, &kind, &fill) != S_OK) kind = 0;
     }
     if (kind == DGN_FILL_SOLID) {
-        // A hole inside a grouped-hole cell is filled in the hole colour.
+        // A hole inside a grouped-hole cell is filled in the hole colour, any other one in
+        // its own colour (an instance's colour lock is not asked).
         if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
             SetFillColor(sc, DGN_HOLE_COLOR, 0);
-        } else if (!sc.IsColorLocked()) {
-            // A colour-locked instance keeps its colour, as for shapes.
+        } else {
             SetFillColor(sc, fill.colorIndex, e.Level());
         }
     }

@@ -44,7 +44,11 @@ void CDgnParser::ResetForFile() {
     // read's definitions: release them rather than dropping the pointers.
     for (auto& cell : sharedCells)
         cell.reset();
+    sharedCellIndex.clear();
     sharedCellCount = 0;
+    sharedCellBytes = bytesConsumed = 0;
+    sharedCellDepth = 0;
+    sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
     for (auto& font : fonts)
         font.reset();
     fontCount = 0;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "area_state.h"
@@ -31,6 +33,9 @@ struct DgnElementBuffer {
     unsigned usedWords = 0; // words that may be non-zero
 
     DgnElementView View(int declaredWords) const;
+    // A copy of an element held in memory (its first 4,096 words), zero behind it; the
+    // element's view.
+    DgnElementView Load(const std::uint8_t* element, unsigned declaredWords);
 };
 
 class CDgnParser {
@@ -193,6 +198,28 @@ public:
     static void DrawStrokeTerminator(CDgnScaleContext& sc, double x, double y, double z,
                                      double size, double angle);
     static double Square(double x) { return x * x; }
+
+    // --- Shared cells ------------------------------------------------------------------
+    // A definition (type 34): its components are read from the model's file behind it and
+    // stored with it, once. 0, or E_OUTOFMEMORY. Nothing is stored for an empty definition,
+    // one the file cuts short, a name already stored, or a copy that would take the store
+    // past the bytes the read has taken from its files.
+    int StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e);
+    // The first stored definition of the name: S_OK, or E_FAIL.
+    HRESULT FindSharedCellDef(std::string_view name, const DgnStoredCell** definition) const;
+    // An instance (type 35), drawn from its stored definition through a context and a
+    // block of its own: 0 when drawn; 1 when passed over (no definition of the name, an
+    // associative origin that resolves nothing, nesting too deep, or the read's expansion
+    // budget spent); E_FAIL when the block cannot be begun; E_OUTOFMEMORY. What the
+    // components draw is not passed on.
+    int ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e);
+    // The origin of an instance placed on a key point of another element: S_OK, or
+    // E_FAIL when the kind is not a key point or no record of the ID has key points.
+    HRESULT ResolveInstanceOrigin(const DgnElementView& e, std::int32_t origin[3]) const;
+    // The name at byte 164 of a definition or instance, read within the element and cut
+    // at DGN_SHARED_CELL_NAME_CHARS; out gets it NUL-terminated. Its length.
+    static std::size_t ReadSharedCellName(const DgnElementView& e,
+                                          char (&out)[DGN_SHARED_CELL_NAME_CHARS + 1]);
 
     // --- 2-D element decoders ----------------------------------------------------------
     int DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e);
@@ -375,10 +402,21 @@ private:
     std::vector<DgnAssocRecord*> assocIndex;
     std::size_t assocIndexUsed = 0;
 
-    // Shared-cell definitions (sharedCellCapacity entries, sharedCellCount filled).
+    // Shared-cell definitions (sharedCellCapacity entries, sharedCellCount filled), found
+    // by name through an index of their stored names, first stored first. The store never
+    // holds more than the read has taken from its files (bytesConsumed: the bytes read,
+    // less those a definition gave back).
     std::int32_t sharedCellCount = 0;
     std::int32_t sharedCellCapacity = 0;
     std::vector<std::unique_ptr<DgnStoredCell>> sharedCells;
+    std::unordered_map<std::string_view, std::int32_t> sharedCellIndex;
+    std::uint64_t sharedCellBytes = 0;
+    std::uint64_t bytesConsumed = 0;
+    // The instances being expanded, and the component words expansions may still walk in
+    // this read; one element buffer per nesting depth for the component in hand.
+    int sharedCellDepth = 0;
+    long long sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
+    std::vector<std::unique_ptr<DgnElementBuffer>> componentBuffers;
 
     // Cached fonts of the font resource.
     std::int32_t fontCount = 0;
@@ -403,6 +441,10 @@ private:
     void IndexAssocRecord(DgnAssocRecord* record);
     DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
     std::int32_t* StrokeBuffer(int values);
+    // One component of an instance's definition, with the pen state the instance leaves
+    // to it, through the decoders of the child context's dimension.
+    void DrawSharedCellComponent(CDgnScaleContext& child, DgnElementBuffer& component,
+                                 unsigned words, const DgnElementView& instance);
 };
 
 // The default colour table every master pass starts with.

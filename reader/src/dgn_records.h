@@ -2,7 +2,9 @@
 // definitions, cached fonts and stored shared-cell definitions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // Fill kinds of a fill linkage.
@@ -86,9 +88,15 @@ struct DgnFontRecord {
 };
 
 // A stored shared-cell definition: its words exactly as they stand in the file, the
-// definition element followed by its components.
+// definition element followed by its components (words of an over-long definition element
+// that the element buffer could not hold are zero), and its name.
+constexpr std::size_t DGN_SHARED_CELL_NAME_CHARS = 255;
 struct DgnStoredCell {
     std::vector<std::uint8_t> bytes;
+    char name[DGN_SHARED_CELL_NAME_CHARS + 1] = {};
+    std::size_t nameLength = 0;
+
+    std::string_view Name() const { return std::string_view(name, nameLength); }
 };
 
 constexpr int DGN_MAX_FONTS = 127;
@@ -96,5 +104,13 @@ constexpr int DGN_MAX_VIEWS = 19;
 constexpr int DGN_MAX_RASTER_REFS = 31;
 constexpr int DGN_MAX_DEFERRED_DIMENSIONS = 256;
 constexpr int DGN_SHARED_CELL_STEP = 1024;
+// Shared-cell instances nest at most this deep (an instance drawn directly is depth 1);
+// an instance deeper than that is passed over.
+constexpr int DGN_MAX_SHARED_CELL_DEPTH = 16;
+// The component words all the instance expansions of one read may walk together; once
+// they are spent, the instance in hand ends where it is and later instances are passed
+// over. Real designs walk a small part of this; a definition that fans out through
+// nested instances meets it after a fraction of a second.
+constexpr long long DGN_SHARED_CELL_WORD_BUDGET = 16LL * 1024 * 1024;
 constexpr int DGN_COMPLEX_MAX_POINTS = 4096;
 constexpr int DGN_HOLE_RING_STEP = 100;

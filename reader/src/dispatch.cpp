@@ -5,12 +5,16 @@
 int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& buffer, int words) {
     const DgnElementView e = buffer.View(words);
     const unsigned level = e.Level();
-    if (level >= 1 && level <= 63 && !sc.levelOn[level - 1]) return 1;
-
     const unsigned type = e.Type();
+    // A shared-cell definition draws nothing itself and takes its components with it, so
+    // it is stored whatever its level and class: else they would be read as elements.
+    const bool filtered = type != DGN_TYPE_SHARED_CELL_DEF;
+    if (filtered && level >= 1 && level <= 63 && !sc.levelOn[level - 1]) return 1;
+
     const unsigned cls = e.Class();
-    if (cls == DGN_CLASS_CONSTRUCTION && !showConstructions) return 0;
-    if (cls == DGN_CLASS_PATTERN && !showPatterns && type != DGN_TYPE_LEVEL_SYMBOLOGY) return 0;
+    if (filtered && cls == DGN_CLASS_CONSTRUCTION && !showConstructions) return 0;
+    if (filtered && cls == DGN_CLASS_PATTERN && !showPatterns && type != DGN_TYPE_LEVEL_SYMBOLOGY)
+        return 0;
 
     int result = 1;
     switch (type) {
@@ -68,6 +72,12 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
         break;
     case DGN_TYPE_DIMENSION:
         result = DrawDimensionElement(sc, e);
+        break;
+    case DGN_TYPE_SHARED_CELL_DEF:
+        result = StoreSharedCellDef(sc, e);
+        break;
+    case DGN_TYPE_SHARED_CELL:
+        result = ExpandSharedCell(sc, e);
         break;
     default:
         result = DecodeElementPending(sc, e);

@@ -9,10 +9,19 @@ DgnElementView DgnElementBuffer::View(int declaredWords) const {
     return DgnElementView(bytes, std::min(declared, DGN_MAX_ELEMENT_WORDS), declared);
 }
 
+DgnElementView DgnElementBuffer::Load(const std::uint8_t* element, unsigned declaredWords) {
+    const unsigned held = std::min(declaredWords, DGN_MAX_ELEMENT_WORDS);
+    std::memcpy(bytes, element, held * 2u);
+    if (usedWords > held) std::memset(bytes + held * 2, 0, (usedWords - held) * 2u);
+    usedWords = held;
+    return DgnElementView(bytes, held, declaredWords);
+}
+
 unsigned CDgnParser::ReadWords(DgnHandle file, unsigned count, std::uint8_t* destination) {
     const std::uint32_t wanted = count * 2u;
-    const std::uint32_t got = callback->ReadFile(file, destination, wanted);
-    return std::min(got, wanted); // a callback never gets credit for more than was asked
+    const std::uint32_t got = std::min(callback->ReadFile(file, destination, wanted), wanted);
+    bytesConsumed += got; // a callback never gets credit for more than was asked
+    return got;
 }
 
 std::uint16_t CDgnParser::SkipWord(DgnHandle file) {

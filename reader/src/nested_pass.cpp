@@ -7,7 +7,8 @@
 
 CDgnNestedPass::CDgnNestedPass(CDgnParser& parser)
     : parser_(parser), levelSymbology_(parser.levelSymbology),
-      refLevelSymbology_(parser.refLevelSymbology) {
+      refLevelSymbology_(parser.refLevelSymbology), lastWeight_(parser.lastWeight) {
+    parser_.lastWeight = -1;
     DgnAreaState& area = parser_.area;
     std::swap(area, area_);
     // Buffers that hold nothing live stay with the parser for the nested pass to reuse.
@@ -38,4 +39,5 @@ CDgnNestedPass::~CDgnNestedPass() {
     }
     parser_.levelSymbology = levelSymbology_;
     parser_.refLevelSymbology = refLevelSymbology_;
+    parser_.lastWeight = lastWeight_;
 }

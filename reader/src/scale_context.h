@@ -26,6 +26,8 @@ public:
     void SetClipRect(const std::int32_t* rect);
     void SetDoubleOutput(bool on) { doubleOutput = on ? 1 : 0; }
     bool IsColorLocked() const { return colorLocked != 0; }
+    // A shared-cell instance with a colour override imposes its colour on its components.
+    void SetColorLocked(bool on) { colorLocked = on ? 1 : 0; }
     void SetModelName(const char* name);
 
     void TransformPoint3D(std::int32_t& x, std::int32_t& y, std::int32_t& z) const;

@@ -277,6 +277,44 @@ Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>&
                          std::optional<uint16_t> setNumber = std::nullopt,
                          uint16_t subType = 0x0F81, std::optional<int16_t> tagCount = std::nullopt);
 
+// ---- Shared cells (types 34 and 35). Their 32-bit fields are little-endian. ----
+
+// A definition of 90 words (longer when the name needs it): word 18 its length, which
+// Design::AddGroup makes count the components that follow; the origin at 148; the name at
+// 164, NUL-terminated.
+Element SharedCellDefinition(const std::string& name, Point3 origin = {0, 0, 0});
+
+// Flags of an instance's word 18.
+constexpr uint16_t kCellLevelOverride = 0x0001;
+constexpr uint16_t kCellColorOverride = 0x0008;
+constexpr uint16_t kCellWeightOverride = 0x0010;
+constexpr uint16_t kCellStyleOverride = 0x0020;
+constexpr uint16_t kCellAssociativeOrigin = 0x0040;
+
+// An instance origin on a key point of another element: its ID at 148, the key point as
+// two halves at 152 and 154 (the reader adds them), and a value at 156 whose top byte is
+// `kind` (1 for a key point).
+struct AssocOrigin {
+    uint32_t id = 0;
+    uint16_t low = 0;
+    uint16_t high = 0;
+    uint8_t kind = 1;
+};
+struct CellPlacement {
+    Point3 origin{0, 0, 0};
+    // Row-major 3x3 with the scale in it; a 2-D instance stores m0, m1, m3, m4 only.
+    std::array<double, 9> matrix = kIdentity;
+    uint16_t flags = 0;
+    uint32_t assocId = 0; // the instance's own association ID, at 160
+    // Takes the place of the origin and sets kCellAssociativeOrigin.
+    std::optional<AssocOrigin> assocOrigin;
+};
+// An instance of 90 words (longer when the name needs it): flags at 36, the matrix at 76,
+// the origin at 148, the name at 164. The level and colour are the element's own (Level,
+// Symbology).
+Element SharedCellInstance(const std::string& name, const CellPlacement& placement = {},
+                           bool is3D = false);
+
 // ---- Dimension elements (type 33). From byte 36 on every field is little-endian. ----
 
 // One point record (20 bytes): x, y, z, the offset, the string offset and the point flags.

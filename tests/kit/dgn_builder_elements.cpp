@@ -1,6 +1,7 @@
 // Makers for the common elements, laid out at the byte offsets the reader decodes.
 #include "dgn_builder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dgntest {
@@ -343,6 +344,48 @@ Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>&
     e.Level(24).Raw(b.From(36)).Raw(packed);
     if (setNumber) e.Linkage(AssocIdLinkage(*setNumber));
     return e;
+}
+
+namespace {
+
+// Shared-cell elements: 90 words, or room for the name at 164 and its NUL.
+Block SharedCellBlock(const std::string& name) {
+    const size_t size = std::max<size_t>(180, 164 + name.size() + 1);
+    Block b(size + size % 2);
+    b.Text(164, name);
+    return b;
+}
+
+} // namespace
+
+Element SharedCellDefinition(const std::string& name, Point3 origin) {
+    Block b = SharedCellBlock(name);
+    b.Int32LE(148, origin.x);
+    b.Int32LE(152, origin.y);
+    b.Int32LE(156, origin.z);
+    Element e(34);
+    return e.Raw(b.From(36)).ComponentWords(0);
+}
+
+Element SharedCellInstance(const std::string& name, const CellPlacement& placement, bool is3D) {
+    Block b = SharedCellBlock(name);
+    uint16_t flags = placement.flags;
+    if (placement.assocOrigin) flags |= kCellAssociativeOrigin;
+    b.Word(36, flags);
+    PutRotation(b, 76, placement.matrix, is3D);
+    if (const auto& a = placement.assocOrigin) {
+        b.Int32LE(148, static_cast<int32_t>(a->id));
+        b.Word(152, a->low);
+        b.Word(154, a->high);
+        b.Int32LE(156, static_cast<int32_t>(static_cast<uint32_t>(a->kind) << 24));
+    } else {
+        b.Int32LE(148, placement.origin.x);
+        b.Int32LE(152, placement.origin.y);
+        b.Int32LE(156, placement.origin.z);
+    }
+    b.Int32LE(160, static_cast<int32_t>(placement.assocId));
+    Element e(35);
+    return e.Raw(b.From(36));
 }
 
 DimPoint PlainPoint(int32_t x, int32_t y, int32_t z, int32_t offset) {

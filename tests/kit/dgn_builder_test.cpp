@@ -324,6 +324,43 @@ TEST(DgnBuilderMakers, TagSetDefinitionLayout) {
     EXPECT_EQ(WordAt(b, 32) & 0x0800, 0x0800);
 }
 
+TEST(DgnBuilderMakers, SharedCellLayout) {
+    Design d;
+    d.AddGroup(SharedCellDefinition("SYM", {1, -2, 3}), {Line2D({0, 0}, {1, 1})});
+    const Bytes def = d.ToBytes();
+    EXPECT_EQ(def[1] & 0x7F, 34);
+    EXPECT_EQ(WordAt(def, 2), 88);
+    EXPECT_EQ(WordAt(def, 36), 90 - 19 + 26); // the definition's words after 19, components in
+    EXPECT_EQ(Bytes(def.begin() + 148, def.begin() + 160),
+              (Bytes{1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0}));
+    EXPECT_EQ(Bytes(def.begin() + 164, def.begin() + 168), (Bytes{'S', 'Y', 'M', 0}));
+    EXPECT_EQ(def[180] & 0x80, 0x80); // the component carries the complex bit
+
+    CellPlacement p;
+    p.origin = {100, 200, -1};
+    p.matrix = {1, 2, 0, 3, 4, 0, 0, 0, 5};
+    p.flags = kCellColorOverride;
+    p.assocId = 0x01020304;
+    const Bytes flat = SharedCellInstance("SYM", p).ToBytes();
+    EXPECT_EQ(flat.size(), 180u);
+    EXPECT_EQ(flat[1] & 0x7F, 35);
+    EXPECT_EQ(WordAt(flat, 36), kCellColorOverride);
+    EXPECT_EQ(DFloatAt(flat, 76), 1.0);
+    EXPECT_EQ(DFloatAt(flat, 92), 3.0); // m3 follows m0, m1 in 2-D
+    EXPECT_EQ(Bytes(flat.begin() + 148, flat.begin() + 164),
+              (Bytes{100, 0, 0, 0, 200, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1}));
+    EXPECT_EQ(DFloatAt(SharedCellInstance("SYM", p, true).ToBytes(), 140), 5.0); // m8 in 3-D
+
+    CellPlacement on;
+    on.assocOrigin = AssocOrigin{7, 2, 3};
+    const Bytes assoc = SharedCellInstance(std::string(20, 'N'), on).ToBytes();
+    EXPECT_EQ(assoc.size(), 186u); // room for the long name and its NUL
+    EXPECT_EQ(WordAt(assoc, 36), kCellAssociativeOrigin);
+    EXPECT_EQ(Bytes(assoc.begin() + 148, assoc.begin() + 160),
+              (Bytes{7, 0, 0, 0, 2, 0, 3, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(assoc[184], 0);
+}
+
 TEST(DgnBuilderDesign, WritesElementsEndWordAndPadding) {
     Design d;
     d.Add(DesignHeader()).Add(Line2D({0, 0}, {10, 0}));

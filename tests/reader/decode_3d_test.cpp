@@ -303,15 +303,14 @@ TEST(Decode3D, ArcsAndEllipses) {
 }
 
 TEST(Decode3D, EllipseFillColour) {
-    // The linkage's colour with the element's level; the hatch linkage sends none; a
-    // colour-locked instance keeps its colour, as for shapes.
+    // The linkage's colour with the element's level, under an instance's colour lock too;
+    // the hatch linkage sends none.
     for (bool locked : {false, true}) {
         dgntest::DirectRun r(true);
         r.sc.colorLocked = locked ? 1 : 0;
         r.parser.viewFill = 0;
         r.Dispatch(dgntest::Ellipse3D({0, 0, 0}, 10, 10).Linkage(dgntest::FillColorLinkage(3)));
-        EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), locked ? Calls{} : Calls{Fill(kRed)})
-            << locked;
+        EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), Calls{Fill(kRed)}) << locked;
         EXPECT_EQ(r.cb.Count("DrawPolygon"), 1u) << locked;
     }
     dgntest::DirectRun hatched(true);

@@ -1,0 +1,74 @@
+// Shared-cell definitions: each is read once, with the components that follow it in the
+// file, and kept in memory for the instances that name it.
+#include <cstring>
+#include <new>
+
+#include "dgn_parser.h"
+#include "layout_shared_cell.h"
+
+std::size_t CDgnParser::ReadSharedCellName(const DgnElementView& e,
+                                           char (&out)[DGN_SHARED_CELL_NAME_CHARS + 1]) {
+    std::size_t n = 0;
+    while (n < DGN_SHARED_CELL_NAME_CHARS && e.Has(layoutcell::kName + n, 1)) {
+        const std::uint8_t c = e.Byte(layoutcell::kName + n);
+        if (c == 0) break;
+        out[n++] = static_cast<char>(c);
+    }
+    out[n] = '\0';
+    return n;
+}
+
+int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e) {
+    if (e.Word(DGN_WORD_CELL_LENGTH) == 0) return 0; // an empty definition
+    const long long words = e.DeclaredWords();
+    const long long total = e.CellExtentWords();
+    const long long rest = total - words; // component words still in the file
+    if (rest < 0) return 0;
+
+    std::unique_ptr<DgnStoredCell> cell(new (std::nothrow) DgnStoredCell());
+    if (!cell) return E_OUTOFMEMORY;
+    try {
+        cell->bytes.assign(static_cast<std::size_t>(total) * 2, 0);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    // The element as the buffer holds it; words of an over-long one past the buffer stay 0.
+    std::memcpy(cell->bytes.data(), e.Data(), e.ByteCount());
+    const auto restBytes = static_cast<std::uint32_t>(rest * 2);
+    std::uint8_t* components = cell->bytes.data() + words * 2;
+    if (ReadWords(sc.fileHandle, static_cast<unsigned>(rest), components) < restBytes)
+        return 0; // cut short by the end of the file: the read goes on from there
+
+    // A definition followed at once by another one: the file goes back, so that the read
+    // meets that definition as an element of its own. The copy is kept as read.
+    const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
+    if (rest > 0 && next.Type() == DGN_TYPE_SHARED_CELL_DEF) {
+        callback->SeekFile(sc.fileHandle, -static_cast<std::int32_t>(restBytes), DGN_SEEK_CUR);
+        bytesConsumed -= restBytes;
+    }
+
+    cell->nameLength = ReadSharedCellName(e, cell->name);
+    // Lookups take the first definition of a name, so a later one is never used.
+    if (sharedCellIndex.count(cell->Name()) != 0) return 0;
+    if (sharedCellBytes + cell->bytes.size() > bytesConsumed) return 0;
+    try {
+        if (sharedCellCount >= sharedCellCapacity) {
+            sharedCells.resize(static_cast<std::size_t>(sharedCellCapacity) + DGN_SHARED_CELL_STEP);
+            sharedCellCapacity += DGN_SHARED_CELL_STEP;
+        }
+        sharedCellIndex.emplace(cell->Name(), sharedCellCount);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    sharedCellBytes += cell->bytes.size();
+    sharedCells[static_cast<std::size_t>(sharedCellCount++)] = std::move(cell);
+    return 0;
+}
+
+HRESULT CDgnParser::FindSharedCellDef(std::string_view name,
+                                      const DgnStoredCell** definition) const {
+    const auto found = sharedCellIndex.find(name);
+    if (found == sharedCellIndex.end()) return E_FAIL;
+    *definition = sharedCells[static_cast<std::size_t>(found->second)].get();
+    return S_OK;
+}
