@@ -1,6 +1,7 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
-// and 300,000 elements of which two in three are linear dimensions. Each reports bytes
-// and elements (dimensions) per second and the heap allocations of the pass.
+// 300,000 elements of which two in three are linear dimensions, and 100,000 shared-cell
+// instances of 500 stored definitions. Each reports bytes and elements (dimensions,
+// instances) per second and the heap allocations of the pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -119,6 +120,46 @@ void BM_DimensionPass(benchmark::State& state) {
     RunPasses(state, design, 2 * kGroups); // the dimensions of a pass
 }
 BENCHMARK(BM_DimensionPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Shared cells: 500 definitions of 40 components (lines, line strings, filled shapes,
+// arcs, texts), each of the last 100 also placing one of the others, and 100,000
+// instances of them, a fifth under a colour override: every instance draws its stored
+// components from memory.
+std::vector<std::uint8_t> SharedCellDesign(int definitions, int instances) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    for (int i = 0; i < definitions; ++i) {
+        std::vector<Element> components;
+        for (int k = 0; k < 8; ++k) {
+            components.push_back(Line2D({k, 0}, {k + 100, 50}).Level(1).Symbology(3, 1));
+            components.push_back(
+                LineString2D({{0, k}, {10, k + 10}, {20, k}, {30, k + 10}}).Level(2));
+            components.push_back(
+                Shape2D({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}).Linkage(FillColorLinkage(4)));
+            components.push_back(Arc2D(0, 0, 30, 20, 0, 90).Level(3));
+            components.push_back(Text2D({5, 5}, "SC").Level(4));
+        }
+        if (i >= definitions - 100)
+            components.back() = SharedCellInstance("S" + std::to_string(i % 100), CellPlacement{});
+        d.AddGroup(SharedCellDefinition("S" + std::to_string(i), {0, 0, 0}), components);
+    }
+    for (int i = 0; i < instances; ++i) {
+        CellPlacement p;
+        p.origin = {i % 1000 * 100, i / 1000 * 100, 0};
+        p.matrix = {0.5, -0.5, 0, 0.5, 0.5, 0, 0, 0, 1};
+        if (i % 5 == 0) p.flags = kCellColorOverride;
+        d.Add(SharedCellInstance("S" + std::to_string(i % definitions), p).Level(5).Symbology(2));
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_SharedCellPass(benchmark::State& state) {
+    constexpr int kInstances = 100000;
+    static const std::vector<std::uint8_t> design = SharedCellDesign(500, kInstances);
+    RunPasses(state, design, kInstances); // the instances of a pass
+}
+BENCHMARK(BM_SharedCellPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

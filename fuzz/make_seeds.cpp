@@ -174,6 +174,56 @@ int main(int argc, char** argv) {
     dims3D.Add(Dimension(turned).Level(2));
     Write(dir, "dimensions-3d.dgn", dims3D);
 
+    // Shared cells: definitions with every component kind, a nested instance, an
+    // instance under each override, one on an associative origin, one of a name never
+    // defined, a definition on a level of its own, and one that names itself.
+    Design cells = With(false);
+    cells.Add(Line2D({10, 20}, {30, 40}).Level(1).Linkage(AssocIdLinkage(31)));
+    cells.AddGroup(SharedCellDefinition("LEAF", {5, 5, 0}),
+                   {Line2D({6, 5}, {5, 5}).Level(2).Symbology(3, 2, 1),
+                    LineString2D({{0, 0}, {10, 10}, {20, 0}}).Class(2),
+                    Shape2D({{0, 0}, {4, 0}, {4, 4}, {0, 0}}).Linkage(FillColorLinkage(2)),
+                    Ellipse2D(0, 0, 3, 2).Linkage(FillColorLinkage(4)), Arc2D(0, 0, 5, 5, 0, 90),
+                    Text2D({0, 0}, "SC").Symbology(6),
+                    Curve2D({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}),
+                    CellHeader2D("CELL", {0, 0})});
+    CellPlacement rotated;
+    rotated.origin = {100, 100, 0};
+    rotated.matrix = {0, -2, 0, 2, 0, 0, 0, 0, 1};
+    rotated.flags = kCellColorOverride | kCellLevelOverride;
+    rotated.assocId = 32;
+    cells.AddGroup(SharedCellDefinition("BRANCH").Level(9),
+                   {SharedCellInstance("LEAF", rotated), Line2D({0, 0}, {1, 1})});
+    cells.AddGroup(SharedCellDefinition("LOOP"), {SharedCellInstance("LOOP", rotated)});
+    CellPlacement plain;
+    plain.origin = {1000, 0, 0};
+    cells.Add(SharedCellInstance("BRANCH", plain).Level(3).Symbology(5));
+    plain.flags = kCellWeightOverride | kCellStyleOverride;
+    cells.Add(SharedCellInstance("LEAF", plain));
+    CellPlacement on;
+    on.assocOrigin = AssocOrigin{31, 1, 0};
+    cells.Add(SharedCellInstance("LEAF", on));
+    cells.Add(SharedCellInstance("LOOP", plain));
+    cells.Add(SharedCellInstance("NONE", plain));
+    Write(dir, "shared-cells-2d.dgn", cells);
+
+    Design cells3D = With(true);
+    cells3D.AddGroup(SharedCellDefinition("INNER"),
+                     {Line3D({1, 0, 0}, {1, 0, 1}),
+                      Shape3D({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}),
+                      Ellipse3D({0, 0, 0}, 2, 1, turn).Linkage(FillColorLinkage(3)),
+                      Text3D({0, 0, 0}, "IN", turn)});
+    CellPlacement inner;
+    inner.origin = {10, 0, 0};
+    inner.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 2};
+    cells3D.AddGroup(SharedCellDefinition("OUTER", {10, 0, 0}),
+                     {SharedCellInstance("INNER", inner, true), Line3D({10, 0, 0}, {11, 0, 0})});
+    CellPlacement outer;
+    outer.origin = {1000, 0, 0};
+    outer.flags = kCellColorOverride;
+    cells3D.Add(SharedCellInstance("OUTER", outer, true).Symbology(4));
+    Write(dir, "shared-cells-3d.dgn", cells3D);
+
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);
     return 0;
