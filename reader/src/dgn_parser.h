@@ -24,6 +24,8 @@ struct DgnElementBuffer {
     DgnElementView View(int declaredWords) const;
 };
 
+class DgnFontFile;
+
 class CDgnParser {
 public:
     CDgnParser();
@@ -118,14 +120,22 @@ public:
     // --- Text drawing ------------------------------------------------------------------
     // Draws one string between the text bracket, in the font resource's font when that
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
-    // width and height scale it. Always 0.
+    // width and height scale it. Always 0. A text that starts with the bytes 0xFF 0xFD is
+    // read by the font resource as 16-bit characters up to a zero character, so its
+    // buffer must hold whole words up to a zero word (the text decoders' buffers do).
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                        double width, double height, int fontNumber, const char* text);
     // The font resource: the cached or newly loaded font of a number (E_FAIL when it
-    // cannot be had), and a string stroked in it.
+    // cannot be had; a number that failed once fails again without a look at the file),
+    // and a string stroked in it (E_FAIL, nothing drawn, when the file cannot be opened).
     HRESULT LoadFont(int fontNumber, DgnFontRecord** record);
     HRESULT DrawFontString(DgnFontRecord* record, const double origin[3], int width, int height,
                            const char* text, CDgnScaleContext& sc, const double matrix[9]);
+    // The font index that the number table and the name table give a font number, or -1.
+    static std::int64_t FindFontIndex(DgnFontFile& file, std::uint32_t numberTable,
+                                      std::uint32_t nameTable, std::uint32_t fontNumber);
+    // Drops every cached font and every remembered failure.
+    void FreeFonts();
 
     // --- 2-D element decoders ----------------------------------------------------------
     // Each takes the element in hand and answers 0, a negative HRESULT that stops the
@@ -324,6 +334,8 @@ public:
     std::uint8_t fontUsable = 0;
     std::int32_t fontCount = 0;
     std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
+    std::vector<std::uint32_t> failedFonts; // font numbers that did not load, sorted
+    DgnGlyphScratch glyphScratch;           // the glyph being drawn
 
     DgnColor colorTable[256] = {};
     char levelNames[DGN_LEVEL_COUNT][DGN_LEVEL_NAME_CHARS] = {};
@@ -364,6 +376,10 @@ private:
     void IndexAssocRecord(DgnAssocRecord* record);
     DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
     std::int32_t* StrokeBuffer(int values);
+    HRESULT ReadFont(std::uint32_t fontNumber, DgnFontRecord* record);
+    void DrawGlyphProgram(CDgnScaleContext& sc, const std::uint8_t* program, std::size_t words,
+                          std::int64_t px, float sx, float sy, const double origin[3],
+                          const double matrix[9]);
 };
 
 // The default colour table every master pass starts with.

@@ -34,11 +34,13 @@ int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], con
     SetLineStyle(sc, 0); // strokes are solid
     sc.BeginText(sc.block, text, 0.0, dgn::ToDesignUnits(height), 0);
 
+    // The built-in font also draws a string whose font file cannot be opened again, which
+    // draws nothing in the resource font.
     DgnFontRecord* font = nullptr;
-    if (fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) && font != nullptr) {
-        DrawFontString(font, origin, dgn::ToDesignUnits(width), dgn::ToDesignUnits(height), text,
-                       sc, matrix);
-    } else {
+    const bool drawn = fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) &&
+                       SUCCEEDED(DrawFontString(font, origin, dgn::ToDesignUnits(width),
+                                                dgn::ToDesignUnits(height), text, sc, matrix));
+    if (!drawn) {
         double px = 0.0;
         for (const char* c = text; *c != '\0'; ++c) {
             const StrokeGlyph& glyph =
