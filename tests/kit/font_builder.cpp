@@ -15,7 +15,6 @@ constexpr size_t kDirectoryEntryBytes = 24;
 constexpr size_t kItemBytes = 32;
 constexpr size_t kFontHeaderBytes = 96;
 constexpr size_t kGlyphRecordBytes = 20;
-constexpr size_t kGlyphOffsetBytes = 8;
 constexpr size_t kGlyphHeaderBytes = 12;
 
 constexpr uint32_t kTags[] = {kFontTagHeaders, kFontTagGlyphs,  kFontTagGlyphOffsets,
@@ -198,7 +197,6 @@ std::vector<uint8_t> FontResource::Write(FontLayout* layout) const {
     for (const FontSpec& font : fonts_)
         for (uint32_t number : font.numbers)
             writeEntry(number, font);
-    Align4(out);
     layout->nameTable = out.size();
     setItem(kNames, 0, out.size(), std::nullopt);
     Append32(out, 0);
@@ -353,7 +351,7 @@ const SampleGlyph kSampleGlyphs[] = {
 
 } // namespace
 
-FontResource SampleFont(uint32_t format, const std::vector<uint32_t>& numbers) {
+FontSpec SampleFontSpec(const std::vector<uint32_t>& numbers) {
     FontSpec font;
     font.numbers = numbers;
     font.name = "SAMPLE";
@@ -368,8 +366,12 @@ FontResource SampleFont(uint32_t format, const std::vector<uint32_t>& numbers) {
             font.glyphs.push_back(
                 {static_cast<uint16_t>(g.code - 'A' + 'a'), 600, program, {}, {}});
     }
+    return font;
+}
+
+FontResource SampleFont(uint32_t format, const std::vector<uint32_t>& numbers) {
     FontResource resource(format);
-    resource.Add(font);
+    resource.Add(SampleFontSpec(numbers));
     return resource;
 }
 

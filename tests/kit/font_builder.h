@@ -139,6 +139,7 @@ void PutUInt32LE(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 // glyphs) and 0-9 as open strokes, "O", ".", "-" and "+" as filled outlines (the "O"
 // with a hole), "/", and "?" for every character it lacks; glyphs 400 units wide and 600
 // high, advance 600, space 600. The given font numbers all name it.
+FontSpec SampleFontSpec(const std::vector<uint32_t>& numbers = {1});
 FontResource SampleFont(uint32_t format = 10, const std::vector<uint32_t>& numbers = {1});
 
 } // namespace dgntest
