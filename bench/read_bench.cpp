@@ -1,5 +1,7 @@
-// One master pass over a generated design of 1,000,000 elements of mixed kinds, held in
-// memory. Reports bytes and elements per second and the heap allocations of the pass.
+// Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
+// and 200,000 texts in a font of a font resource (its vector data in memory, or read from
+// the file string by string). Each reports bytes and elements per second and the heap
+// allocations of a pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,6 +12,7 @@
 #include "dgn/dgn_api.h"
 #include "dgn/dgn_element.h"
 #include "dgn_builder.h"
+#include "font_builder.h"
 #include "memory_callback.h"
 
 namespace {
@@ -47,12 +50,15 @@ std::vector<std::uint8_t> MixedDesign(int elements) {
     return d.PadToBlock().ToBytes();
 }
 
-void BM_MasterPass(benchmark::State& state) {
-    static const std::vector<std::uint8_t> design = MixedDesign(1000000);
+// Master passes over a design in memory, with the font resource (or none) served as
+// "FONT.RSC"; reports bytes and elements per second and the allocations of one pass.
+void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design, int elements,
+               const std::vector<std::uint8_t>* font) {
     long long allocations = 0;
     std::uint64_t primitives = 0;
     for (auto _ : state) {
         MemoryCallback callback(design.data(), design.size());
+        if (font != nullptr) callback.SetFont(font->data(), font->size());
         std::uint32_t parser = 0;
         DgnCreateParser(&callback, &parser);
         DgnOpenDesign(parser, MemoryCallback::kFile);
@@ -65,11 +71,52 @@ void BM_MasterPass(benchmark::State& state) {
         if (hr != S_OK) state.SkipWithError("the pass failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * design.size()));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000000);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * elements);
     state.counters["allocations_per_pass"] = static_cast<double>(allocations);
     state.counters["primitives_per_pass"] = static_cast<double>(primitives);
 }
+
+void BM_MasterPass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> design = MixedDesign(1000000);
+    RunPasses(state, design, 1000000, nullptr);
+}
 BENCHMARK(BM_MasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Texts of 14 characters in font 1 of the font resource, and a few in a font it lacks.
+constexpr int kTextElements = 200000;
+const std::vector<std::uint8_t>& TextDesign() {
+    static const std::vector<std::uint8_t> design = [] {
+        using namespace dgntest;
+        Design d;
+        d.Add(DesignHeader());
+        const std::vector<std::uint8_t> inFont =
+            Text2D({50, 50}, "SAMPLE TEXT 42", 0.0, 20000, 30000, 1).Level(4).ToBytes();
+        const std::vector<std::uint8_t> elsewhere =
+            Text2D({50, 50}, "OTHER", 0.0, 20000, 30000, 9).Level(4).ToBytes();
+        for (int i = 1; i < kTextElements; ++i)
+            d.AddRaw(i % 100 == 0 ? elsewhere : inFont);
+        return d.PadToBlock().ToBytes();
+    }();
+    return design;
+}
+
+// The sample font: its vector data held in memory, or padded past 64 KB so that each
+// string reads its glyphs from the file.
+void BM_FontTextPass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> font = dgntest::SampleFont(10, {1}).ToBytes();
+    RunPasses(state, TextDesign(), kTextElements, &font);
+}
+BENCHMARK(BM_FontTextPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FontTextFromFilePass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> font = [] {
+        dgntest::FontSpec spec = dgntest::SampleFontSpec({1});
+        spec.vectorPadding = 70000;
+        return dgntest::FontResource(10).Add(spec).ToBytes();
+    }();
+    RunPasses(state, TextDesign(), kTextElements, &font);
+}
+BENCHMARK(BM_FontTextFromFilePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
