@@ -56,6 +56,7 @@ void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
                const std::vector<std::uint8_t>* font) {
     long long allocations = 0;
     std::uint64_t primitives = 0;
+    std::uint64_t fontOpens = 0;
     for (auto _ : state) {
         MemoryCallback callback(design.data(), design.size());
         if (font != nullptr) callback.SetFont(font->data(), font->size());
@@ -68,12 +69,14 @@ void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
         allocations = g_allocations.load() - before;
         DgnDestroyParser(parser);
         primitives = callback.primitives;
+        fontOpens = callback.fontOpens;
         if (hr != S_OK) state.SkipWithError("the pass failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * design.size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * elements);
     state.counters["allocations_per_pass"] = static_cast<double>(allocations);
     state.counters["primitives_per_pass"] = static_cast<double>(primitives);
+    if (font != nullptr) state.counters["font_opens_per_pass"] = static_cast<double>(fontOpens);
 }
 
 void BM_MasterPass(benchmark::State& state) {
