@@ -54,6 +54,7 @@ std::size_t DgnFontFile::ReadAt(std::uint8_t* out, std::size_t bytes) {
 
 bool DgnFontFile::Read(void* out, std::size_t bytes) {
     auto* to = static_cast<std::uint8_t*>(out);
+    if (bytes == 0) return !failed_;
     if (failed_ || !open_ || bytes > Remaining()) {
         std::memset(to, 0, bytes);
         return Fail();
