@@ -331,11 +331,9 @@ TEST(FontResource, LargeVectorDataIsReadGlyphByGlyphForEachString) {
 TEST(FontResource, HostileFontsFinishFast) {
     auto font = [](auto change) {
         FontSpec spec = FontA();
-        spec.blankAdvance = 120;
         change(spec);
         return FontResource(10).Add(spec).ToBytes();
     };
-    auto with = [](const FontResource& resource) { return resource.ToBytes(); };
     GlyphProgram parts;
     for (int i = 0; i < 60; ++i)
         parts.Part({{i, 0}, {i, 1}, {i + 1, 1}});
@@ -351,9 +349,9 @@ TEST(FontResource, HostileFontsFinishFast) {
         Calls drawn; // {"built-in"}: the built-in font draws
     } const cases[] = {
         {"a directory count of four billion",
-         with(FontResource(10).Add(FontA()).DirectoryCount(0xFFFFFFFF)), kA},
+         FontResource(10).Add(FontA()).DirectoryCount(0xFFFFFFFF).ToBytes(), kA},
         {"a number table count of four billion, the number absent",
-         with(FontResource(10).Add(FontA({2})).NumberTableCount(0xFFFFFFFF)),
+         FontResource(10).Add(FontA({2})).NumberTableCount(0xFFFFFFFF).ToBytes(),
          {"built-in"}},
         {"a glyph whose offset leaves the vector data",
          font([](FontSpec& s) { s.glyphs[0].offset = 0xFFFFFFF0; }),
