@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
+#include "run_process.h"
 #include "temp_dir.h"
 
 using namespace dgntest;
@@ -147,34 +146,35 @@ TEST(FontBuilder, SampleFont) {
     }
 }
 
-int RunCommand(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(FontBuilder, TheWriterProgram) {
     const std::string out = ProcessTempDir() + "sample.rsc";
-    const std::string program = DGN_WRITE_FONT;
-    ASSERT_EQ(RunCommand(program + " " + out + " 6 0 23"), 0);
+    const ProcessResult run = RunProcess({DGN_WRITE_FONT, out, "6", "0", "23"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
     std::ifstream file(out, std::ios::binary);
     const Bytes written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, SampleFont(6, {0, 23}).ToBytes());
     std::remove(out.c_str());
 
-    // Wrong calls write nothing.
+    // Wrong calls say so in one line and write nothing.
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int exit;
+        const char* says;
     } const cases[] = {
-        {"", 2},
-        {" " + out + " 7", 2},
-        {" " + out + " 10 -1", 2},
-        {" " + out + " 10 x", 2},
-        {" /nonexistent-folder/font.rsc", 1},
+        {{}, 2, "usage:"},
+        {{out, "7"}, 2, "format must be 1, 6, 10 or 20"},
+        {{out, "10", "-1"}, 2, "\"-1\" is not a font number"},
+        {{out, "10", "x"}, 2, "\"x\" is not a font number"},
+        {{"/nonexistent-folder/font.rsc"}, 1, "cannot write /nonexistent-folder/font.rsc"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RunCommand(program + c.args + " 2>/dev/null"), c.exit) << c.args;
-        EXPECT_EQ(std::fopen(out.c_str(), "rb"), nullptr) << c.args;
+        std::vector<std::string> argv = {DGN_WRITE_FONT};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult bad = RunProcess(argv);
+        EXPECT_EQ(bad.exitCode, c.exit) << c.says;
+        EXPECT_NE(bad.err.find(c.says), std::string::npos) << bad.err;
+        EXPECT_EQ(std::fopen(out.c_str(), "rb"), nullptr) << c.says;
     }
 }
 
