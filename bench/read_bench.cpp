@@ -1,6 +1,7 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
 // and 200,000 texts in a font of a font resource (its vector data in memory, or read from
-// the file string by string). Each reports bytes and elements per second and the heap
+// the file string by string), and 300,000 elements of which two in three are linear
+// dimensions. Each reports bytes and elements (dimensions) per second and the heap
 // allocations of a pass.
 #include <benchmark/benchmark.h>
 
@@ -50,10 +51,10 @@ std::vector<std::uint8_t> MixedDesign(int elements) {
     return d.PadToBlock().ToBytes();
 }
 
-// Master passes over a design in memory, with the font resource (or none) served as
-// "FONT.RSC"; reports bytes and elements per second and the allocations of one pass.
-void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design, int elements,
-               const std::vector<std::uint8_t>* font) {
+// Master passes over `design` until the benchmark has its time, `items` elements a pass,
+// with the font resource (or none) served as "FONT.RSC".
+void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
+               std::int64_t items, const std::vector<std::uint8_t>* font = nullptr) {
     long long allocations = 0;
     std::uint64_t primitives = 0;
     std::uint64_t fontOpens = 0;
@@ -73,7 +74,7 @@ void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
         if (hr != S_OK) state.SkipWithError("the pass failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * design.size()));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * elements);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * items);
     state.counters["allocations_per_pass"] = static_cast<double>(allocations);
     state.counters["primitives_per_pass"] = static_cast<double>(primitives);
     if (font != nullptr) state.counters["font_opens_per_pass"] = static_cast<double>(fontOpens);
@@ -81,7 +82,7 @@ void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
 
 void BM_MasterPass(benchmark::State& state) {
     static const std::vector<std::uint8_t> design = MixedDesign(1000000);
-    RunPasses(state, design, 1000000, nullptr);
+    RunPasses(state, design, 1000000);
 }
 BENCHMARK(BM_MasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -120,6 +121,48 @@ void BM_FontTextFromFilePass(benchmark::State& state) {
     RunPasses(state, TextDesign(), kTextElements, &font);
 }
 BENCHMARK(BM_FontTextFromFilePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Linear dimensions: a line with an association ID, a dimension measuring it through an
+// associative point, and a three-point chain of plain points with a tolerance, repeated;
+// 100 of the associative ones wait for their line and are drawn at the end of the pass.
+std::vector<std::uint8_t> DimensionDesign(int groups) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    DimensionSpec chain;
+    chain.points = {PlainPoint(0, 0, 0, 500), PlainPoint(1000, 200, 0, 100),
+                    PlainPoint(2500, 100, 0, 200)};
+    chain.textWidth = chain.textHeight = 40;
+    chain.witnessOffset = 20;
+    chain.witnessExtension = 50;
+    chain.minLeader = 30;
+    chain.terminatorSize = 25;
+    chain.accuracy = 0x82;
+    chain.flags = 0x0080;
+    chain.blocks = {ToleranceBlock(30, 30, 5, 10, 0)};
+    const std::vector<std::uint8_t> chainBytes = Dimension(chain).Level(2).ToBytes();
+    for (int i = 0; i < groups; ++i) {
+        const auto id = static_cast<std::uint32_t>(i + 1);
+        DimensionSpec measure = chain;
+        measure.points = {PlainPoint(0, 0, 0, -300), AssocPoint(id, 1, 1)};
+        const Element line =
+            Line2D({0, 0}, {1000 + i % 100, 0}).Level(1).Linkage(AssocIdLinkage(id));
+        if (i % 1000 == 0) {
+            d.Add(Dimension(measure).Level(2)).Add(line); // waits for its line
+        } else {
+            d.Add(line).Add(Dimension(measure).Level(2));
+        }
+        d.AddRaw(chainBytes);
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_DimensionPass(benchmark::State& state) {
+    constexpr int kGroups = 100000;
+    static const std::vector<std::uint8_t> design = DimensionDesign(kGroups);
+    RunPasses(state, design, 2 * kGroups); // the dimensions of a pass
+}
+BENCHMARK(BM_DimensionPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
