@@ -123,17 +123,23 @@ public:
     // --- Text drawing ------------------------------------------------------------------
     // Draws one string between the text bracket, in the font resource's font when that
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
-    // width and height scale it. Always 0. A text that starts with the bytes 0xFF 0xFD is
-    // read by the font resource as 16-bit characters up to a zero character, so its
-    // buffer must hold whole words up to a zero word (the text decoders' buffers do).
+    // width and height scale it. Always 0. The string ends at a zero character, or after
+    // `bytes` bytes when they are given (a NUL-terminated text is read no further than its
+    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters, which
+    // the font resource reads; their bytes may be zero, so the decoders give the count.
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                        double width, double height, int fontNumber, const char* text);
+    int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                       double width, double height, int fontNumber, const char* text,
+                       std::size_t bytes);
     // The font resource: the cached or newly loaded font of a number (E_FAIL when it
     // cannot be had; a number that failed once fails again without a look at the file),
-    // and a string stroked in it (E_FAIL, nothing drawn, when the file cannot be opened).
+    // and a string of `bytes` bytes at most stroked in it (E_FAIL, nothing drawn, when the
+    // file cannot be opened).
     HRESULT LoadFont(int fontNumber, DgnFontRecord** record);
     HRESULT DrawFontString(DgnFontRecord* record, const double origin[3], int width, int height,
-                           const char* text, CDgnScaleContext& sc, const double matrix[9]);
+                           const char* text, std::size_t bytes, CDgnScaleContext& sc,
+                           const double matrix[9]);
     // The font index that the number table and the name table give a font number, or -1.
     static std::int64_t FindFontIndex(DgnFontFile& file, std::uint32_t numberTable,
                                       std::uint32_t nameTable, std::uint32_t fontNumber);

@@ -130,8 +130,8 @@ void CDgnParser::DrawGlyphProgram(CDgnScaleContext& sc, const std::uint8_t* prog
 }
 
 HRESULT CDgnParser::DrawFontString(DgnFontRecord* font, const double origin[3], int width,
-                                   int height, const char* text, CDgnScaleContext& sc,
-                                   const double matrix[9]) {
+                                   int height, const char* text, std::size_t bytes,
+                                   CDgnScaleContext& sc, const double matrix[9]) {
     float sx = 0, sy = 0;
     if (font == nullptr || text == nullptr || !FontScales(*font, width, height, &sx, &sy))
         return E_FAIL;
@@ -140,13 +140,15 @@ HRESULT CDgnParser::DrawFontString(DgnFontRecord* font, const double origin[3], 
     if (!font->vectorsLoaded && !file.Open(fontPath)) return E_FAIL;
 
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const bool wide = p[0] == kWideMarker0 && p[1] == kWideMarker1;
+    const unsigned char* end = p + bytes;
+    const bool wide = bytes >= 2 && p[0] == kWideMarker0 && p[1] == kWideMarker1;
     if (wide) p += 2;
+    const std::ptrdiff_t step = wide ? 2 : 1;
     std::int64_t px = 0; // the pen, in font units
-    for (;;) {
+    while (end - p >= step) {
         const unsigned code = wide ? p[0] | p[1] << 8 : p[0];
         if (code == 0) break;
-        p += wide ? 2 : 1;
+        p += step;
         int g = FindGlyph(*font, code);
         if (g < 0) {
             if (code == ' ') {

@@ -3,6 +3,8 @@
 // hostile files, all from fonts the test kit's writer makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,16 +68,15 @@ struct FontRun {
     }
     explicit FontRun(const FontResource& font) : FontRun(font.ToBytes()) {}
 
-    // The primitives a text draws. The text gets the two zero bytes the text decoders
-    // end their buffers with, which also end a 16-bit text.
+    // The primitives a text draws, given with its byte count as the text decoders give
+    // theirs.
     Calls Draw(const std::string& text, int font = 1, double width = 100, double height = 100,
                const double* matrix = nullptr) {
         static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         const double origin[3] = {1000, 2000, 300};
-        const std::string buffer = text + std::string(2, '\0');
         const std::size_t before = cb.Calls().size();
         EXPECT_EQ(parser.DrawStrokeText(sc, origin, matrix ? matrix : identity, width, height, font,
-                                        buffer.data()),
+                                        text.c_str(), text.size()),
                   0);
         Calls drawn;
         for (std::size_t i = before; i < cb.Calls().size(); ++i)
@@ -282,6 +283,23 @@ TEST(FontResource, SixteenBitText) {
                     "DrawPolygon 101 3 1200,2000 1205,2005 1200,2005"}));
     // Without the marker the same bytes are 8-bit characters: 0x2D and 0x4E have no glyph.
     EXPECT_EQ(r.Draw(std::string("\x2D\x4E\x41", 3)), Calls{});
+    // Codes with a zero byte, to the end of the count or a zero code; an odd byte is no code.
+    EXPECT_EQ(r.Draw(std::string("\xFF\xFD\x41\x00\x41\x00\x00\x00\x41\x00", 10)),
+              Join(kA, kAAt120));
+    EXPECT_EQ(r.Draw(std::string("\xFF\xFD\x41\x00\x41", 5)), kA);
+
+    // A NUL-terminated text is read no further than its NUL, which may end a code: the
+    // buffers below hold exactly the text, so the sanitizers see any read past them.
+    const double origin[3] = {1000, 2000, 300};
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (const std::string& text :
+         {std::string("\xFF\xFD\x41", 4), std::string("\xFF\xFD", 3), std::string("\xFF", 2)}) {
+        std::unique_ptr<char[]> exact(new char[text.size()]);
+        std::copy(text.begin(), text.end(), exact.get());
+        r.cb.ClearCalls();
+        r.parser.DrawStrokeText(r.sc, origin, identity, 100, 100, 1, exact.get());
+        EXPECT_EQ(r.cb.CallsStartingWith("Draw"), text.size() == 4 ? kA : Calls{});
+    }
 }
 
 int Opens(const dgntest::RecordingCallback& cb) {
@@ -469,7 +487,7 @@ TEST(FontResource, ShortAndFailingReads) {
         cb.BeginBlock(&sc.block, 1, "Master", nullptr);
         const double origin[3] = {1000, 2000, 0};
         const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        EXPECT_EQ(parser.DrawFontString(font, origin, 100, 100, "A", sc, identity), S_OK);
+        EXPECT_EQ(parser.DrawFontString(font, origin, 100, 100, "A", 1, sc, identity), S_OK);
         EXPECT_EQ(cb.CallsStartingWith("Draw"), c.drawn) << c.name;
     }
 }
