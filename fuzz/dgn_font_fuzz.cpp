@@ -11,8 +11,8 @@
 namespace {
 
 const char kText[] = "AB z?1 -";
-// A 16-bit text ends in a zero word, as the text decoders' buffers do.
-const char kWideText[] = "\xFF\xFD\x41\x00\x2D\x4E\x20\x00\x00\x00";
+// A 16-bit text, given with its byte count as the text decoders give theirs.
+const char kWideText[] = "\xFF\xFD\x41\x00\x2D\x4E\x20\x00\x3F\x00";
 
 } // namespace
 
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int numbers[] = {0, 1, 2, 3, options >> 2, 1000};
     for (int number : numbers) {
         parser->DrawStrokeText(sc, origin, matrix, 250.0, 400.0, number, kText);
-        parser->DrawStrokeText(sc, origin, matrix, 250.0, 400.0, number, kWideText);
+        parser->DrawStrokeText(sc, origin, matrix, 250.0, 400.0, number, kWideText,
+                               sizeof kWideText - 1);
     }
     callback.EndBlock(sc.block);
     parser->FreeFonts();
