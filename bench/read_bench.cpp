@@ -166,6 +166,16 @@ BENCHMARK(BM_DimensionPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
+namespace {
+
+// The replaced operators below allocate with malloc, so they free with free. Out of line,
+// so the compiler does not see a free paired with an operator new and warn about it.
+[[gnu::noinline]] void ReleaseBlock(void* p) noexcept {
+    std::free(p);
+}
+
+} // namespace
+
 // Counts every heap allocation of the process, so a pass that allocates per element shows.
 void* operator new(std::size_t size) {
     ++g_allocations;
@@ -183,16 +193,16 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 
 BENCHMARK_MAIN();
