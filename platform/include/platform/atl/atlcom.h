@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     virtual HINSTANCE GetResourceInstance() const { return nullptr; }
     virtual HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister,
                                                const _ATL_REGMAP_ENTRY* pMapEntries = nullptr) = 0;
+
+    // Copies lp with every single quote doubled (vnplat::EscapeSingleQuote).
+    static bool EscapeSingleQuote(LPOLESTR lpDest, std::size_t destSizeInChars,
+                                  LPCOLESTR lp) noexcept {
+        return vnplat::EscapeSingleQuote(lpDest, destSizeInChars, lp);
+    }
 
 protected:
     std::atomic<LONG> m_nLockCnt{0};
