@@ -46,6 +46,19 @@ constexpr int GWLP_USERDATA = -21;
 // --- Dialog templates as data (dialog units).
 enum class DialogControlKind { Edit, AutoCheckBox, PushButton, GroupBox, Static, ComboBox };
 
+// Window and control styles a template records (the model keeps them; it draws nothing).
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD DS_SETFONT = 0x0040;
+constexpr DWORD DS_CONTROL = 0x0400;
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_GROUPBOX = 0x0007;
+constexpr DWORD SS_LEFT = 0x0000;
+
 struct DialogControlTemplate {
     UINT id;
     DialogControlKind kind;
