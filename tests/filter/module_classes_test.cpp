@@ -2,9 +2,13 @@
 // by which it may be unloaded, aggregation, and unloading and loading again.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "dgn_builder.h"
 #include "export_guids.h"
 #include "host/filter_interfaces.h"
 #include "module_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -182,6 +186,43 @@ TEST_F(ModuleThroughTheRegistry, UnloadsAndLoadsAgainInOneProcess) {
         EXPECT_FALSE(IsLoaded(path)) << "round " << round;
     }
     ASSERT_EQ(vnplat::RegisterServerModule(Wide(path).c_str(), TRUE), S_OK);
+}
+
+TEST_F(ModuleThroughTheRegistry, AHostOpensADesignThroughItsFilterList) {
+    ASSERT_EQ(vnplat::RegisterServerModule(Wide(ModulePath()).c_str()), S_OK);
+    dgntest::Design design;
+    design.Add(dgntest::DesignHeader(dgntest::HeaderOptions{}));
+    design.Add(dgntest::Line2D({0, 0}, {100, 50}));
+    const std::string path = dgntest::ProcessTempDir() + "PLAN.DGN";
+    {
+        const std::vector<std::uint8_t> bytes = design.ToBytes();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    {
+        CComPtr<IVnFilters> filters;
+        ASSERT_EQ(vnhost::CreateFilterList(&filters), S_OK);
+        CComBSTR progId;
+        ASSERT_EQ(filters->FindFilter(CComBSTR(u"C:\\designs\\plan.dgn"), &progId), S_OK);
+        EXPECT_TRUE(progId == u"VnFilter_DGN.VnFilterDGN");
+
+        CComPtr<IVnDocument> document;
+        ASSERT_EQ(vnhost::CreateDocument(&document), S_OK);
+        ASSERT_EQ(document->Open(CComVariant(path.c_str()), filters), S_OK);
+        EXPECT_TRUE(IsLoaded(ModulePath()));
+        CComPtr<IDispatch> contents, node;
+        ASSERT_EQ(document->GetChild(CComVariant(u"Contents"), nullptr, nullptr, &contents), S_OK);
+        ASSERT_EQ(CComQIPtr<IVnContents>(contents)->GetNode(CComVariant(), VARIANT_TRUE, &node),
+                  S_OK);
+        EXPECT_NE(vnhost::PrintTree(node).find("AppendLine(0, 0, 100, 50)"), std::string::npos)
+            << vnhost::PrintTree(node);
+        EXPECT_EQ(document->Close(), S_OK);
+    }
+    std::remove(path.c_str());
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(IsLoaded(ModulePath()));
+    ASSERT_EQ(vnplat::RegisterServerModule(Wide(ModulePath()).c_str(), TRUE), S_OK);
 }
 
 } // namespace
