@@ -20,6 +20,19 @@ protected:
     }
 };
 
+// What unregistering the module leaves of what it wrote: the keys that other classes and filters
+// live under.
+const RegistryTable kLeftAfterUnregistering = {
+    {"HKEY_CLASSES_ROOT", {}},
+    {"HKEY_CLASSES_ROOT\\CLSID", {}},
+    {"HKEY_CLASSES_ROOT\\Interface", {}},
+    {"HKEY_CLASSES_ROOT\\TypeLib", {}},
+    {"HKEY_LOCAL_MACHINE", {}},
+    {"HKEY_LOCAL_MACHINE\\Software", {}},
+    {"HKEY_LOCAL_MACHINE\\Software\\Marvolt", {}},
+    {"HKEY_LOCAL_MACHINE\\Software\\Marvolt\\VnFilters", {"@=s:\"Marvolt COM Filters\""}},
+};
+
 // What registering the module at `module` writes into an empty registry, as a table.
 RegistryTable WrittenTree(const std::string& module, const std::string& version) {
     const std::string lib = GuidText(LIBID_VNFILTER_DGNLib);
@@ -106,31 +119,9 @@ RegistryTable WrittenTree(const std::string& module, const std::string& version)
         t[key + "\\TypeLib"] = {"@=s:\"" + lib + "\"", "\"Version\"=s:\"1.0\""};
     }
     // The keys on the way, and those that stay.
-    for (const RegistryTable::value_type& kept : RegistryTable{
-             {"HKEY_CLASSES_ROOT", {}},
-             {"HKEY_CLASSES_ROOT\\CLSID", {}},
-             {"HKEY_CLASSES_ROOT\\Interface", {}},
-             {"HKEY_CLASSES_ROOT\\TypeLib", {}},
-             {"HKEY_LOCAL_MACHINE", {}},
-             {"HKEY_LOCAL_MACHINE\\Software", {}},
-             {"HKEY_LOCAL_MACHINE\\Software\\Marvolt", {}},
-             {"HKEY_LOCAL_MACHINE\\Software\\Marvolt\\VnFilters", {"@=s:\"Marvolt COM Filters\""}},
-         })
-        t.insert(kept);
+    t.insert(kLeftAfterUnregistering.begin(), kLeftAfterUnregistering.end());
     return t;
 }
-
-// What unregistering leaves of it: the keys that other classes and filters live under.
-const RegistryTable kLeftAfterUnregistering = {
-    {"HKEY_CLASSES_ROOT", {}},
-    {"HKEY_CLASSES_ROOT\\CLSID", {}},
-    {"HKEY_CLASSES_ROOT\\Interface", {}},
-    {"HKEY_CLASSES_ROOT\\TypeLib", {}},
-    {"HKEY_LOCAL_MACHINE", {}},
-    {"HKEY_LOCAL_MACHINE\\Software", {}},
-    {"HKEY_LOCAL_MACHINE\\Software\\Marvolt", {}},
-    {"HKEY_LOCAL_MACHINE\\Software\\Marvolt\\VnFilters", {"@=s:\"Marvolt COM Filters\""}},
-};
 
 TEST_F(Registration, WritesTheClassesTheFilterListAndTheTypeLibraryAndRemovesThem) {
     const LoadedModule module;

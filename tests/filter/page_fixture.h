@@ -1,6 +1,6 @@
-// Tests of a setup page in the headless dialog model: a property sheet's frame window, a
-// page site that records the page's status changes, and an IVnSetup object whose answers a
-// test chooses, for pages whose filter misbehaves.
+// Tests of a setup page in the headless dialog model: a property sheet's frame window, the
+// recording page site, and an IVnSetup object whose answers a test chooses, for pages whose
+// filter misbehaves.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "host/filter_interfaces.h"
 #include "platform/atl/atlctl.h"
 #include "platform/codepage.h"
+#include "recording_page_site.h"
 
 // The frame dialog a property sheet shows its pages in.
 class SheetFrame {
@@ -26,28 +27,6 @@ public:
     // The page dialog shown in the frame; null when there is none.
     HWND Page() const { return GetWindow(hwnd, GW_CHILD); }
     HWND hwnd;
-};
-
-class RecordingSite final : public IPropertyPageSite {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-        AddRef();
-        *ppv = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT OnStatusChange(DWORD flags) override {
-        statuses.push_back(flags);
-        return S_OK;
-    }
-    HRESULT GetLocaleID(LCID*) override { return E_NOTIMPL; }
-    HRESULT GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-    ULONG refs = 1;
-    std::vector<DWORD> statuses;
 };
 
 // An IVnSetup whose ClassID, settings and PutSettings result a test sets. GetSettings

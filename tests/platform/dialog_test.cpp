@@ -2,6 +2,7 @@
 // its messages through the real handlers, and the scripted system dialogs.
 #include <gtest/gtest.h>
 
+#include "../kit/recording_page_site.h"
 #include "platform/atl/atlctl.h"
 
 namespace {
@@ -62,28 +63,6 @@ public:
     int inits = 0;
 };
 
-class Site final : public IPropertyPageSite {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-        AddRef();
-        *ppv = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT OnStatusChange(DWORD flags) override {
-        statuses.push_back(flags);
-        return S_OK;
-    }
-    HRESULT GetLocaleID(LCID*) override { return E_NOTIMPL; }
-    HRESULT GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-    ULONG refs = 1;
-    std::vector<DWORD> statuses;
-};
-
 class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,7 +91,7 @@ protected:
     }
     CComModule module;
     CComObject<CTestPage>* page_ = nullptr;
-    Site site;
+    RecordingSite site;
 };
 
 TEST_F(Dialogs, PageInfoComesFromTheStringsAndTheTemplate) {
