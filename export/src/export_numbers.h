@@ -14,6 +14,15 @@ inline std::int32_t ToDesignUnits(double v) {
     return static_cast<std::int32_t>(v);
 }
 
+// A host coordinate as design units, truncated toward zero; false (and `out` untouched)
+// when it is not finite or its truncation does not fit 32 bits. The sinks refuse such
+// coordinates instead of writing them; this is the one place they convert a double.
+inline bool ToDesignCoordinate(double v, std::int32_t* out) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+    *out = ToDesignUnits(v);
+    return true;
+}
+
 // A 32-bit value with its 16-bit halves exchanged; applying it twice gives the value back.
 inline std::uint32_t SwapWords(std::uint32_t v) {
     return (v << 16) | (v >> 16);

@@ -15,6 +15,8 @@
 #include "element_view.h"
 #include "scale_context.h"
 
+struct DgnDimensionPoint;
+
 // The element buffer of a pass: the first 4,096 words of the element in hand. Every word
 // past the element's end is zero, so no decoder can see a stale word of an earlier element.
 struct DgnElementBuffer {
@@ -52,7 +54,8 @@ public:
     // One element through its decoder: 0 or 1 when done or passed over, a negative
     // HRESULT to stop the pass.
     int DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& buffer, int words);
-    // End-of-pass steps: the pending hole group and the deferred dimensions.
+    // End-of-pass steps: the pending hole group, and the deferred dimensions drawn through
+    // the pass's own context (a nested pass that sets the queue aside flushes its own).
     HRESULT FlushHoleGroup(CDgnScaleContext& sc);
     void FlushDeferredDimensions(CDgnScaleContext& sc);
 
@@ -126,6 +129,40 @@ public:
     HRESULT LoadFont(int fontNumber, DgnFontRecord** record);
     HRESULT DrawFontString(DgnFontRecord* record, const double origin[3], int width, int height,
                            const char* text, CDgnScaleContext& sc, const double matrix[9]);
+
+    // --- Dimensions (the renderer in dimension/) ------------------------------------------
+    // A type-33 element drawn by its kind through sc, with its rotation matrix M; 0 when
+    // dimensions are hidden or the kind has no drawer, else the drawer's 0 or 1.
+    int DrawDimensionElement(CDgnScaleContext& sc, const DgnElementView& e);
+    // 1 with the point's coordinates, 0 when an associative point cannot be resolved yet.
+    int ResolveDimensionPoint(const DgnDimensionPoint& p, double q[3]) const;
+    // Queues a copy of the element for the flush: 1 queued (or dropped for want of memory),
+    // 0 when the queue is full.
+    int DeferDimension(const DgnElementView& e);
+    // The kind drawers: (element, scale context, M) -> 0 or 1.
+    int DrawLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawDimensionPending(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    // Texts: the format of an accuracy code, fractions, feet-inches, justification, and
+    // the optional blocks and string area (absent when outside the element).
+    static void GetAccuracyFormat(unsigned accuracy, char format[16]);
+    static int GetFractionGlyph(int c, int n);
+    static void FormatFraction(char* out, std::size_t size, double v, int c);
+    void FormatFeetInches(char* out, std::size_t size, double v, int c, bool dash) const;
+    static std::int32_t AlignDimensionText(int justification, const char* text, std::int32_t xl,
+                                           std::int32_t xr, std::int32_t w);
+    static int GetDimensionString(const DgnElementView& e, int offset, char* out, std::size_t size,
+                                  std::size_t* length = nullptr);
+    static int FindToleranceBlock(const DgnElementView& e, std::uint8_t out[32]);
+    static int FindSymbolFontBlock(const DgnElementView& e, std::uint8_t out[4]);
+    static int FindSymbolBlock(const DgnElementView& e, std::uint8_t out[8]);
+    // Segments and terminators in the model's design units, through the 3-D emitters.
+    static void DrawSegment(CDgnScaleContext& sc, double x1, double y1, double z1, double x2,
+                            double y2, double z2);
+    static void DrawArrowhead(CDgnScaleContext& sc, double x, double y, double z, double size,
+                              double angle, int style);
+    static void DrawStrokeTerminator(CDgnScaleContext& sc, double x, double y, double z,
+                                     double size, double angle);
+    static double Square(double x) { return x * x; }
 
     // --- 2-D element decoders ----------------------------------------------------------
     // Each takes the element in hand and answers 0, a negative HRESULT that stops the

@@ -66,6 +66,9 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     case DGN_TYPE_CONE:
         result = sc.is3D ? DecodeCone3D(sc, e) : 1; // cones exist only in 3-D models
         break;
+    case DGN_TYPE_DIMENSION:
+        result = DrawDimensionElement(sc, e);
+        break;
     default:
         result = DecodeElementPending(sc, e);
         break;
@@ -83,8 +86,6 @@ int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) {
 int CDgnParser::DrawReferenceFile(CDgnScaleContext&, const DgnElementView&) {
     return 1;
 }
-
-void CDgnParser::FlushDeferredDimensions(CDgnScaleContext&) {}
 
 // The font resource is not read yet: no file is usable and no font loads, so every text
 // is drawn in the built-in stroke font.
