@@ -1,6 +1,5 @@
 // The page base's exchange between a filter's settings and the dialog's controls.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "setup_page_impl.h"
