@@ -379,6 +379,12 @@ private:
                 lastX_ = x;
                 lastY_ = y;
             }
+            if (end - start == 1) { // a lone point shows as a dot
+                *d += "L";
+                Writer::AppendNumber(d, lastX_);
+                *d += " ";
+                Writer::AppendNumber(d, lastY_);
+            }
             if (outline_.closed && end > start) *d += "Z";
             start = end;
         }
