@@ -77,27 +77,49 @@ DrawCall PolyPolygon(const vnhost::Primitive& p) {
 } // namespace
 
 DrawCall DecodeCall(const vnhost::Primitive& p, bool block3D) {
+    // Every drawing call is "Append..."; the letter after the prefix narrows the names to
+    // compare with.
+    static const std::string kPrefix = "Append";
     const std::string& m = p.method;
-    if (m == "AppendLine") return Line(p, block3D);
-    if (m == "AppendPolygon") return Polygon(p, block3D);
-    if (m == "AppendLayer") return Fixed(Op::kLayer, p, 1);
-    if (m == "AppendDrawColor1" || m == "AppendDrawColor") return Fixed(Op::kDrawColor, p, 3);
-    if (m == "AppendLineStyle") return Fixed(Op::kLineStyle, p, 1);
-    if (m == "AppendPen") return Fixed(Op::kPen, p, 1);
-    if (m == "AppendLineWeight") return Fixed(Op::kLineWeight, p, 1);
-    if (m == "AppendFillColor1") return Fixed(Op::kFillColor, p, 3);
-    if (m == "AppendEllipse") {
-        DrawCall c = Fixed(Op::kEllipse, p, 6);
-        c.filled = c.op == Op::kEllipse && c.args[5] != 0;
-        return c;
+    if (m.size() <= kPrefix.size() || m.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+    switch (m[kPrefix.size()]) {
+    case 'L':
+        if (m == "AppendLine") return Line(p, block3D);
+        if (m == "AppendLayer") return Fixed(Op::kLayer, p, 1);
+        if (m == "AppendLineStyle") return Fixed(Op::kLineStyle, p, 1);
+        if (m == "AppendLineWeight") return Fixed(Op::kLineWeight, p, 1);
+        if (m == "AppendLineStipple") return Fixed(Op::kLineStipple, p, 2);
+        break;
+    case 'P':
+        if (m == "AppendPolygon") return Polygon(p, block3D);
+        if (m == "AppendPen") return Fixed(Op::kPen, p, 1);
+        if (m == "AppendPolyPolygon") return PolyPolygon(p);
+        break;
+    case 'D':
+        if (m == "AppendDrawColor1" || m == "AppendDrawColor") return Fixed(Op::kDrawColor, p, 3);
+        if (m == "AppendDrawColor3") return Fixed(Op::kDrawColorDefault, p, 0);
+        break;
+    case 'F':
+        if (m == "AppendFillColor1") return Fixed(Op::kFillColor, p, 3);
+        if (m == "AppendFillColor3") return Fixed(Op::kFillColorDefault, p, 0);
+        break;
+    case 'E':
+        if (m == "AppendEllipse") {
+            DrawCall c = Fixed(Op::kEllipse, p, 6);
+            c.filled = c.op == Op::kEllipse && c.args[5] != 0;
+            return c;
+        }
+        break;
+    case 'A':
+        if (m == "AppendArc3") return Fixed(Op::kArc, p, 7);
+        break;
+    case 'T':
+        if (m == "AppendTextElement") return Fixed(Op::kText, p, 7);
+        break;
+    default:
+        break;
     }
-    if (m == "AppendArc3") return Fixed(Op::kArc, p, 7);
-    if (m == "AppendPolyPolygon") return PolyPolygon(p);
-    if (m == "AppendTextElement") return Fixed(Op::kText, p, 7);
-    if (m == "AppendDrawColor3") return Fixed(Op::kDrawColorDefault, p, 0);
-    if (m == "AppendFillColor3") return Fixed(Op::kFillColorDefault, p, 0);
-    if (m == "AppendLineStipple") return Fixed(Op::kLineStipple, p, 2);
-    return DrawCall();
+    return {};
 }
 
 std::u16string TextOf(const vnhost::Primitive& p) {

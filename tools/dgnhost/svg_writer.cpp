@@ -267,6 +267,7 @@ public:
 private:
     bool Vectors(const NodeBlock& block) {
         pen_ = Pen();
+        strokeKnown_ = false;
         layer_ = -1;
         const bool is3D = block.kind == BlockKind::kVector3D;
         std::size_t seen = 0;
@@ -276,9 +277,11 @@ private:
             switch (c.op) {
             case Op::kDrawColor:
                 pen_.draw = Rgb(c.args);
+                strokeKnown_ = false;
                 break;
             case Op::kDrawColorDefault:
                 pen_.draw = kBlack;
+                strokeKnown_ = false;
                 break;
             case Op::kFillColor:
                 pen_.fill = Rgb(c.args);
@@ -288,13 +291,16 @@ private:
                 break;
             case Op::kPen:
                 pen_.weight = static_cast<long>(std::clamp(c.args[0], 0.0, 31.0));
+                strokeKnown_ = false;
                 break;
             case Op::kLineStyle:
                 pen_.style = static_cast<long>(c.args[0]);
+                strokeKnown_ = false;
                 break;
             case Op::kLineStipple:
                 pen_.factor = static_cast<long>(std::clamp(c.args[0], 1.0, 256.0));
                 pen_.stipple = static_cast<long>(c.args[1]);
+                strokeKnown_ = false;
                 break;
             case Op::kLayer:
                 Level(static_cast<long>(c.args[0]));
@@ -333,6 +339,15 @@ private:
 
     // Stroke attributes: colour (white and near-white drawn black, as on a plot), width
     // and dashes.
+    // Made again only when the pen has changed since.
+    const std::string& Stroke(bool is3D) {
+        if (!strokeKnown_) {
+            stroke_ = StrokeAttributes(is3D);
+            strokeKnown_ = true;
+        }
+        return stroke_;
+    }
+
     std::string StrokeAttributes(bool is3D) const {
         const std::uint32_t color = NearWhite(pen_.draw) ? kBlack : pen_.draw;
         const double width = std::max(0.5, (pen_.weight + 1) * strokeScale_);
@@ -395,12 +410,13 @@ private:
 
     void Shape(bool is3D) {
         OpenLevel();
-        const std::string stroke = StrokeAttributes(is3D);
+        const std::string& stroke = Stroke(is3D);
         if (outline_.filled) {
             // A filled area is filled with the fill colour (a 3-D block has none: its draw
             // colour) and outlined with the pen, rings inside rings left open (even-odd).
             FlushStrokes();
-            std::string d;
+            std::string& d = filledPath_;
+            d.clear();
             PathData(&d, false);
             const std::uint32_t fill = is3D ? pen_.draw : pen_.fill;
             out_ << "<path d=\"" << d << "\" fill=\"" << ColorText(fill) << "\""
@@ -450,7 +466,10 @@ private:
     std::map<long, std::string> levelNames_;
     double strokeScale_;
     Pen pen_;
+    std::string stroke_; // the attributes of the pen's stroke
+    bool strokeKnown_ = false;
     Outline outline_;
+    std::string filledPath_;
     bool inLevel_ = false;
     long layer_ = -1;     // the host's current layer
     long openLayer_ = -1; // the layer of the group open now
