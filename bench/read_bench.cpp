@@ -1,5 +1,6 @@
-// One master pass over a generated design of 1,000,000 elements of mixed kinds, held in
-// memory. Reports bytes and elements per second and the heap allocations of the pass.
+// Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
+// and 300,000 elements of which two in three are linear dimensions. Each reports bytes
+// and elements (dimensions) per second and the heap allocations of the pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -47,8 +48,9 @@ std::vector<std::uint8_t> MixedDesign(int elements) {
     return d.PadToBlock().ToBytes();
 }
 
-void BM_MasterPass(benchmark::State& state) {
-    static const std::vector<std::uint8_t> design = MixedDesign(1000000);
+// Master passes over `design` until the benchmark has its time; `items` elements a pass.
+void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
+               std::int64_t items) {
     long long allocations = 0;
     std::uint64_t primitives = 0;
     for (auto _ : state) {
@@ -65,11 +67,68 @@ void BM_MasterPass(benchmark::State& state) {
         if (hr != S_OK) state.SkipWithError("the pass failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * design.size()));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000000);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * items);
     state.counters["allocations_per_pass"] = static_cast<double>(allocations);
     state.counters["primitives_per_pass"] = static_cast<double>(primitives);
 }
+
+void BM_MasterPass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> design = MixedDesign(1000000);
+    RunPasses(state, design, 1000000);
+}
 BENCHMARK(BM_MasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Linear dimensions: a line with an association ID, a dimension measuring it through an
+// associative point, and a three-point chain of plain points with a tolerance, repeated;
+// 100 of the associative ones wait for their line and are drawn at the end of the pass.
+std::vector<std::uint8_t> DimensionDesign(int groups) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    DimensionSpec chain;
+    chain.points = {PlainPoint(0, 0, 0, 500), PlainPoint(1000, 200, 0, 100),
+                    PlainPoint(2500, 100, 0, 200)};
+    chain.textWidth = chain.textHeight = 40;
+    chain.witnessOffset = 20;
+    chain.witnessExtension = 50;
+    chain.minLeader = 30;
+    chain.terminatorSize = 25;
+    chain.accuracy = 0x82;
+    chain.flags = 0x0080;
+    chain.blocks = {ToleranceBlock(30, 30, 5, 10, 0)};
+    const std::vector<std::uint8_t> chainBytes = Dimension(chain).Level(2).ToBytes();
+    for (int i = 0; i < groups; ++i) {
+        const auto id = static_cast<std::uint32_t>(i + 1);
+        DimensionSpec measure = chain;
+        measure.points = {PlainPoint(0, 0, 0, -300), AssocPoint(id, 1, 1)};
+        const Element line =
+            Line2D({0, 0}, {1000 + i % 100, 0}).Level(1).Linkage(AssocIdLinkage(id));
+        if (i % 1000 == 0) {
+            d.Add(Dimension(measure).Level(2)).Add(line); // waits for its line
+        } else {
+            d.Add(line).Add(Dimension(measure).Level(2));
+        }
+        d.AddRaw(chainBytes);
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_DimensionPass(benchmark::State& state) {
+    constexpr int kGroups = 100000;
+    static const std::vector<std::uint8_t> design = DimensionDesign(kGroups);
+    RunPasses(state, design, 2 * kGroups); // the dimensions of a pass
+}
+BENCHMARK(BM_DimensionPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+namespace {
+
+// The replaced operators below allocate with malloc, so they free with free. Out of line,
+// so the compiler does not see a free paired with an operator new and warn about it.
+[[gnu::noinline]] void ReleaseBlock(void* p) noexcept {
+    std::free(p);
+}
 
 } // namespace
 
@@ -90,16 +149,16 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    ReleaseBlock(p);
 }
 
 BENCHMARK_MAIN();

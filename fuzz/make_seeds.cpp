@@ -116,6 +116,64 @@ int main(int argc, char** argv) {
                 .Linkage(FillColorLinkage(1)));
     Write(dir, "far-coordinates-sum-2d.dgn", far.PadToBlock());
 
+    // Dimensions: linear chains with every text form, tolerances and limits, terminators
+    // of each kind, associative points resolved at once and at the end of the pass, and
+    // elements of the other kinds with their optional blocks.
+    Design dims = With(false);
+    dims.Add(Line2D({0, 0}, {1000, 0}).Level(1).Linkage(AssocIdLinkage(11)));
+    dims.Add(Arc2D(500, 500, 200, 100, 30, 120).Level(1).Linkage(AssocIdLinkage(12)));
+    DimensionSpec linear;
+    linear.points = {PlainPoint(0, 0, 0, 500), AssocPoint(11, 1, 1), AssocPoint(13, 6, 1073741824),
+                     AssocPoint(12, 3, 0, 2)};
+    linear.points[1].offset = 200;
+    linear.textWidth = linear.textHeight = 30;
+    linear.witnessOffset = 20;
+    linear.witnessExtension = 40;
+    linear.textLift = 10;
+    linear.textMargin = 6;
+    linear.minLeader = 60;
+    linear.terminatorSize = 25;
+    linear.accuracy = 0x84;
+    linear.flags = 0x0080 | 0x4000;
+    linear.flags2 = 0x0004;
+    linear.terminatorFlags = 0x1000 | 2u << 6;
+    linear.textFlags = 0x0020;
+    linear.textColor = 3;
+    linear.points[1].stringOffset = linear.AddString("DIA *MM");
+    linear.points[1].flags |= 0x0100;
+    linear.blocks = {ToleranceBlock(20, 20, 5, 10, 1), SymbolBlock('X'), SymbolFontBlock('Y', 2)};
+    dims.Add(Dimension(linear).Level(2).Symbology(4));
+    DimensionSpec limits = linear;
+    limits.flags = 0x0180 | 0x0001 | 0x8000;
+    limits.points[1].flags |= 0x0200;
+    limits.AddString("LOW");
+    limits.rotation = {0, -2147483647, 2147483647, 0};
+    dims.Add(Dimension(limits).Level(2));
+    DimensionSpec fraction = linear;
+    fraction.kind = 2;
+    fraction.accuracy = 8;
+    fraction.flags = 0x0800;
+    fraction.unitFlags = 0x00E0;
+    fraction.points[1].flags = 0x0011;
+    fraction.rotation = {1518500250, -1518500250, 1518500250, 1518500250};
+    dims.Add(Dimension(fraction).Level(3));
+    for (const std::uint8_t kind : {3, 4, 5, 9, 11, 12, 15, 16, 17, 18, 19, 53}) {
+        DimensionSpec other = linear;
+        other.kind = kind;
+        other.points[2] = PlainPoint(300, 900, 0, 100);
+        dims.Add(Dimension(other).Level(4));
+    }
+    dims.Add(Line2D({0, 1000}, {1000, 1000}).Level(1).Linkage(AssocIdLinkage(13)));
+    Write(dir, "dimensions-2d.dgn", dims);
+
+    Design dims3D = With(true);
+    dims3D.Add(Line3D({0, 0, 0}, {1000, 0, 50}).Level(1).Linkage(AssocIdLinkage(21)));
+    DimensionSpec turned = linear;
+    turned.rotation = {1, -1, 2, 3};
+    turned.points = {PlainPoint(0, 0, 10, -400), AssocPoint(21, 1, 1), PlainPoint(1500, 800, 90)};
+    dims3D.Add(Dimension(turned).Level(2));
+    Write(dir, "dimensions-3d.dgn", dims3D);
+
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);
     return 0;

@@ -4,10 +4,11 @@
 # the given number of seconds (default 60). Any finding fails the run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh || exit 1
 seconds=${1:-60}
 dir=build-fuzz
 CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDGN_BUILD_FUZZ=ON -DDGN_SANITIZE=ON -DDGN_BUILD_TESTS=OFF >/dev/null || exit 1
+    -DDGN_BUILD_FUZZ=ON -DDGN_SANITIZE=ON -DDGN_BUILD_TESTS=OFF -DDGN_WERROR=ON >/dev/null || exit 1
 cmake --build "$dir" -j "$(nproc)" >/dev/null || exit 1
 
 corpus=$dir/corpus

@@ -19,6 +19,12 @@ void SetHostLineStyle(DrawingState& state, std::int32_t hostStyle) {
     state.lineStyle = hostStyle >= 0 && hostStyle < 5 ? kStyles[hostStyle] : 0;
 }
 
+void SetHostLayer(DrawingState& state, std::int32_t layer) {
+    if (layer < kLowestLevel - 1) layer = kLowestLevel - 1;
+    if (layer > kHighestLevel - 1) layer = kHighestLevel - 1;
+    state.level = layer + 1;
+}
+
 void ElementBuffer::Start(int type, std::size_t wordsToFollow) {
     assert(wordsToFollow + 2 <= kMaxWords);
     words_ = wordsToFollow + 2;
@@ -73,7 +79,7 @@ void FinishElementHeader(ElementBuffer& element, const DrawingState& state) {
     element.SetUInt32(kWordRange + 8, OffsetBinary(r.yHigh));
     element.SetUInt32(kWordRange + 10, 0xFFFFFFFFu); // z high: the top of the axis
     const auto word0 =
-        static_cast<std::uint16_t>((element.Word(0) & ~0x3Fu) | (state.level & 0x3F));
+        static_cast<std::uint16_t>((element.Word(0) & ~kLevelMask) | (state.level & kLevelMask));
     element.SetWord(0, word0);
 }
 

@@ -9,25 +9,39 @@
 namespace vnexport {
 
 // Element types the export writes.
+constexpr int kTypeCellHeader = 2;
 constexpr int kTypeLine = 3;
 constexpr int kTypeLineString = 4;
 constexpr int kTypeShape = 6;
+constexpr int kTypeComplexShape = 14;
+
+// Word 0: the level in bits 0-5, the complex bit marking a component of a cell or a
+// complex element.
+constexpr std::uint16_t kLevelMask = 0x3F;
+constexpr std::uint16_t kComplexBit = 0x80;
 
 // Header words (offsets in words from the start of an element).
 constexpr std::size_t kWordRange = 2;
 constexpr std::size_t kWordGraphicGroup = 14;
-constexpr std::size_t kWordAttributeIndex = 15;
+constexpr std::size_t kWordAttributeIndex = 15; // linkages start this many words after word 16
 constexpr std::size_t kWordProperties = 16;
 constexpr std::size_t kWordSymbology = 17;
 constexpr std::size_t kWordBody = 18;
 
-// Properties bits: new and modified (always set), user-data linkages present.
+// Properties bits: new and modified (always set), user-data linkages present, and the
+// hole bit of a closed element that cuts a hole into the area of its group.
 constexpr std::uint16_t kPropertiesNewModified = 0x0600;
 constexpr std::uint16_t kPropertiesLinkage = 0x0800;
+constexpr std::uint16_t kPropertiesHole = 0x8000;
 
-// The drawing state of a vector sink: written into every element's header.
+// Design levels run from 1 to 63; the host's layers from 0, one below them.
+constexpr std::int32_t kLowestLevel = 1;
+constexpr std::int32_t kHighestLevel = 63;
+
+// The drawing state of a vector sink: written into every element's header. The level
+// starts on the level of the host's first layer.
 struct DrawingState {
-    std::int32_t level = 0;
+    std::int32_t level = kLowestLevel;
     std::int32_t colorIndex = 0;
     std::int32_t lineStyle = 0;
     std::int32_t lineWeight = 0;
@@ -37,6 +51,9 @@ struct DrawingState {
 // of each component, and a host line style (0-4) as a design-file style (others solid).
 void SetColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green, std::int32_t blue);
 void SetHostLineStyle(DrawingState& state, std::int32_t hostStyle);
+// The level of host layer `layer`: layer + 1 for layers 0-62 (the import hands the host
+// level - 1), other layers clamped to the lowest or the highest level.
+void SetHostLayer(DrawingState& state, std::int32_t layer);
 
 // The extent of an element's points while they are stored, as plain signed values.
 struct ElementRange {

@@ -8,80 +8,79 @@ namespace vnexport {
 namespace {
 
 // The fill-colour linkage: 8 words, user ID 0x0041, then the colour index.
-constexpr std::size_t kFillLinkageWords = 8;
 constexpr std::uint16_t kFillLinkage[kFillLinkageWords] = {0x1007, 0x0041, 0x0802, 0x0001,
                                                            0,      0,      0,      0};
+constexpr std::size_t kFillLinkageColorWord = 4;
 constexpr std::size_t kWordVertexCount = kWordBody;
 constexpr std::size_t kWordVertices = kWordBody + 1;
 
-static_assert(kWordVertices + 4 * (kMaxShapePoints + 1) + kFillLinkageWords <=
+// Complex shape header: the words of its components and their number, then the attribute
+// words from word 20.
+constexpr std::size_t kWordComponentWords = kWordBody;
+constexpr std::size_t kWordComponentCount = kWordBody + 1;
+constexpr std::size_t kWordComplexAttributes = 20;
+
+// Cell header (2-D): its length after the first 19 words, name, class bitmap, the levels
+// of its components (one bit per level from word 22), the components' range about the
+// origin, the transformation and the origin.
+constexpr std::size_t kWordCellLength = kWordBody;
+constexpr std::size_t kWordCellClasses = 21;
+constexpr std::size_t kWordCellLevels = 22;
+constexpr std::size_t kWordCellRange = 26;
+constexpr std::size_t kWordCellTransform = 34;
+constexpr std::size_t kWordCellOrigin = 42;
+constexpr std::uint16_t kCellPrimaryClass = 1;
+// A transformation entry of 1, as unturned, unscaled cells carry it.
+constexpr std::int32_t kCellUnitScale = 214748;
+
+// The words that follow the first 19 of a header, over which word 18 of cells and complex
+// headers counts.
+constexpr std::size_t kCountedFromWord = 19;
+
+static_assert(kWordVertices + kWordsPerVertex * (kMaxShapePoints + 1) + kFillLinkageWords <=
                   ElementBuffer::kMaxWords,
               "the longest shape fits the element buffer");
-static_assert(kWordVertices + 4 * kMaxLineStringPoints <= ElementBuffer::kMaxWords,
+static_assert(kWordVertices + kWordsPerVertex * kMaxLineStringPoints <= ElementBuffer::kMaxWords,
               "the longest line string fits the element buffer");
+static_assert(kCellHeaderWords <= ElementBuffer::kMaxWords &&
+                  kComplexHeaderWords + kFillLinkageWords <= ElementBuffer::kMaxWords,
+              "the headers fit the element buffer");
 
 void StoreVertex(ElementBuffer& e, std::size_t i, DesignPoint p) {
-    e.SetInt32(kWordVertices + 4 * i, p.x);
-    e.SetInt32(kWordVertices + 4 * i + 2, p.y);
+    e.SetInt32(kWordVertices + kWordsPerVertex * i, p.x);
+    e.SetInt32(kWordVertices + kWordsPerVertex * i + 2, p.y);
     ExtendRange(e, p.x, p.y);
 }
 
-HRESULT WriteLineString(OutputStream& out, const DrawingState& state, const PointSource& points,
-                        std::size_t first, std::size_t n) {
-    ElementBuffer e;
-    e.Start(kTypeLineString, 4 * n + 17);
-    e.SetWord(kWordVertexCount, static_cast<std::uint16_t>(n));
-    for (std::size_t i = 0; i < n; ++i)
-        StoreVertex(e, i, points.At(first + i));
+void StoreFillLinkage(ElementBuffer& e, std::size_t word, const DrawingState& state) {
+    for (std::size_t i = 0; i < kFillLinkageWords; ++i)
+        e.SetWord(word + i, kFillLinkage[i]);
+    e.SetWord(word + kFillLinkageColorWord, static_cast<std::uint16_t>(state.colorIndex & 0xFF));
+}
+
+// The range, level and symbology every element takes; components carry the complex bit.
+HRESULT Finish(OutputStream& out, ElementBuffer& e, const DrawingState& state, bool component) {
     FinishElementHeader(e, state);
     SetSymbology(e, state);
+    if (component) e.SetWord(0, static_cast<std::uint16_t>(e.Word(0) | kComplexBit));
     return out.Write(e.Bytes(), e.ByteCount());
 }
 
-HRESULT WriteShape(OutputStream& out, const DrawingState& state, const PointSource& points,
-                   std::size_t first, std::size_t n) {
-    const std::size_t vertices = n + 1;
-    ElementBuffer e;
-    e.Start(kTypeShape, 4 * vertices + 17 + kFillLinkageWords);
-    e.SetWord(kWordAttributeIndex, static_cast<std::uint16_t>(4 * vertices + 3));
-    e.SetWord(kWordProperties, kPropertiesLinkage);
-    e.SetWord(kWordVertexCount, static_cast<std::uint16_t>(vertices));
-    for (std::size_t i = 0; i < n; ++i)
-        StoreVertex(e, i, points.At(first + i));
-    StoreVertex(e, n, points.At(first));
-    const std::size_t linkage = kWordVertices + 4 * vertices;
-    for (std::size_t i = 0; i < kFillLinkageWords; ++i)
-        e.SetWord(linkage + i, kFillLinkage[i]);
-    e.SetWord(linkage + 4, static_cast<std::uint16_t>(state.colorIndex & 0xFF));
-    FinishElementHeader(e, state);
-    SetSymbology(e, state);
-    return out.Write(e.Bytes(), e.ByteCount());
+std::uint16_t AreaProperties(AreaRole role) {
+    return static_cast<std::uint16_t>((role.filled ? kPropertiesLinkage : 0) |
+                                      (role.hole ? kPropertiesHole : 0));
+}
+
+// A value that fits 16 bits, held at 0xFFFF otherwise (the callers check their lengths).
+std::uint16_t Word16(std::size_t v) {
+    return static_cast<std::uint16_t>(std::min<std::size_t>(v, 0xFFFF));
+}
+
+std::int32_t Clamped32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
-
-HRESULT CheckPolygon(std::int32_t count, const void* points) {
-    RETURN_HR_IF(E_INVALIDARG, count < 0 || count > kMaxPolygonPoints);
-    if (count == 0) return S_OK;
-    RETURN_HR_IF_NULL(E_POINTER, points);
-    return S_OK;
-}
-
-HRESULT CheckRings(std::int32_t rings, const std::int32_t* pointsPerRing, const void* points,
-                   std::int64_t* total) {
-    *total = 0;
-    RETURN_HR_IF(E_INVALIDARG, rings < 0);
-    if (rings == 0) return S_OK;
-    RETURN_HR_IF_NULL(E_POINTER, pointsPerRing);
-    for (std::int32_t i = 0; i < rings; ++i) {
-        RETURN_HR_IF(E_INVALIDARG, pointsPerRing[i] < 0);
-        *total += pointsPerRing[i];
-        RETURN_HR_IF(E_INVALIDARG, *total > kMaxPolygonPoints);
-    }
-    if (*total == 0) return S_OK;
-    RETURN_HR_IF_NULL(E_POINTER, points);
-    return S_OK;
-}
 
 HRESULT WriteLine(OutputStream& out, const DrawingState& state, DesignPoint a, DesignPoint b) {
     ElementBuffer e;
@@ -96,24 +95,76 @@ HRESULT WriteLine(OutputStream& out, const DrawingState& state, DesignPoint a, D
     return out.Write(e.Bytes(), e.ByteCount());
 }
 
-HRESULT WritePolygon(OutputStream& out, const DrawingState& state, const PointSource& points,
-                     bool filled) {
-    const std::size_t count = points.Count();
-    std::size_t first = 0;
-    while (first < count) {
-        if (filled) {
-            const std::size_t n = std::min(kMaxShapePoints, count - first);
-            RETURN_IF_FAILED(WriteShape(out, state, points, first, n));
-            first += n;
-        } else {
-            const std::size_t n = std::min(kMaxLineStringPoints, count - first);
-            RETURN_IF_FAILED(WriteLineString(out, state, points, first, n));
-            // The next line string starts at this one's last point.
-            if (first + n >= count) break;
-            first += n - 1;
-        }
-    }
-    return S_OK;
+HRESULT WriteLineString(OutputStream& out, const DrawingState& state, const PointSource& points,
+                        std::size_t first, std::size_t n, bool component) {
+    ElementBuffer e;
+    e.Start(kTypeLineString, kLineStringBaseWords - 2 + kWordsPerVertex * n);
+    e.SetWord(kWordVertexCount, static_cast<std::uint16_t>(n));
+    for (std::size_t i = 0; i < n; ++i)
+        StoreVertex(e, i, points.At(first + i));
+    return Finish(out, e, state, component);
+}
+
+HRESULT WriteShape(OutputStream& out, const DrawingState& state, const PointSource& points,
+                   std::size_t n, AreaRole role) {
+    const std::size_t vertices = n + 1;
+    const std::size_t linkage = kWordVertices + kWordsPerVertex * vertices;
+    ElementBuffer e;
+    e.Start(kTypeShape, linkage - 2 + (role.filled ? kFillLinkageWords : 0));
+    if (role.filled)
+        e.SetWord(kWordAttributeIndex, static_cast<std::uint16_t>(linkage - kWordProperties));
+    e.SetWord(kWordProperties, AreaProperties(role));
+    e.SetWord(kWordVertexCount, static_cast<std::uint16_t>(vertices));
+    for (std::size_t i = 0; i < n; ++i)
+        StoreVertex(e, i, points.At(i));
+    StoreVertex(e, n, points.At(0));
+    if (role.filled) StoreFillLinkage(e, linkage, state);
+    return Finish(out, e, state, role.component);
+}
+
+HRESULT WriteComplexShapeHeader(OutputStream& out, const DrawingState& state,
+                                const ElementRange& extent, std::size_t componentWords,
+                                std::size_t components, AreaRole role) {
+    const std::size_t words = kComplexHeaderWords + (role.filled ? kFillLinkageWords : 0);
+    ElementBuffer e;
+    e.Start(kTypeComplexShape, words - 2);
+    e.range = extent;
+    // The attribute words count as a linkage of four words, the fill linkage follows them.
+    e.SetWord(kWordAttributeIndex,
+              static_cast<std::uint16_t>(kWordComplexAttributes - kWordProperties));
+    e.SetWord(kWordProperties, AreaProperties(role));
+    e.SetWord(kWordComponentWords, Word16(words - kCountedFromWord + componentWords));
+    e.SetWord(kWordComponentCount, Word16(components));
+    if (role.filled) StoreFillLinkage(e, kComplexHeaderWords, state);
+    return Finish(out, e, state, role.component);
+}
+
+HRESULT WriteHoleCellHeader(OutputStream& out, const DrawingState& state,
+                            const ElementRange& extent, std::size_t componentWords) {
+    ElementBuffer e;
+    e.Start(kTypeCellHeader, kCellHeaderWords - 2);
+    e.range = extent;
+    e.SetWord(kWordProperties, kPropertiesHole);
+    e.SetWord(kWordCellLength, Word16(kCellHeaderWords - kCountedFromWord + componentWords));
+    e.SetWord(kWordCellClasses, kCellPrimaryClass);
+    const int level = (state.level & kLevelMask) - 1;
+    if (level >= 0)
+        e.SetWord(kWordCellLevels + static_cast<std::size_t>(level / 16),
+                  static_cast<std::uint16_t>(1u << (level % 16)));
+    const std::int64_t originX = (std::int64_t{extent.xLow} + extent.xHigh) / 2;
+    const std::int64_t originY = (std::int64_t{extent.yLow} + extent.yHigh) / 2;
+    e.SetInt32(kWordCellRange + 0, Clamped32(extent.xLow - originX));
+    e.SetInt32(kWordCellRange + 2, Clamped32(extent.yLow - originY));
+    e.SetInt32(kWordCellRange + 4, Clamped32(extent.xHigh - originX));
+    e.SetInt32(kWordCellRange + 6, Clamped32(extent.yHigh - originY));
+    e.SetInt32(kWordCellTransform + 0, kCellUnitScale);
+    e.SetInt32(kWordCellTransform + 6, kCellUnitScale);
+    e.SetInt32(kWordCellOrigin + 0, static_cast<std::int32_t>(originX));
+    e.SetInt32(kWordCellOrigin + 2, static_cast<std::int32_t>(originY));
+    // A cell header stands on no level of its own: its components' levels are its bits.
+    DrawingState header = state;
+    header.level = 0;
+    return Finish(out, e, header, false);
 }
 
 } // namespace vnexport

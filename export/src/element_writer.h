@@ -1,6 +1,7 @@
-// Lines, line strings and filled shapes, encoded and written to the document's stream.
-// Both vector sinks write through these; each hands over its points already as design
-// units (after its own flip or truncation).
+// The elements the vector sinks write, each encoded in one buffer and written with one
+// call: lines, line strings, shapes, complex shape headers and the headers of grouped-hole
+// cells. The points reach them already as design units (after the sink's own flip or
+// truncation) and already checked.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +16,27 @@ struct DesignPoint {
     std::int32_t x, y;
 };
 
+inline bool operator==(DesignPoint a, DesignPoint b) {
+    return a.x == b.x && a.y == b.y;
+}
+inline bool operator!=(DesignPoint a, DesignPoint b) {
+    return !(a == b);
+}
+
 // The points of one polygon call, by index; the sink converts them on the way.
 class PointSource {
 public:
     virtual std::size_t Count() const = 0;
-    virtual DesignPoint At(std::size_t index) const = 0;
+    // Point `index` as design units; false when one of its coordinates is not finite or
+    // does not fit 32 bits once converted.
+    virtual bool Get(std::size_t index, DesignPoint* out) const = 0;
+
+    // Point `index` of a source whose points have all been checked.
+    DesignPoint At(std::size_t index) const {
+        DesignPoint p{0, 0};
+        Get(index, &p);
+        return p;
+    }
 
 protected:
     ~PointSource() = default;
@@ -30,27 +47,45 @@ protected:
 constexpr std::size_t kMaxLineStringPoints = 101;
 constexpr std::size_t kMaxShapePoints = 100;
 
-// The most points one polygon call takes: more would overflow the 32-bit byte size of
-// its vertex buffer.
-constexpr std::int64_t kMaxPolygonPoints = (0x7FFFFFFF - 46) / 8;
+// Words of the elements, header words included.
+constexpr std::size_t kLineStringBaseWords = 19; // header and vertex count
+constexpr std::size_t kWordsPerVertex = 4;
+constexpr std::size_t kFillLinkageWords = 8;
+// A complex shape header: the graphic header, the components' length and count, and four
+// attribute words, as complex headers carry them; then its fill linkage, if any.
+constexpr std::size_t kComplexHeaderWords = 24;
+// A 2-D cell header.
+constexpr std::size_t kCellHeaderWords = 46;
 
-// Checks a polygon call's count (0 to kMaxPolygonPoints) and, when there are points, its
-// array; S_OK with nothing to write when the count is 0.
-HRESULT CheckPolygon(std::int32_t count, const void* points);
-// Checks a poly-polygon call's ring counts before any point is read: none negative, their
-// sum within kMaxPolygonPoints, the point array present when the sum is not 0. The sum
-// lands in `total`.
-HRESULT CheckRings(std::int32_t rings, const std::int32_t* pointsPerRing, const void* points,
-                   std::int64_t* total);
+// How an area element stands in the file: filled (it carries a fill-colour linkage of the
+// current colour), a hole of its group, a component of a cell or complex element.
+struct AreaRole {
+    bool filled;
+    bool hole;
+    bool component;
+};
 
 // One line element (type 3) from a to b.
 HRESULT WriteLine(OutputStream& out, const DrawingState& state, DesignPoint a, DesignPoint b);
 
-// Unfilled: line strings of at most 101 points, each after the first starting at the last
-// point of the one before, so no segment is lost. Filled: shapes of at most 100 points,
-// each closed on its own first point, with a fill-colour linkage of the current colour.
-// Stops at the first failed write and answers it.
-HRESULT WritePolygon(OutputStream& out, const DrawingState& state, const PointSource& points,
-                     bool filled);
+// One line string (type 4) of points [first, first + n), 1 <= n <= 101.
+HRESULT WriteLineString(OutputStream& out, const DrawingState& state, const PointSource& points,
+                        std::size_t first, std::size_t n, bool component);
+
+// One shape (type 6) of the first n points (1 <= n <= 100), closed on its first point.
+HRESULT WriteShape(OutputStream& out, const DrawingState& state, const PointSource& points,
+                   std::size_t n, AreaRole role);
+
+// The header of a complex shape (type 14) whose `components` elements take
+// `componentWords` words and whose points span `extent`.
+HRESULT WriteComplexShapeHeader(OutputStream& out, const DrawingState& state,
+                                const ElementRange& extent, std::size_t componentWords,
+                                std::size_t components, AreaRole role);
+
+// The header of a grouped-hole cell (type 2) whose components take `componentWords`
+// words and whose points span `extent`: the hole bit set, the drawing level in its level
+// bits, the origin at the middle of the extent, neither turned nor scaled.
+HRESULT WriteHoleCellHeader(OutputStream& out, const DrawingState& state,
+                            const ElementRange& extent, std::size_t componentWords);
 
 } // namespace vnexport

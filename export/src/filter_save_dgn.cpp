@@ -11,9 +11,13 @@ HRESULT CVnFilterSaveDGN::CreateDocument(IVnDataObject* DataObject, IVnDescripto
     return vnplat::ComBoundary([&]() -> HRESULT {
         RETURN_HR_IF_NULL(E_POINTER, SaveObject);
         *SaveObject = nullptr;
+        // A document that cannot be started leaves no stream: CloseDocument then has
+        // nothing to end, here or in an earlier document's file.
+        stream_.reset();
         const HRESULT hr = StartDocument(DataObject, SaveObject);
-        if (FAILED(hr) && *SaveObject) {
-            (*SaveObject)->Release();
+        if (FAILED(hr)) {
+            stream_.reset();
+            if (*SaveObject) (*SaveObject)->Release();
             *SaveObject = nullptr;
         }
         return hr;

@@ -25,7 +25,8 @@ public:
 private:
     HRESULT StartDocument(IVnDataObject* dataObject, IUnknown** saveObject);
 
-    // The document's stream, shared with every sink of the document (which may outlive
-    // this object).
+    // The stream of the document started last, shared with every sink of the document
+    // (which may outlive this object); none when no document was started or the last
+    // start failed.
     vnexport::OutputStreamPtr stream_;
 };

@@ -21,8 +21,9 @@ bool SupportedDepth(LONG bitsPerPixel) {
     }
 }
 
-// The most bytes one image may hold: its size is a 32-bit byte count.
-constexpr std::int64_t kMaxPixelBytes = 0x7FFFFFFF;
+// The most bytes one image may hold, far below the memory of the machines the host runs
+// on: the image is kept only until its block ends, and never written.
+constexpr std::int64_t kMaxPixelBytes = std::int64_t{256} << 20;
 
 std::uint32_t LittleEndian(const BYTE* p, std::size_t bytes) {
     std::uint32_t v = 0;
@@ -34,16 +35,16 @@ std::uint32_t LittleEndian(const BYTE* p, std::size_t bytes) {
 } // namespace
 
 void CVnSaveRasterData::FreeStorage() {
-    std::vector<std::uint8_t>().swap(pixels_);
+    pixels_.reset();
 }
 
 std::uint8_t* CVnSaveRasterData::RowOf(LONG line) const {
     const std::size_t row = static_cast<std::size_t>(height_ - 1 - line);
-    return const_cast<std::uint8_t*>(pixels_.data()) + row * static_cast<std::size_t>(stride_);
+    return pixels_.get() + row * static_cast<std::size_t>(stride_);
 }
 
 HRESULT CVnSaveRasterData::EndObject() {
-    RETURN_HR_IF(E_FAIL, pixels_.empty());
+    RETURN_HR_IF(E_FAIL, !pixels_);
     FreeStorage();
     return S_OK;
 }
@@ -68,7 +69,9 @@ HRESULT CVnSaveRasterData::CreateRasterStorage(LONG Width, LONG height, LONG Bit
             std::memset(palette_[0], 255, 3);
             colorCount_ = 2;
         }
-        pixels_.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0);
+        pixels_.reset(static_cast<std::uint8_t*>(
+            std::calloc(static_cast<std::size_t>(height), static_cast<std::size_t>(stride))));
+        RETURN_HR_IF(E_OUTOFMEMORY, !pixels_);
         return S_OK;
     });
 }
@@ -96,7 +99,7 @@ void CVnSaveRasterData::StoreRuns(std::uint8_t* row, const BYTE* line, std::size
 HRESULT CVnSaveRasterData::AddScanline1(VN_RASTER_TYPE DataType, LONG StartLine, LONG NoLines,
                                         LONG BytesPerLine, const BYTE* Scanlines) {
     return vnplat::ComBoundary([&]() -> HRESULT {
-        RETURN_HR_IF(E_FAIL, pixels_.empty());
+        RETURN_HR_IF(E_FAIL, !pixels_);
         RETURN_HR_IF(E_INVALIDARG, StartLine < 0 || NoLines < 0 || NoLines > height_ - StartLine ||
                                        BytesPerLine < 0);
         if (NoLines == 0) return S_OK;

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "export_bases.h"
 #include "export_guids.h"
@@ -32,7 +33,7 @@ public:
     }
 
     // What the storage holds; read by tests.
-    bool HasStorage() const { return !pixels_.empty(); }
+    bool HasStorage() const { return pixels_ != nullptr; }
     LONG Stride() const { return stride_; }
     LONG ColorCount() const { return colorCount_; }
     const std::uint8_t* PaletteEntry(int index) const { return palette_[index & 0xFF]; }
@@ -68,7 +69,12 @@ private:
     LONG colorCount_ = 0;
     LONG stride_ = 0;
     std::uint8_t palette_[256][4] = {};
-    std::vector<std::uint8_t> pixels_;
+    // Taken zeroed from the system, so that the pages of rows the host never writes are
+    // never touched.
+    struct FreePixels {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, FreePixels> pixels_;
     vnexport::OutputStreamPtr stream_;
     IVnDescriptorNative* descriptor_ = nullptr;
 };

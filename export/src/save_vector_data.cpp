@@ -2,16 +2,24 @@
 
 #include <cmath>
 
-#include "element_writer.h"
 #include "export_numbers.h"
 #include "platform/boundary.h"
+#include "polygon_writer.h"
 #include "stroke_points.h"
 
 using vnexport::DesignPoint;
 
 namespace {
 
-constexpr LONG kInterfaceVersion = 188;
+// y as written: flipped against the Y maximum when the flip is on; false when the flipped
+// value does not fit design units.
+bool WrittenY(LONG y, BOOL flip, double yMaximum, std::int32_t* out) {
+    if (!flip) {
+        *out = y;
+        return true;
+    }
+    return vnexport::ToDesignCoordinate(yMaximum - y, out);
+}
 
 // The x, y pairs of one polygon call, y flipped as the sink says.
 class FlippedPoints final : public vnexport::PointSource {
@@ -19,9 +27,9 @@ public:
     FlippedPoints(const LONG* points, std::size_t count, BOOL flip, double yMaximum)
         : points_(points), count_(count), flip_(flip), yMaximum_(yMaximum) {}
     std::size_t Count() const override { return count_; }
-    DesignPoint At(std::size_t i) const override {
-        const LONG y = points_[2 * i + 1];
-        return {points_[2 * i], flip_ ? vnexport::ToDesignUnits(yMaximum_ - y) : y};
+    bool Get(std::size_t i, DesignPoint* out) const override {
+        out->x = points_[2 * i];
+        return WrittenY(points_[2 * i + 1], flip_, yMaximum_, &out->y);
     }
 
 private:
@@ -32,10 +40,6 @@ private:
 };
 
 } // namespace
-
-LONG CVnSaveVectorData::FlipY(LONG y) const {
-    return flipY_ ? vnexport::ToDesignUnits(yMaximum_ - y) : y;
-}
 
 HRESULT CVnSaveVectorData::AppendDrawColor1(LONG Red, LONG Green, LONG Blue) {
     vnexport::SetColorFromRgb(state_, Red, Green, Blue);
@@ -56,7 +60,7 @@ HRESULT CVnSaveVectorData::AppendFillColor2(LONG Color) {
 }
 
 HRESULT CVnSaveVectorData::AppendLayer(LONG LayerNumber) {
-    state_.level = LayerNumber;
+    vnexport::SetHostLayer(state_, LayerNumber);
     return S_OK;
 }
 
@@ -77,7 +81,10 @@ HRESULT CVnSaveVectorData::AppendPoint(LONG X, LONG Y) {
 HRESULT CVnSaveVectorData::AppendLine(LONG X1, LONG Y1, LONG X2, LONG Y2) {
     return vnplat::ComBoundary([&]() -> HRESULT {
         RETURN_HR_IF_NULL(E_FAIL, stream_);
-        return vnexport::WriteLine(*stream_, state_, {X1, FlipY(Y1)}, {X2, FlipY(Y2)});
+        DesignPoint a{X1, 0}, b{X2, 0};
+        RETURN_HR_IF(E_INVALIDARG, !WrittenY(Y1, flipY_, yMaximum_, &a.y) ||
+                                       !WrittenY(Y2, flipY_, yMaximum_, &b.y));
+        return vnexport::WriteLine(*stream_, state_, a, b);
     });
 }
 
@@ -88,14 +95,15 @@ HRESULT CVnSaveVectorData::AppendRectangle(LONG X1, LONG Y1, LONG X2, LONG Y2, B
 
 HRESULT CVnSaveVectorData::AppendCircle(LONG CenterX, LONG CenterY, LONG Radius, BOOL Filled) {
     LONG points[2 * vnexport::kTurnPoints];
-    vnexport::CirclePoints(CenterX, CenterY, Radius, points);
+    RETURN_HR_IF(E_INVALIDARG, !vnexport::CirclePoints(CenterX, CenterY, Radius, points));
     return AppendPolygon(vnexport::kTurnPoints, points, Filled);
 }
 
 HRESULT CVnSaveVectorData::AppendEllipse(LONG CenterX, LONG CenterY, LONG RadiusX, LONG RadiusY,
                                          FLOAT Rotation, BOOL Filled) {
     LONG points[2 * vnexport::kTurnPoints];
-    vnexport::EllipsePoints(CenterX, CenterY, RadiusX, RadiusY, Rotation, points);
+    RETURN_HR_IF(E_INVALIDARG,
+                 !vnexport::EllipsePoints(CenterX, CenterY, RadiusX, RadiusY, Rotation, points));
     return AppendPolygon(vnexport::kTurnPoints, points, Filled);
 }
 
@@ -105,6 +113,7 @@ HRESULT CVnSaveVectorData::AppendArc3(LONG CenterX, LONG CenterY, LONG RadiusX, 
     LONG points[2 * vnexport::kMaxArcPoints];
     const std::size_t count = vnexport::ArcPoints(CenterX, CenterY, RadiusX, RadiusY, StartAngle,
                                                   SpanAngle, Rotation, points);
+    RETURN_HR_IF(E_INVALIDARG, count == 0);
     return AppendPolygon(static_cast<LONG>(count), points, FALSE);
 }
 
@@ -120,15 +129,15 @@ HRESULT CVnSaveVectorData::AppendPolygon(LONG NoPoints, const LONG* Polygon, BOO
 
 HRESULT CVnSaveVectorData::AppendPolyPolygon(LONG NoPolygons, const LONG* PointsPerPolygon, LONG,
                                              const LONG* Polygons, BOOL Filled) {
-    std::int64_t total = 0;
-    RETURN_IF_FAILED(vnexport::CheckRings(NoPolygons, PointsPerPolygon, Polygons, &total));
-    if (total == 0) return S_OK;
-    const LONG* ring = Polygons;
-    for (LONG i = 0; i < NoPolygons; ++i) {
-        RETURN_IF_FAILED(AppendPolygon(PointsPerPolygon[i], ring, Filled));
-        ring += 2 * static_cast<std::ptrdiff_t>(PointsPerPolygon[i]);
-    }
-    return S_OK;
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        std::int64_t total = 0;
+        RETURN_IF_FAILED(vnexport::CheckRings(NoPolygons, PointsPerPolygon, Polygons, &total));
+        if (total == 0) return S_OK;
+        RETURN_HR_IF_NULL(E_FAIL, stream_);
+        const FlippedPoints points(Polygons, static_cast<std::size_t>(total), flipY_, yMaximum_);
+        return vnexport::WritePolyPolygon(*stream_, state_, points, PointsPerPolygon, NoPolygons,
+                                          Filled != 0);
+    });
 }
 
 HRESULT CVnSaveVectorData::GetInterfaceVersion(LONG* Version) {

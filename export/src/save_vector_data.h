@@ -95,9 +95,6 @@ public:
     HRESULT GetInterfaceVersion(LONG* Version) override;
 
 private:
-    // y as written: flipped against the Y maximum when the flip is on.
-    LONG FlipY(LONG y) const;
-
     vnexport::OutputStreamPtr stream_;
     IVnDescriptorNative* descriptor_ = nullptr;
     vnexport::DrawingState state_;

@@ -2,20 +2,18 @@
 
 #include <cmath>
 
-#include "element_writer.h"
 #include "export_numbers.h"
 #include "platform/boundary.h"
+#include "polygon_writer.h"
 #include "stroke_points.h"
 
 using vnexport::DesignPoint;
-using vnexport::ToDesignUnits;
 
 namespace {
 
-constexpr LONG kInterfaceVersion = 188;
-
-DesignPoint Truncated(double x, double y) {
-    return {ToDesignUnits(x), ToDesignUnits(y)};
+// A point truncated to design units; false when a coordinate is not finite or does not fit.
+bool Truncated(double x, double y, DesignPoint* out) {
+    return vnexport::ToDesignCoordinate(x, &out->x) && vnexport::ToDesignCoordinate(y, &out->y);
 }
 
 // The x, y pairs of doubles of one polygon call, each truncated to design units.
@@ -23,8 +21,8 @@ class TruncatedPoints final : public vnexport::PointSource {
 public:
     TruncatedPoints(const DOUBLE* points, std::size_t count) : points_(points), count_(count) {}
     std::size_t Count() const override { return count_; }
-    DesignPoint At(std::size_t i) const override {
-        return Truncated(points_[2 * i], points_[2 * i + 1]);
+    bool Get(std::size_t i, DesignPoint* out) const override {
+        return Truncated(points_[2 * i], points_[2 * i + 1], out);
     }
 
 private:
@@ -50,7 +48,7 @@ HRESULT CVnSaveVectorDataD::AppendFillColor(LONG Red, LONG Green, LONG Blue) {
 }
 
 HRESULT CVnSaveVectorDataD::AppendLayer(LONG LayerNumber) {
-    state_.level = LayerNumber;
+    vnexport::SetHostLayer(state_, LayerNumber);
     return S_OK;
 }
 
@@ -71,7 +69,9 @@ HRESULT CVnSaveVectorDataD::AppendPoint(DOUBLE X, DOUBLE Y) {
 HRESULT CVnSaveVectorDataD::AppendLine(DOUBLE X1, DOUBLE Y1, DOUBLE X2, DOUBLE Y2) {
     return vnplat::ComBoundary([&]() -> HRESULT {
         RETURN_HR_IF_NULL(E_FAIL, stream_);
-        return vnexport::WriteLine(*stream_, state_, Truncated(X1, Y1), Truncated(X2, Y2));
+        DesignPoint a{0, 0}, b{0, 0};
+        RETURN_HR_IF(E_INVALIDARG, !Truncated(X1, Y1, &a) || !Truncated(X2, Y2, &b));
+        return vnexport::WriteLine(*stream_, state_, a, b);
     });
 }
 
@@ -117,13 +117,13 @@ HRESULT CVnSaveVectorDataD::AppendPolygon(LONG NoPoints, const DOUBLE* Polygon, 
 
 HRESULT CVnSaveVectorDataD::AppendPolyPolygon(LONG NoPolygons, const LONG* PointsPerPolygon, LONG,
                                               const DOUBLE* Polygons, BOOL Filled) {
-    std::int64_t total = 0;
-    RETURN_IF_FAILED(vnexport::CheckRings(NoPolygons, PointsPerPolygon, Polygons, &total));
-    if (total == 0) return S_OK;
-    const DOUBLE* ring = Polygons;
-    for (LONG i = 0; i < NoPolygons; ++i) {
-        RETURN_IF_FAILED(AppendPolygon(PointsPerPolygon[i], ring, Filled));
-        ring += 2 * static_cast<std::ptrdiff_t>(PointsPerPolygon[i]);
-    }
-    return S_OK;
+    return vnplat::ComBoundary([&]() -> HRESULT {
+        std::int64_t total = 0;
+        RETURN_IF_FAILED(vnexport::CheckRings(NoPolygons, PointsPerPolygon, Polygons, &total));
+        if (total == 0) return S_OK;
+        RETURN_HR_IF_NULL(E_FAIL, stream_);
+        const TruncatedPoints points(Polygons, static_cast<std::size_t>(total));
+        return vnexport::WritePolyPolygon(*stream_, state_, points, PointsPerPolygon, NoPolygons,
+                                          Filled != 0);
+    });
 }

@@ -7,34 +7,34 @@
 namespace vnexport {
 namespace {
 
-constexpr double kDegToRad = 0.01745329252;
-constexpr double kTurnStep = 6.2831853072 / 60;
+constexpr double kTurnStep = DGN_FULL_SWEEP / 60;
 
 // A point of the ellipse around (cx, cy) at `angle`, turned by the rotation whose cosine
-// and sine are c and s (none when `rotated` is false).
-void EllipsePoint(double cx, double cy, double rx, double ry, double angle, bool rotated, float c,
+// and sine are c and s (none when `rotated` is false); false when it does not convert.
+bool EllipsePoint(double cx, double cy, double rx, double ry, double angle, bool rotated, float c,
                   float s, LONG* out) {
     const double a = rx * std::cos(angle);
     const double b = ry * std::sin(angle);
-    if (rotated) {
-        out[0] = ToDesignUnits(cx + a * c - b * s);
-        out[1] = ToDesignUnits(cy + a * s + b * c);
-    } else {
-        out[0] = ToDesignUnits(cx + a);
-        out[1] = ToDesignUnits(cy + b);
-    }
+    const double x = rotated ? cx + a * c - b * s : cx + a;
+    const double y = rotated ? cy + a * s + b * c : cy + b;
+    std::int32_t ux = 0, uy = 0;
+    if (!ToDesignCoordinate(x, &ux) || !ToDesignCoordinate(y, &uy)) return false;
+    out[0] = ux;
+    out[1] = uy;
+    return true;
 }
 
-void TurnPoints(LONG cx, LONG cy, LONG rx, LONG ry, float phi, LONG* points) {
+bool TurnPoints(LONG cx, LONG cy, LONG rx, LONG ry, float phi, LONG* points) {
     const bool rotated = phi != 0.0f;
     const float c = std::cos(phi), s = std::sin(phi);
     double angle = 0;
     for (std::size_t i = 0; i + 1 < kTurnPoints; ++i) {
-        EllipsePoint(cx, cy, rx, ry, angle, rotated, c, s, points + 2 * i);
+        if (!EllipsePoint(cx, cy, rx, ry, angle, rotated, c, s, points + 2 * i)) return false;
         angle += kTurnStep;
     }
     points[2 * (kTurnPoints - 1)] = points[0];
     points[2 * (kTurnPoints - 1) + 1] = points[1];
+    return true;
 }
 
 // The double-precision ellipse point: rotation cosine and sine as doubles too.
@@ -60,14 +60,14 @@ void TurnPointsD(double cx, double cy, double rx, double ry, double phi, double*
 
 } // namespace
 
-void CirclePoints(LONG centerX, LONG centerY, LONG radius, LONG* points) {
-    TurnPoints(centerX, centerY, radius, radius, 0.0f, points);
+bool CirclePoints(LONG centerX, LONG centerY, LONG radius, LONG* points) {
+    return TurnPoints(centerX, centerY, radius, radius, 0.0f, points);
 }
 
-void EllipsePoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT rotation,
+bool EllipsePoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT rotation,
                    LONG* points) {
-    TurnPoints(centerX, centerY, radiusX, radiusY, static_cast<float>(rotation * kDegToRad),
-               points);
+    return TurnPoints(centerX, centerY, radiusX, radiusY,
+                      static_cast<float>(rotation * DGN_DEG_TO_RAD), points);
 }
 
 std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT startAngle,
@@ -77,19 +77,21 @@ std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FL
     if (span < -360.0f) span = -360.0f;
     std::size_t n = static_cast<std::size_t>(std::fabs(span) / 6.0f);
     if (n == 0) n = 1;
-    const auto start = static_cast<float>(startAngle * kDegToRad);
-    const auto spanRad = static_cast<float>(span * kDegToRad);
-    const auto phi = static_cast<float>(rotation * kDegToRad);
+    const auto start = static_cast<float>(startAngle * DGN_DEG_TO_RAD);
+    const auto spanRad = static_cast<float>(span * DGN_DEG_TO_RAD);
+    const auto phi = static_cast<float>(rotation * DGN_DEG_TO_RAD);
     const float step = spanRad / static_cast<float>(n);
     const bool rotated = phi != 0.0f;
     const float c = std::cos(phi), s = std::sin(phi);
     double angle = start;
     for (std::size_t i = 0; i < n; ++i) {
-        EllipsePoint(centerX, centerY, radiusX, radiusY, angle, rotated, c, s, points + 2 * i);
+        if (!EllipsePoint(centerX, centerY, radiusX, radiusY, angle, rotated, c, s, points + 2 * i))
+            return 0;
         angle += step;
     }
-    EllipsePoint(centerX, centerY, radiusX, radiusY, static_cast<double>(start) + spanRad, rotated,
-                 c, s, points + 2 * n);
+    if (!EllipsePoint(centerX, centerY, radiusX, radiusY, static_cast<double>(start) + spanRad,
+                      rotated, c, s, points + 2 * n))
+        return 0;
     return n + 1;
 }
 
@@ -99,7 +101,7 @@ void CirclePointsD(double centerX, double centerY, double radius, double* points
 
 void EllipsePointsD(double centerX, double centerY, double radiusX, double radiusY, double rotation,
                     double* points) {
-    TurnPointsD(centerX, centerY, radiusX, radiusY, rotation * kDegToRad, points);
+    TurnPointsD(centerX, centerY, radiusX, radiusY, rotation * DGN_DEG_TO_RAD, points);
 }
 
 std::size_t ArcPointsD(double centerX, double centerY, double radiusX, double radiusY,
@@ -109,9 +111,9 @@ std::size_t ArcPointsD(double centerX, double centerY, double radiusX, double ra
     if (span < -360.0) span = -360.0;
     std::size_t n = static_cast<std::size_t>(std::fabs(span) / 6.0);
     if (n == 0) n = 1;
-    const double start = startAngle * kDegToRad;
-    const double spanRad = span * kDegToRad;
-    const double phi = rotation * kDegToRad;
+    const double start = startAngle * DGN_DEG_TO_RAD;
+    const double spanRad = span * DGN_DEG_TO_RAD;
+    const double phi = rotation * DGN_DEG_TO_RAD;
     const double step = spanRad / static_cast<double>(n);
     const bool rotated = phi != 0.0;
     const double c = std::cos(phi), s = std::sin(phi);

@@ -15,13 +15,14 @@ constexpr std::size_t kTurnPoints = 61;
 // The most points of an arc: a span of 360 degrees.
 constexpr std::size_t kMaxArcPoints = 61;
 
-// x, y pairs into `points` (kTurnPoints pairs).
-void CirclePoints(LONG centerX, LONG centerY, LONG radius, LONG* points);
-void EllipsePoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT rotation,
+// x, y pairs into `points` (kTurnPoints pairs); false when a point is not finite or does
+// not fit 32-bit design units.
+bool CirclePoints(LONG centerX, LONG centerY, LONG radius, LONG* points);
+bool EllipsePoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT rotation,
                    LONG* points);
-// x, y pairs into `points` (up to kMaxArcPoints pairs); answers the count. A span of 0
-// is a full turn; spans beyond a full turn are taken as one; a negative span runs
-// clockwise. The span must be finite.
+// x, y pairs into `points` (up to kMaxArcPoints pairs); answers the count, 0 when a point
+// is not finite or does not fit. A span of 0 is a full turn; spans beyond a full turn are
+// taken as one; a negative span runs clockwise. The span must be finite.
 std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT startAngle,
                       FLOAT spanAngle, FLOAT rotation, LONG* points);
 

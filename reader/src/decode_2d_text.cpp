@@ -5,8 +5,7 @@
 #include "layout_2d.h"
 
 int CDgnParser::DecodeText2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    const double rotation =
-        e.AngleAt(layout2d::kTextRotation) / DGN_ANGLE_UNITS_PER_DEGREE * DGN_DEG_TO_RAD;
+    const double rotation = dgn::AngleUnitsToRadians(e.AngleAt(layout2d::kTextRotation));
     const double height = e.Int32At(layout2d::kTextHeight) * 0.006 + 0.5;
     const double width = e.Int32At(layout2d::kTextLength) * 0.006 + 0.5;
     const double origin[3] = {static_cast<double>(e.Int32At(layout2d::kTextOrigin)),

@@ -45,6 +45,16 @@ struct DgnHatchEdge {
     int edge;
 };
 
+// Level symbology: whether it is in effect, which parts of an element's own symbology it
+// replaces, and the symbology words of levels 1-63 (the bit layout of element word 17).
+struct DgnLevelSymbology {
+    std::uint8_t on = 0;
+    std::uint8_t weightOverride = 0;
+    std::uint8_t styleOverride = 0;
+    std::uint8_t colorOverride = 0;
+    std::uint16_t words[63] = {};
+};
+
 struct DgnTagDef {
     char tagName[34];
     std::uint16_t tagNumber;

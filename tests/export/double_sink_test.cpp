@@ -120,20 +120,40 @@ TEST_F(DoubleSinkTest, FractionsTruncateTowardZeroAndYIsNeverFlipped) {
     EXPECT_EQ(written[2].points, (Points{{0, 0}, {9, 0}, {9, -9}, {0, -9}, {0, 0}, {0, 0}}));
 }
 
-TEST_F(DoubleSinkTest, OutOfRangeAndNaNGiveTheNoCoordinateValue) {
+TEST_F(DoubleSinkTest, CoordinatesThatAreNotFiniteOrDoNotFitAreRefusedAndNothingIsWritten) {
     StartBoth();
-    EXPECT_EQ(dsink->AppendLine(kNaN, 1e300, -2147483649.0, 2147483647.9), S_OK);
-    EXPECT_EQ(dsink->AppendPoint(-2147483648.9, kInf), S_OK);
-    EXPECT_EQ(dsink->AppendCircle(0, 0, kNaN, FALSE), S_OK);
-    EXPECT_EQ(dsink->AppendArc(0, 0, 10, 10, kNaN, 90, 0), S_OK);
-    EXPECT_EQ(dsink->AppendEllipse(0, 0, 10, 10, kInf, TRUE), S_OK);
+    const DOUBLE big[6] = {0, 0, 2147483648.0, 0, 5, 5};
+    const DOUBLE nan[6] = {0, 0, 1, 1, kNaN, 2};
+    const LONG rings[2] = {3, 3};
+    const DOUBLE ringPoints[12] = {0, 0, 9, 0, 9, 9, 1, 1, 2, 1, -kInf, 2};
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    };
+    const Case cases[] = {
+        {"line NaN", [&] { return dsink->AppendLine(kNaN, 0, 1, 1); }},
+        {"line beyond 32 bits", [&] { return dsink->AppendLine(0, 0, 1, 1e300); }},
+        {"line just below", [&] { return dsink->AppendLine(0, 0, 1, -2147483649.0); }},
+        {"point at infinity", [&] { return dsink->AppendPoint(-2147483648.9, kInf); }},
+        {"rectangle", [&] { return dsink->AppendRectangle(0, 0, kNaN, 1, TRUE); }},
+        {"circle NaN radius", [&] { return dsink->AppendCircle(0, 0, kNaN, FALSE); }},
+        {"circle beyond the edge", [&] { return dsink->AppendCircle(2147483000.0, 0, 1000, 1); }},
+        {"arc NaN start", [&] { return dsink->AppendArc(0, 0, 10, 10, kNaN, 90, 0); }},
+        {"ellipse infinite rotation", [&] { return dsink->AppendEllipse(0, 0, 10, 10, kInf, 1); }},
+        {"polygon", [&] { return dsink->AppendPolygon(3, big, FALSE); }},
+        {"filled polygon", [&] { return dsink->AppendPolygon(3, nan, TRUE); }},
+        {"a later ring", [&] { return dsink->AppendPolyPolygon(2, rings, 6, ringPoints, TRUE); }},
+        {"a later ring, unfilled",
+         [&] { return dsink->AppendPolyPolygon(2, rings, 6, ringPoints, FALSE); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), E_INVALIDARG) << c.name;
+    EXPECT_EQ(AfterSeed().size(), 0u);
+    // The edges themselves are written.
+    EXPECT_EQ(dsink->AppendLine(-2147483648.9, 2147483647.9, 0, 0), S_OK);
     const auto written = Written();
-    ASSERT_EQ(written.size(), 5u);
-    EXPECT_EQ(written[0].points, (Points{{INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX}}));
-    EXPECT_EQ(written[1].points[0], std::make_pair(INT32_MIN, INT32_MIN));
-    for (std::size_t i = 2; i < 5; ++i)
-        for (const auto& p : written[i].points)
-            EXPECT_EQ(p, std::make_pair(INT32_MIN, INT32_MIN)) << i;
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].points, (Points{{INT32_MIN, INT32_MAX}, {0, 0}}));
 }
 
 TEST_F(DoubleSinkTest, ArcPointsInDoublePrecision) {

@@ -155,6 +155,28 @@ TEST_F(ExportTest, CreateDocumentFailures) {
     EXPECT_EQ(Contents(stream).size(), 0u);
 }
 
+TEST_F(ExportTest, AFailedSecondDocumentLeavesNoStreamAndTheFirstFileAsItWas) {
+    Start();
+    CComPtr<IVnDataObject> unbound;
+    ASSERT_EQ(vnhost::CreateDataObjectOnStream(nullptr, nullptr, &unbound), S_OK);
+    CComPtr<IUnknown> save;
+    EXPECT_EQ(filter->CreateDocument(unbound, nullptr, &save), E_FAIL);
+    EXPECT_EQ(save, nullptr);
+    EXPECT_EQ(filter->CloseDocument(), E_FAIL);
+    EXPECT_EQ(Contents(stream).size(), 5616u); // no end word appended to the first file
+    // The first document's sinks still write to their own stream.
+    CComPtr<IUnknown> object;
+    ASSERT_EQ(structure->CreateObject(VN_VECTOR_BLOCK, CComVariant(0), nullptr, &object), S_OK);
+    CComQIPtr<IVnSaveVectorData> sink(object);
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(sink->AppendPoint(1, 1), S_OK);
+    EXPECT_EQ(Contents(stream).size(), 5616u + 52u);
+    // A later document that starts well can be ended again.
+    Start();
+    EXPECT_EQ(filter->CloseDocument(), S_OK);
+    EXPECT_EQ(Contents(stream).size(), 5616u + 52u + 5616u + 2u);
+}
+
 TEST_F(ExportTest, FailedAndShortSeedWritesAreReportedAndNothingFollows) {
     struct Case {
         const char* name;
@@ -176,7 +198,8 @@ TEST_F(ExportTest, FailedAndShortSeedWritesAreReportedAndNothingFollows) {
             CComPtr<IUnknown> save;
             EXPECT_EQ(filter->CreateDocument(object, nullptr, &save), c.want) << c.name;
             EXPECT_EQ(save, nullptr) << c.name;
-            EXPECT_EQ(filter->CloseDocument(), c.want) << c.name;
+            // The failed document left no stream to end.
+            EXPECT_EQ(filter->CloseDocument(), E_FAIL) << c.name;
             EXPECT_EQ(limited.writes, 1) << c.name;
             filter.Release();
         }

@@ -85,12 +85,27 @@ TEST_F(RasterSinkTest, RefusedStorageLeavesNone) {
         {"no width", 0, 4, 8, 0, nullptr, E_INVALIDARG},
         {"negative height", 4, -4, 8, 0, nullptr, E_INVALIDARG},
         {"beyond a 32-bit size", 0x7FFFFFFF, 0x7FFFFFFF, 32, 0, nullptr, E_OUTOFMEMORY},
+        // Images are kept up to 256 MiB; larger ones are refused before anything is taken.
+        {"2 GiB", 16384, 32767, 32, 0, nullptr, E_OUTOFMEMORY},
+        {"one row beyond 256 MiB", 4096, 16385, 32, 0, nullptr, E_OUTOFMEMORY},
+        {"one row wider than 256 MiB", 0x7FFFFFFF, 1, 8, 0, nullptr, E_OUTOFMEMORY},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Create(4, 4, 8), S_OK);
         EXPECT_EQ(Create(c.width, c.height, c.bits, c.colors, c.table), c.want) << c.name;
         EXPECT_FALSE(Object()->HasStorage()) << c.name;
     }
+}
+
+TEST_F(RasterSinkTest, AnImageOfTheLargestSizeIsKept) {
+    StartSink();
+    ASSERT_EQ(Create(4096, 16384, 32), S_OK); // 256 MiB: taken zeroed, its pages untouched
+    EXPECT_EQ(Object()->Stride(), 16384);
+    std::vector<BYTE> line(16384, 0x5A);
+    EXPECT_EQ(sink->AddScanline1(VN_RASTER_RGBA, 16383, 1, 16384, line.data()), S_OK);
+    EXPECT_EQ(Object()->Line(16383)[16383], 0x5A);
+    EXPECT_EQ(Object()->Line(0)[0], 0);
+    EXPECT_EQ(sink->EndObject(), S_OK);
 }
 
 TEST_F(RasterSinkTest, CopiedLinesAreStoredBottomUp) {

@@ -1,13 +1,14 @@
 // Written files read back through the reader: every primitive with its symbology.
+#include <algorithm>
+
 #include "dgn/dgn_api.h"
 #include "recording_callback.h"
 #include "vector_sink_fixture.h"
 
 namespace {
 
-// Each primitive the reader draws, with the line colour and style in force for it
-// ("DrawLine 101 0 0 10 5 | 0x00FF0000 0"); a fill colour is a line of its own.
-std::vector<std::string> ReadBack(const exporttest::Bytes& bytes, HRESULT* read) {
+// Every call of the reader on the written file.
+std::vector<std::string> ReadBackCalls(const exporttest::Bytes& bytes, HRESULT* read) {
     dgntest::RecordingCallback cb;
     std::uint32_t parser = 0;
     EXPECT_EQ(DgnCreateParser(&cb, &parser), S_OK);
@@ -17,10 +18,16 @@ std::vector<std::string> ReadBack(const exporttest::Bytes& bytes, HRESULT* read)
     *read = DgnReadDesign(parser, file, nullptr);
     EXPECT_TRUE(cb.BracketErrors().empty());
     DgnDestroyParser(parser);
+    return cb.Calls();
+}
+
+// Each primitive the reader draws, with the line colour and style in force for it
+// ("DrawLine 101 0 0 10 5 | 0x00FF0000 0"); a fill colour is a line of its own.
+std::vector<std::string> ReadBack(const exporttest::Bytes& bytes, HRESULT* read) {
     std::vector<std::string> drawn;
     std::string color, style;
     auto tail = [](const std::string& call) { return call.substr(call.rfind(' ') + 1); };
-    for (const std::string& call : cb.Calls()) {
+    for (const std::string& call : ReadBackCalls(bytes, read)) {
         if (call.rfind("SetLineColor", 0) == 0) color = tail(call);
         if (call.rfind("SetLineStyle", 0) == 0) style = tail(call);
         if (call.rfind("SetFillColor", 0) == 0) drawn.push_back(call);
@@ -86,6 +93,88 @@ TEST_F(VectorSinkTest, LongPolygonsReadBackAsElementsOfAtMost101Vertices) {
             shapes.push_back(c.substr(0, c.find(' ', count)));
         }
     EXPECT_EQ(shapes, (std::vector<std::string>{"DrawPolyline 101 101", "DrawPolyline 101 101",
-                                                "DrawPolyline 101 50", "DrawPolygon 101 101",
-                                                "DrawPolygon 101 101", "DrawPolygon 101 51"}));
+                                                "DrawPolyline 101 50",
+                                                // One area: 250 points, closed by the
+                                                // writer and once more by the reader.
+                                                "DrawPolygon 101 252"}));
+}
+
+TEST_F(VectorSinkTest, EveryLayerReadsBackOnItsOwnLayer) {
+    StartSink();
+    const LONG layers[] = {0, 1, 2, 62, 70, -3};
+    for (LONG layer : layers) {
+        EXPECT_EQ(sink->AppendLayer(layer), S_OK);
+        EXPECT_EQ(sink->AppendPoint(layer, 0), S_OK);
+    }
+    ASSERT_EQ(filter->CloseDocument(), S_OK);
+    HRESULT read = E_FAIL;
+    // Each line with the layer (level - 1) the reader sets for it.
+    std::vector<std::string> got;
+    std::string layer;
+    for (const std::string& c : ReadBackCalls(exporttest::Contents(stream), &read)) {
+        if (c.rfind("SetLevel", 0) == 0) layer = c;
+        if (c.rfind("DrawLine", 0) == 0) got.push_back(layer + " | " + c);
+    }
+    EXPECT_EQ(read, S_OK);
+    EXPECT_EQ(got, (std::vector<std::string>{"SetLevel 101 0 | DrawLine 101 0 0 0 0",
+                                             "SetLevel 101 1 | DrawLine 101 1 0 1 0",
+                                             "SetLevel 101 2 | DrawLine 101 2 0 2 0",
+                                             "SetLevel 101 62 | DrawLine 101 62 0 62 0",
+                                             "SetLevel 101 62 | DrawLine 101 70 0 70 0",
+                                             "SetLevel 101 0 | DrawLine 101 -3 0 -3 0"}));
+}
+
+TEST_F(VectorSinkTest, AFilledPolyPolygonReadsBackAsOneAreaWithItsHoles) {
+    StartSink();
+    EXPECT_EQ(sink->AppendLayer(4), S_OK);
+    EXPECT_EQ(sink->AppendDrawColor2(3), S_OK);
+    const LONG counts[3] = {4, 3, 3};
+    const LONG points[20] = {0,  0,  40, 0,  40, 40, 0,  40, 10, 10,
+                             20, 10, 20, 20, 25, 25, 30, 25, 30, 30};
+    EXPECT_EQ(sink->AppendPolyPolygon(3, counts, 10, points, TRUE), S_OK);
+    // After the cell, an element of its own draws on its own again.
+    EXPECT_EQ(sink->AppendLine(0, 0, 5, 5), S_OK);
+    ASSERT_EQ(filter->CloseDocument(), S_OK);
+    HRESULT read = E_FAIL;
+    const std::vector<std::string> calls = ReadBack(exporttest::Contents(stream), &read);
+    EXPECT_EQ(read, S_OK);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{
+                  "SetFillColor 101 0x000000FF",
+                  "DrawPolyPolygon 101 3 [0,0 40,0 40,40 0,40 0,0] [10,10 20,10 20,20 10,10] "
+                  "[25,25 30,25 30,30 25,25] | 0x000000FF 0",
+                  "DrawLine 101 0 0 5 5 | 0x000000FF 0"}));
+}
+
+TEST_F(VectorSinkTest, LongRingsOfAPolyPolygonReadBackAsRingsOfTheArea) {
+    StartSink();
+    std::vector<LONG> counts = {150, 130, 3}, points;
+    for (int i = 0; i < 150; ++i) { // outer: a saw along y = 0 .. 10, closed by the writer
+        points.push_back(i * 100);
+        points.push_back(i == 0 || i == 149 ? -1000 : i % 2);
+    }
+    for (int i = 0; i < 130; ++i) { // a hole that already ends on its first point
+        points.push_back(i == 129 ? 200 : 200 + i * 50);
+        points.push_back(i == 129 ? -500 : -500 - (i % 3));
+    }
+    points.insert(points.end(), {100, -100, 150, -100, 150, -150});
+    EXPECT_EQ(sink->AppendPolyPolygon(3, counts.data(), 0, points.data(), TRUE), S_OK);
+    ASSERT_EQ(filter->CloseDocument(), S_OK);
+    HRESULT read = E_FAIL;
+    std::vector<std::string> areas;
+    for (const std::string& c : ReadBack(exporttest::Contents(stream), &read))
+        if (c.rfind("Draw", 0) == 0) areas.push_back(c);
+    EXPECT_EQ(read, S_OK);
+    ASSERT_EQ(areas.size(), 1u);
+    // Three rings: 151 points (closed by the writer), 130, and 4 (the shape's closing).
+    EXPECT_EQ(areas[0].rfind("DrawPolyPolygon 101 3 [0,-1000 100,1 ", 0), 0u) << areas[0];
+    std::vector<std::size_t> sizes;
+    for (std::size_t at = areas[0].find('['); at != std::string::npos;
+         at = areas[0].find('[', at + 1)) {
+        const std::size_t end = areas[0].find(']', at);
+        const std::string ring = areas[0].substr(at + 1, end - at - 1);
+        sizes.push_back(static_cast<std::size_t>(std::count(ring.begin(), ring.end(), ' ')) + 1);
+        EXPECT_EQ(ring.substr(0, ring.find(' ')), ring.substr(ring.rfind(' ') + 1)) << ring;
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{151, 130, 4}));
 }

@@ -62,28 +62,34 @@ TEST_F(VectorSinkTest, DrawingStateInTheHeaderWords) {
         std::uint16_t word0, word17;
     };
     const Case cases[] = {
-        {"construction state", [](IVnSaveVectorData*) {}, 0x0300, 0x0000},
-        {"layer 65", [](IVnSaveVectorData* s) { s->AppendLayer(65); }, 0x0301, 0x0000},
-        {"layer 64", [](IVnSaveVectorData* s) { s->AppendLayer(64); }, 0x0300, 0x0000},
-        {"colour 0x1256", [](IVnSaveVectorData* s) { s->AppendDrawColor2(0x1256); }, 0x0300,
+        // A sink starts on level 1, the level of the host's first layer.
+        {"construction state", [](IVnSaveVectorData*) {}, 0x0301, 0x0000},
+        {"layer 0", [](IVnSaveVectorData* s) { s->AppendLayer(0); }, 0x0301, 0x0000},
+        {"layer 1", [](IVnSaveVectorData* s) { s->AppendLayer(1); }, 0x0302, 0x0000},
+        {"layer 62", [](IVnSaveVectorData* s) { s->AppendLayer(62); }, 0x033F, 0x0000},
+        {"layer 63", [](IVnSaveVectorData* s) { s->AppendLayer(63); }, 0x033F, 0x0000},
+        {"layer 64", [](IVnSaveVectorData* s) { s->AppendLayer(64); }, 0x033F, 0x0000},
+        {"layer -1", [](IVnSaveVectorData* s) { s->AppendLayer(-1); }, 0x0301, 0x0000},
+        {"layer 2", [](IVnSaveVectorData* s) { s->AppendLayer(2); }, 0x0303, 0x0000},
+        {"colour 0x1256", [](IVnSaveVectorData* s) { s->AppendDrawColor2(0x1256); }, 0x0303,
          0x5600},
-        {"fill colour 7", [](IVnSaveVectorData* s) { s->AppendFillColor2(7); }, 0x0300, 0x0700},
-        {"near red", [](IVnSaveVectorData* s) { s->AppendDrawColor1(0x1F0, 3, 0); }, 0x0300,
+        {"fill colour 7", [](IVnSaveVectorData* s) { s->AppendFillColor2(7); }, 0x0303, 0x0700},
+        {"near red", [](IVnSaveVectorData* s) { s->AppendDrawColor1(0x1F0, 3, 0); }, 0x0303,
          0x1300}, // (240, 3, 0): entry 19 is (240, 0, 0)
-        {"fill near blue", [](IVnSaveVectorData* s) { s->AppendFillColor1(0, 0, 250); }, 0x0300,
+        {"fill near blue", [](IVnSaveVectorData* s) { s->AppendFillColor1(0, 0, 250); }, 0x0303,
          0x0100},
-        {"style 1", [](IVnSaveVectorData* s) { s->AppendLineStyle(1); }, 0x0300, 0x0102},
-        {"style 2", [](IVnSaveVectorData* s) { s->AppendLineStyle(2); }, 0x0300, 0x0101},
-        {"style 3", [](IVnSaveVectorData* s) { s->AppendLineStyle(3); }, 0x0300, 0x0104},
-        {"style 4", [](IVnSaveVectorData* s) { s->AppendLineStyle(4); }, 0x0300, 0x0106},
-        {"style 5", [](IVnSaveVectorData* s) { s->AppendLineStyle(5); }, 0x0300, 0x0100},
-        {"style -1", [](IVnSaveVectorData* s) { s->AppendLineStyle(-1); }, 0x0300, 0x0100},
+        {"style 1", [](IVnSaveVectorData* s) { s->AppendLineStyle(1); }, 0x0303, 0x0102},
+        {"style 2", [](IVnSaveVectorData* s) { s->AppendLineStyle(2); }, 0x0303, 0x0101},
+        {"style 3", [](IVnSaveVectorData* s) { s->AppendLineStyle(3); }, 0x0303, 0x0104},
+        {"style 4", [](IVnSaveVectorData* s) { s->AppendLineStyle(4); }, 0x0303, 0x0106},
+        {"style 5", [](IVnSaveVectorData* s) { s->AppendLineStyle(5); }, 0x0303, 0x0100},
+        {"style -1", [](IVnSaveVectorData* s) { s->AppendLineStyle(-1); }, 0x0303, 0x0100},
         {"stipple",
          [](IVnSaveVectorData* s) {
              s->AppendLineStyle(1);
              s->AppendLineStipple(2, 0xF0F0);
          },
-         0x0300, 0x0100},
+         0x0303, 0x0100},
         {"ignored calls",
          [](IVnSaveVectorData* s) {
              s->AppendLineWeight(9);
@@ -91,7 +97,7 @@ TEST_F(VectorSinkTest, DrawingStateInTheHeaderWords) {
              s->AppendPen(4);
              s->AppendDrawColor3();
          },
-         0x0300, 0x0100},
+         0x0303, 0x0100},
     };
     for (const Case& c : cases) {
         c.set(sink);
@@ -102,7 +108,6 @@ TEST_F(VectorSinkTest, DrawingStateInTheHeaderWords) {
         EXPECT_EQ(WordAt(b, written.back().offset, 0), c.word0) << c.name;
         EXPECT_EQ(WordAt(b, written.back().offset, 17), c.word17) << c.name;
         EXPECT_EQ(WordAt(b, written.back().offset, 16), 0x0600) << c.name;
-        if (std::string(c.name) == "layer 64") sink->AppendLayer(0);
     }
 }
 
@@ -180,16 +185,45 @@ TEST_F(VectorSinkTest, ArcPointCounts) {
     EXPECT_EQ(AfterSeed().size(), before);
 }
 
-TEST_F(VectorSinkTest, HostileCoordinatesGiveDefinedValues) {
+TEST_F(VectorSinkTest, CoordinatesThatDoNotFitAfterTheFlipAreRefusedAndNothingIsWritten) {
     StartSink(true, 1e300);
-    EXPECT_EQ(sink->AppendPoint(1, 1), S_OK); // flip beyond the plane
-    EXPECT_EQ(sink->AppendCircle(INT32_MAX, 0, INT32_MAX, FALSE), S_OK);
-    EXPECT_EQ(sink->AppendArc3(0, 0, 10, 10, std::numeric_limits<float>::quiet_NaN(), 90, 0), S_OK);
-    const auto written = Written();
-    ASSERT_EQ(written.size(), 3u);
-    EXPECT_EQ(written[0].points[0], std::make_pair(1, INT32_MIN));
-    EXPECT_EQ(written[1].points[0].first, INT32_MIN);
-    EXPECT_EQ(written[2].points[0].first, INT32_MIN);
+    const LONG triangle[6] = {0, 0, 9, 0, 9, 9};
+    const LONG rings[2] = {3, 3};
+    const LONG ringPoints[12] = {0, 0, 9, 0, 9, 9, 1, 1, 2, 1, 2, 2};
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    };
+    const Case flipped[] = {
+        {"point", [&] { return sink->AppendPoint(1, 1); }},
+        {"line", [&] { return sink->AppendLine(0, 0, 1, 1); }},
+        {"polygon", [&] { return sink->AppendPolygon(3, triangle, TRUE); }},
+        {"rectangle", [&] { return sink->AppendRectangle(0, 0, 1, 1, FALSE); }},
+        {"poly-polygon", [&] { return sink->AppendPolyPolygon(2, rings, 6, ringPoints, TRUE); }},
+    };
+    for (const Case& c : flipped)
+        EXPECT_EQ(c.call(), E_INVALIDARG) << c.name;
+    EXPECT_EQ(AfterSeed().size(), 0u);
+    TearDown();
+    SetUp();
+
+    // Stroked points beyond the plane, or not finite.
+    StartSink();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case stroked[] = {
+        {"circle", [&] { return sink->AppendCircle(INT32_MAX, 0, INT32_MAX, FALSE); }},
+        {"ellipse", [&] { return sink->AppendEllipse(0, INT32_MIN, 10, 10, 0.0f, TRUE); }},
+        {"ellipse NaN rotation", [&] { return sink->AppendEllipse(0, 0, 10, 10, nan, TRUE); }},
+        {"arc NaN start", [&] { return sink->AppendArc3(0, 0, 10, 10, nan, 90, 0); }},
+        {"arc NaN rotation", [&] { return sink->AppendArc3(0, 0, 10, 10, 0, 90, nan); }},
+    };
+    for (const Case& c : stroked)
+        EXPECT_EQ(c.call(), E_INVALIDARG) << c.name;
+    EXPECT_EQ(AfterSeed().size(), 0u);
+
+    // The edges of the plane themselves are written.
+    EXPECT_EQ(sink->AppendLine(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN), S_OK);
+    EXPECT_EQ(Written().size(), 1u);
 }
 
 TEST_F(VectorSinkTest, CountsAreRefusedBeforeAnyPointIsRead) {
@@ -228,15 +262,85 @@ TEST_F(VectorSinkTest, CountsAreRefusedBeforeAnyPointIsRead) {
     EXPECT_EQ(AfterSeed().size(), 0u);
 }
 
-TEST_F(VectorSinkTest, PolyPolygonWritesEachRingOnItsOwn) {
+TEST_F(VectorSinkTest, PolyPolygons) {
     StartSink();
-    const LONG counts[3] = {3, 0, 2};
-    const LONG points[10] = {0, 0, 4, 0, 4, 4, 7, 7, 8, 8};
-    EXPECT_EQ(sink->AppendPolyPolygon(3, counts, 5, points, TRUE), S_OK);
-    const auto written = Written();
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0].points, (Points{{0, 0}, {4, 0}, {4, 4}, {0, 0}}));
-    EXPECT_EQ(written[1].points, (Points{{7, 7}, {8, 8}, {7, 7}}));
+    using Kinds = std::vector<std::pair<int, std::size_t>>; // type, vertices per element
+    std::vector<LONG> big;                                  // 120 points on a large square
+    for (LONG i = 0; i < 120; ++i) {
+        big.push_back(i < 60 ? i * 100 : 6000);
+        big.push_back(i < 60 ? 0 : (i - 60) * 100);
+    }
+    struct Case {
+        const char* name;
+        std::vector<LONG> counts;
+        std::vector<LONG> points;
+        BOOL filled;
+        Kinds want;
+    };
+    const std::vector<LONG> square = {0, 0, 40, 0, 40, 40, 0, 40};
+    const std::vector<LONG> hole = {10, 10, 20, 10, 20, 20};
+    auto join = [](std::vector<std::vector<LONG>> parts) {
+        std::vector<LONG> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"unfilled: each ring on its own",
+         {4, 0, 3},
+         join({square, hole}),
+         FALSE,
+         {{4, 4}, {4, 3}}},
+        // A cell (type 2), the outer shape with its linkage, the hole shape.
+        {"filled with a hole", {4, 3}, join({square, hole}), TRUE, {{2, 0}, {6, 5}, {6, 4}}},
+        {"filled, one ring of area and a ring of one point",
+         {4, 1},
+         join({square, {7, 7}}),
+         TRUE,
+         {{6, 5}, {3, 2}}},
+        {"filled with a ring of one point among the holes",
+         {4, 1, 3},
+         join({square, {7, 7}, hole}),
+         TRUE,
+         {{2, 0}, {6, 5}, {6, 4}, {3, 2}}},
+        {"filled, a long outer ring as a complex shape",
+         {120, 3},
+         join({big, hole}),
+         TRUE,
+         {{2, 0}, {14, 0}, {4, 101}, {4, 21}, {6, 4}}},
+        {"filled, a long hole",
+         {4, 120},
+         join({square, big}),
+         TRUE,
+         {{2, 0}, {6, 5}, {14, 0}, {4, 101}, {4, 21}}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = Written().size();
+        EXPECT_EQ(sink->AppendPolyPolygon(static_cast<LONG>(c.counts.size()), c.counts.data(), 0,
+                                          c.points.data(), c.filled),
+                  S_OK)
+            << c.name;
+        const auto written = Written();
+        Kinds got;
+        for (std::size_t i = before; i < written.size(); ++i)
+            got.push_back({written[i].type, written[i].points.size()});
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+TEST_F(VectorSinkTest, APolyPolygonBeyondOneCellIsRefusedWhole) {
+    StartSink();
+    // 200 rings of 100 points: each hole takes 423 words, more than a cell's 16-bit length.
+    std::vector<LONG> counts(200, 100), points;
+    for (int r = 0; r < 200; ++r)
+        for (int i = 0; i < 100; ++i) {
+            points.push_back(r * 1000 + i);
+            points.push_back(i % 2);
+        }
+    EXPECT_EQ(sink->AppendPolyPolygon(200, counts.data(), 0, points.data(), TRUE), E_INVALIDARG);
+    EXPECT_EQ(AfterSeed().size(), 0u);
+    EXPECT_EQ(sink->AppendPolyPolygon(150, counts.data(), 0, points.data(), TRUE), S_OK);
+    EXPECT_EQ(sink->AppendPolyPolygon(200, counts.data(), 0, points.data(), FALSE), S_OK);
 }
 
 TEST_F(VectorSinkTest, AFailedWriteIsAnsweredAndNothingIsWrittenAfterIt) {

@@ -277,6 +277,76 @@ Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>&
                          std::optional<uint16_t> setNumber = std::nullopt,
                          uint16_t subType = 0x0F81, std::optional<int16_t> tagCount = std::nullopt);
 
+// ---- Dimension elements (type 33). From byte 36 on every field is little-endian. ----
+
+// One point record (20 bytes): x, y, z, the offset, the string offset and the point flags.
+// An associative point holds the target's association ID in x, the data word in y, and
+// the key point (bits 0-7) and association kind (bits 24-31) in z.
+struct DimPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    int32_t offset = 0;
+    int16_t stringOffset = -1;
+    uint16_t flags = 0;
+};
+DimPoint PlainPoint(int32_t x, int32_t y, int32_t z = 0, int32_t offset = 0);
+// Association kinds: 1 vertex, 2 intersection, 3 arc point, 6 fraction, 7 origin point.
+// Point flag bit 0 is set.
+DimPoint AssocPoint(uint32_t id, uint8_t kind, int32_t data = 0, uint8_t keyPoint = 0);
+
+// The 2-D rotation of no turn: r0 and r3 at 2^31 - 1. A 3-D model reads a quaternion
+// there instead (kNoRotation).
+constexpr std::array<int32_t, 4> kDimNoRotation2D{0x7FFFFFFF, 0, 0, 0x7FFFFFFF};
+
+struct DimensionSpec {
+    uint8_t kind = 1;                                   // byte 47
+    uint8_t viewNumber = 0;                             // 48
+    double scale = 1.0;                                 // 36, D-float
+    int32_t textWidth = 0;                              // 56
+    int32_t textHeight = 0;                             // 60
+    uint8_t font = 0;                                   // 64
+    uint8_t textColor = 0;                              // 65
+    uint16_t textFlags = 0;                             // 66
+    uint8_t accuracy = 0;                               // 68
+    uint8_t altAccuracy = 0;                            // 69
+    uint16_t unitFlags = 0;                             // 70
+    int32_t witnessOffset = 0;                          // 72
+    int32_t witnessExtension = 0;                       // 76
+    int32_t textLift = 0;                               // 80
+    int32_t textMargin = 0;                             // 84
+    int32_t minLeader = 0;                              // 88
+    int32_t terminatorSize = 0;                         // 92
+    int32_t stackOffset = 0;                            // 100
+    int32_t centerMarkSize = 0;                         // 104
+    uint16_t flags = 0;                                 // 108
+    uint16_t flags2 = 0;                                // 110
+    uint16_t terminatorFlags = 0;                       // 112
+    std::array<int32_t, 4> rotation = kDimNoRotation2D; // 120
+    std::vector<DimPoint> points;                       // from 136
+    // Optional blocks after the points, each as it stands (ToleranceBlock and the rest).
+    std::vector<std::vector<uint8_t>> blocks;
+    // The string area after the blocks.
+    std::vector<uint8_t> strings;
+    // Overrides of the point count (byte 49) and the block count (byte 50).
+    std::optional<uint8_t> pointCount;
+    std::optional<uint8_t> blockCount;
+
+    // Appends text and its NUL to the string area; the offset a point names it by.
+    int16_t AddString(const std::string& text);
+};
+// The element is padded to a whole word after the string area.
+Element Dimension(const DimensionSpec& spec);
+
+// Optional blocks: byte 0 the length in words, byte 1 the type. Tolerance (type 1, 32
+// bytes): text width at 4, height at 8, lower and upper tolerance at 12 and 16, font at 29.
+std::vector<uint8_t> ToleranceBlock(int32_t width, int32_t height, int32_t lower, int32_t upper,
+                                    uint8_t font);
+// Symbol font (type 7, 4 bytes): the character at 2, its font at 3.
+std::vector<uint8_t> SymbolFontBlock(uint8_t character, uint8_t font);
+// Symbol (type 8, 8 bytes): the character at 4.
+std::vector<uint8_t> SymbolBlock(uint8_t character);
+
 // ---- A whole design file. ----
 
 class Design {

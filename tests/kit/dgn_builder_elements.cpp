@@ -24,6 +24,13 @@ public:
         }
     }
     void UInt32(size_t at, uint32_t value) { Words(at, UInt32Words(value)); }
+    void Int32LE(size_t at, int32_t value) {
+        Words(at, Int32LEWords(static_cast<uint32_t>(value)));
+    }
+    void Raw(size_t at, const std::vector<uint8_t>& bytes) {
+        for (uint8_t byte : bytes)
+            Byte(at++, byte);
+    }
     void DFloat(size_t at, double value) { Words(at, DFloatWords(value)); }
     void Text(size_t at, const std::string& text) {
         for (char c : text)
@@ -336,6 +343,102 @@ Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>&
     e.Level(24).Raw(b.From(36)).Raw(packed);
     if (setNumber) e.Linkage(AssocIdLinkage(*setNumber));
     return e;
+}
+
+DimPoint PlainPoint(int32_t x, int32_t y, int32_t z, int32_t offset) {
+    DimPoint p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.offset = offset;
+    return p;
+}
+
+DimPoint AssocPoint(uint32_t id, uint8_t kind, int32_t data, uint8_t keyPoint) {
+    DimPoint p;
+    p.x = static_cast<int32_t>(id);
+    p.y = data;
+    p.z = static_cast<int32_t>((static_cast<uint32_t>(kind) << 24) | keyPoint);
+    p.flags = 1;
+    return p;
+}
+
+int16_t DimensionSpec::AddString(const std::string& text) {
+    Require(strings.size() + text.size() < 0x7FFF, "string area too long");
+    const auto offset = static_cast<int16_t>(strings.size());
+    strings.insert(strings.end(), text.begin(), text.end());
+    strings.push_back(0);
+    return offset;
+}
+
+Element Dimension(const DimensionSpec& spec) {
+    Require(spec.points.size() <= 255 && spec.blocks.size() <= 255, "too many records");
+    size_t size = 136 + 20 * spec.points.size() + spec.strings.size();
+    for (const auto& block : spec.blocks)
+        size += block.size();
+    Block b(size + size % 2);
+    b.DFloat(36, spec.scale);
+    b.Byte(47, spec.kind);
+    b.Byte(48, spec.viewNumber);
+    b.Byte(49, spec.pointCount.value_or(static_cast<uint8_t>(spec.points.size())));
+    b.Byte(50, spec.blockCount.value_or(static_cast<uint8_t>(spec.blocks.size())));
+    b.Int32LE(56, spec.textWidth);
+    b.Int32LE(60, spec.textHeight);
+    b.Byte(64, spec.font);
+    b.Byte(65, spec.textColor);
+    b.Word(66, spec.textFlags);
+    b.Byte(68, spec.accuracy);
+    b.Byte(69, spec.altAccuracy);
+    b.Word(70, spec.unitFlags);
+    const int32_t lengths[] = {spec.witnessOffset, spec.witnessExtension, spec.textLift,
+                               spec.textMargin,    spec.minLeader,        spec.terminatorSize};
+    for (size_t i = 0; i < 6; ++i)
+        b.Int32LE(72 + 4 * i, lengths[i]);
+    b.Int32LE(100, spec.stackOffset);
+    b.Int32LE(104, spec.centerMarkSize);
+    b.Word(108, spec.flags);
+    b.Word(110, spec.flags2);
+    b.Word(112, spec.terminatorFlags);
+    for (size_t i = 0; i < 4; ++i)
+        b.Int32LE(120 + 4 * i, spec.rotation[i]);
+    size_t at = 136;
+    for (const DimPoint& p : spec.points) {
+        b.Int32LE(at, p.x);
+        b.Int32LE(at + 4, p.y);
+        b.Int32LE(at + 8, p.z);
+        b.Int32LE(at + 12, p.offset);
+        b.Word(at + 16, static_cast<uint16_t>(p.stringOffset));
+        b.Word(at + 18, p.flags);
+        at += 20;
+    }
+    for (const auto& block : spec.blocks) {
+        b.Raw(at, block);
+        at += block.size();
+    }
+    b.Raw(at, spec.strings);
+    Element e(33);
+    return e.Raw(b.From(36));
+}
+
+std::vector<uint8_t> ToleranceBlock(int32_t width, int32_t height, int32_t lower, int32_t upper,
+                                    uint8_t font) {
+    Block b(32);
+    b.Byte(0, 16);
+    b.Byte(1, 1);
+    b.Int32LE(4, width);
+    b.Int32LE(8, height);
+    b.Int32LE(12, lower);
+    b.Int32LE(16, upper);
+    b.Byte(29, font);
+    return b.From(0);
+}
+
+std::vector<uint8_t> SymbolFontBlock(uint8_t character, uint8_t font) {
+    return {2, 7, character, font};
+}
+
+std::vector<uint8_t> SymbolBlock(uint8_t character) {
+    return {4, 8, 0, 0, character, 0, 0, 0};
 }
 
 } // namespace dgntest

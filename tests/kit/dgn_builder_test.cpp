@@ -273,6 +273,40 @@ TEST(DgnBuilderMakers, FieldOffsets) {
     }
 }
 
+TEST(DgnBuilderMakers, DimensionLayout) {
+    DimensionSpec s;
+    s.kind = 2;
+    s.viewNumber = 3;
+    s.textWidth = -2;
+    s.accuracy = 0x84;
+    s.witnessExtension = 0x01020304;
+    s.terminatorFlags = 0x8010;
+    s.rotation = {1, 2, 3, -1};
+    s.points = {PlainPoint(5, -6, 7, 8), AssocPoint(0x01020304, 6, 9, 2)};
+    s.points[1].stringOffset = s.AddString("AB");
+    s.points[1].flags |= 0x0100;
+    s.blocks = {SymbolBlock('Q')};
+    const Bytes b = Dimension(s).Level(4).ToBytes();
+    ASSERT_EQ(b.size(), 136u + 40 + 8 + 4);
+    EXPECT_EQ(b[1] & 0x7F, 33);
+    EXPECT_EQ(DFloatAt(b, 36), 1.0);
+    EXPECT_EQ(Bytes(b.begin() + 47, b.begin() + 51), (Bytes{2, 3, 2, 1}));
+    EXPECT_EQ(Bytes(b.begin() + 56, b.begin() + 60), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(b[68], 0x84);
+    EXPECT_EQ(Bytes(b.begin() + 76, b.begin() + 80), (Bytes{4, 3, 2, 1}));
+    EXPECT_EQ(WordAt(b, 112), 0x8010);
+    EXPECT_EQ(Bytes(b.begin() + 132, b.begin() + 136), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    // Point 0: x, y, z, offset, no string, no flags.
+    EXPECT_EQ(
+        Bytes(b.begin() + 136, b.begin() + 156),
+        (Bytes{5, 0, 0, 0, 0xFA, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0}));
+    // Point 1: ID, data word, key point and kind, string offset 0, flags 0x0101.
+    EXPECT_EQ(Bytes(b.begin() + 156, b.begin() + 176),
+              (Bytes{4, 3, 2, 1, 9, 0, 0, 0, 2, 0, 0, 6, 0, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(Bytes(b.begin() + 176, b.end()), (Bytes{4, 8, 0, 0, 'Q', 0, 0, 0, 'A', 'B', 0, 0}));
+    EXPECT_EQ(ToleranceBlock(1, 2, 3, 4, 5).size(), 32u);
+}
+
 TEST(DgnBuilderMakers, TagSetDefinitionLayout) {
     const Bytes b = TagSetDefinition("SET", {{"T", 7, "P", 2, "", -5, 0.0}}, 0x1234).ToBytes();
     EXPECT_EQ(b[1] & 0x7F, 66);

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "dgn_builder.h"
-#include "program_run.h"
+#include "dgnhost_run.h"
 #include "temp_dir.h"
 
 namespace {
@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 using dgnhosttest::FileExists;
 using dgnhosttest::Ran;
 using dgnhosttest::RunDgnhost;
-using dgnhosttest::RunProgram;
 
 // A folder of this test's own, emptied at the end.
 class Scratch {
@@ -91,7 +90,7 @@ TEST(DgnhostErrors, BadInputsGiveOneLineAnExitStatusAndNoOutput) {
         for (auto& command : commands) {
             command.insert(command.end(), c.options.begin(), c.options.end());
             const Ran r = RunDgnhost(command);
-            EXPECT_EQ(r.status, 1) << command[0] << " " << c.file;
+            EXPECT_EQ(r.exitCode, 1) << command[0] << " " << c.file;
             EXPECT_EQ(r.err, line) << command[0] << " " << c.file;
             EXPECT_EQ(r.out, "") << command[0] << " " << c.file;
         }
@@ -134,7 +133,7 @@ TEST(DgnhostErrors, WrongUseGivesTheUsageAndStatusTwo) {
     for (const Case& c : cases) {
         const Ran r = RunDgnhost(c.args);
         const std::string joined = c.args.empty() ? "(nothing)" : c.args[0];
-        EXPECT_EQ(r.status, 2) << joined;
+        EXPECT_EQ(r.exitCode, 2) << joined;
         EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << joined << "\n" << r.err;
         EXPECT_EQ(r.out, "") << joined;
         EXPECT_FALSE(FileExists(out)) << joined;
@@ -142,7 +141,7 @@ TEST(DgnhostErrors, WrongUseGivesTheUsageAndStatusTwo) {
     // The usage line of the command follows a wrong command line.
     EXPECT_NE(RunDgnhost({"svg", DGN_SHOWCASE}).err.find("usage: dgnhost svg"), std::string::npos);
     const Ran help = RunDgnhost({"convert", "--help"});
-    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: dgnhost convert", 0), 0u) << help.out;
 }
 
@@ -156,14 +155,14 @@ TEST(DgnhostErrors, TheInputIsNeverOverwrittenAndAnUncreatableOutputIsReported) 
           std::vector<std::string>{"convert", design, s.Path("./plan.dgn")},
           std::vector<std::string>{"svg", design, "-o", design}}) {
         const Ran r = RunDgnhost(args);
-        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.exitCode, 1) << args[0];
         EXPECT_EQ(r.err,
                   "dgnhost: " + args.back() + ": is the design being read; not overwritten\n");
     }
     EXPECT_EQ(dgnhosttest::ReadFile(design), before);
     const std::string nowhere = s.Path("no-folder/out.svg");
     const Ran r = RunDgnhost({"svg", design, "-o", nowhere});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "dgnhost: " + nowhere + ": cannot be created: No such file or directory\n");
     EXPECT_EQ(s.Others({"plan.dgn"}), std::vector<std::string>());
 }
@@ -180,11 +179,10 @@ TEST(DgnhostErrors, CtrlCStopsTheLoadWithStatus130AndNoOutput) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"svg", design, "-o", s.Path("out.svg")},
           std::vector<std::string>{"convert", design, s.Path("out.dgn")}}) {
-        std::vector<std::string> args = command;
-        args.insert(args.begin(), DGNHOST_PROGRAM);
-        const Ran r = RunProgram(args, std::chrono::milliseconds(300));
+        const Ran r =
+            RunDgnhost(command, {std::chrono::milliseconds(300), std::chrono::seconds(120)});
         EXPECT_EQ(r.signal, 0) << command[0];
-        EXPECT_EQ(r.status, 130) << command[0] << "\n" << r.err;
+        EXPECT_EQ(r.exitCode, 130) << command[0] << "\n" << r.err;
         EXPECT_EQ(r.err, "dgnhost: " + design + ": stopped\n") << command[0];
         EXPECT_EQ(s.Others({"large.dgn"}), std::vector<std::string>()) << command[0];
     }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "dgn/dgn_api.h"
-#include "program_run.h"
+#include "dgnhost_run.h"
 #include "recording_callback.h"
 #include "temp_dir.h"
 
@@ -91,8 +91,8 @@ bool Has(const Drawing& drawing, const std::string& item) {
 
 TEST(DgnhostConvert, TheShowcaseReadsBackWithItsLinesAndShapes) {
     const std::string out = dgntest::ProcessTempDir() + "showcase-converted.dgn";
-    const Ran r = dgnhosttest::RunProgram({DGNHOST_PROGRAM, "convert", DGN_SHOWCASE, out});
-    ASSERT_EQ(r.status, 0) << r.err;
+    const Ran r = dgnhosttest::RunDgnhost({"convert", DGN_SHOWCASE, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     const ReadBack original = Read(Load(DGN_SHOWCASE));
     const ReadBack converted = Read(Load(out));
@@ -106,15 +106,14 @@ TEST(DgnhostConvert, TheShowcaseReadsBackWithItsLinesAndShapes) {
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a.size(), 284u);
     EXPECT_EQ(a, b);
-    // Line strings stay line strings and shapes stay filled shapes; the rings of the cell
-    // with a hole come back as shapes of their own (the export cuts no holes).
+    // Line strings stay line strings, shapes stay filled shapes, and the cell with a hole
+    // comes back as one area of the same two rings.
     for (const std::string& p : original.polylines)
         EXPECT_TRUE(Has(converted.polylines, p)) << p;
     for (const std::string& p : original.polygons)
         EXPECT_TRUE(Has(converted.polygons, p)) << p;
     EXPECT_EQ(original.rings.size(), 2u);
-    for (const std::string& p : original.rings)
-        EXPECT_TRUE(Has(converted.polygons, p)) << p;
+    EXPECT_EQ(converted.rings, original.rings);
     EXPECT_TRUE(Has(converted.polylines, "0,0 100000,0 100000,70000 0,70000 0,0")); // the frame
 }
 

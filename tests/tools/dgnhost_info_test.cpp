@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "dgn_builder.h"
-#include "program_run.h"
+#include "dgnhost_run.h"
 #include "temp_dir.h"
 
 namespace {
@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 using dgnhosttest::HasLine;
 using dgnhosttest::Ran;
 using dgnhosttest::RunDgnhost;
-using dgnhosttest::RunProgram;
 
 // "elements line (3): 4, 1 deleted" lines as type -> total.
 std::map<unsigned, long> ElementTotals(const std::string& info) {
@@ -45,7 +44,7 @@ std::map<unsigned, long> Totals(const std::string& text) {
 
 TEST(DgnhostInfo, ShowcaseBlockGivesHeaderViewsElementsPrimitivesAndLevels) {
     const Ran r = RunDgnhost({"info", DGN_SHOWCASE});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const char* const expected[] = {
         "design: 2-D, 5632 bytes, ends with the end-of-design word",
@@ -94,8 +93,8 @@ TEST(DgnhostInfo, ThreeDimensionalDesignLoadsIn2DModeUnlessAsked) {
     const Ran flat = RunDgnhost({"info", path});
     const Ran deep = RunDgnhost({"info", "--3d", path});
     fs::remove(path);
-    ASSERT_EQ(flat.status, 0) << flat.err;
-    ASSERT_EQ(deep.status, 0) << deep.err;
+    ASSERT_EQ(flat.exitCode, 0) << flat.err;
+    ASSERT_EQ(deep.exitCode, 0) << deep.err;
     EXPECT_TRUE(HasLine(flat.out, "load: 2-D (a 3-D design: --3d loads it so)")) << flat.out;
     EXPECT_TRUE(HasLine(deep.out, "load: 3-D")) << deep.out;
     EXPECT_TRUE(HasLine(deep.out, "views: 9")) << deep.out; // the default and eight standard views
@@ -113,7 +112,7 @@ TEST(DgnhostInfo, CutDesignSaysSoAndKeepsWhatItHolds) {
     dgnhosttest::WriteFile(path, d.ToBytes());
     const Ran r = RunDgnhost({"info", path});
     fs::remove(path);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(
         HasLine(r.out, "design: 2-D, " + std::to_string(cut) + " bytes, no end-of-design word"))
         << r.out;
@@ -125,7 +124,7 @@ TEST(DgnhostInfo, CutDesignSaysSoAndKeepsWhatItHolds) {
 TEST(DgnhostInfo, SeveralFilesAreEachReportedAndAnyFailureShowsInTheExitStatus) {
     const std::string missing = dgntest::ProcessTempDir() + "no-such-design.dgn";
     const Ran r = RunDgnhost({"info", "-q", DGN_SHOWCASE, missing, DGN_SHOWCASE});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exitCode, 1);
     std::size_t blocks = 0;
     for (const std::string& line : dgnhosttest::Lines(r.out))
         blocks += line.rfind("file: ", 0) == 0;
@@ -140,7 +139,7 @@ TEST(DgnhostTree, CountsPrimitivesListsThemOrPrintsTheJournal) {
     const Ran every = RunDgnhost({"tree", "--primitives", DGN_SHOWCASE});
     const Ran journal = RunDgnhost({"tree", "--journal", DGN_SHOWCASE});
     for (const Ran* r : {&counts, &every, &journal})
-        ASSERT_EQ(r->status, 0) << r->err;
+        ASSERT_EQ(r->exitCode, 0) << r->err;
     // The tree: document attributes, the nodes of both views, the master block.
     for (const char* text :
          {"@\"Format\" (2) = BSTR \"Microstation DGN\"", "[BSTR \"Default\"] Node#",
@@ -206,7 +205,7 @@ TEST(DgnhostInfo, EverySampleLoadsAndItsFactsMatchTheManifest) {
             std::vector<std::string> args = {"info", "-q", entry.path().string()};
             if (*mode) args.insert(args.begin() + 1, mode);
             const Ran r = RunDgnhost(args);
-            ASSERT_EQ(r.status, 0) << name << " " << mode << ": " << r.err;
+            ASSERT_EQ(r.exitCode, 0) << name << " " << mode << ": " << r.err;
             EXPECT_EQ(r.err, "") << name;
             EXPECT_TRUE(HasLine(r.out, "view 0: \"Default\" (drawn)")) << name << "\n" << r.out;
             const auto known = std::find_if(std::begin(kSamples), std::end(kSamples),

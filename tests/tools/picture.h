@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "dgnhost_run.h"
 
 namespace dgnhosttest {
 
@@ -45,9 +45,9 @@ inline bool ReadPng(const std::string& path, Picture* out) {
 
 // Renders the SVG with rsvg-convert into `png` and reads it.
 inline bool Render(const std::string& svg, const std::string& png, Picture* out) {
-    const Ran r = RunProgram({RSVG_CONVERT, svg, "-o", png});
-    EXPECT_EQ(r.status, 0) << "rsvg-convert (" << RSVG_CONVERT << "): " << r.err;
-    return r.status == 0 && ReadPng(png, out);
+    const Ran r = dgntest::RunProcess({RSVG_CONVERT, svg, "-o", png});
+    EXPECT_EQ(r.exitCode, 0) << "rsvg-convert (" << RSVG_CONVERT << "): " << r.err;
+    return r.exitCode == 0 && ReadPng(png, out);
 }
 
 // The mapping from page units to pixels the SVG states: x' = a x + b, y' = c y + d.

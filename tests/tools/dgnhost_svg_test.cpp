@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "dgnhost_run.h"
 #include "picture.h"
-#include "program_run.h"
 #include "showcase_layout.h"
 #include "temp_dir.h"
 
@@ -30,9 +30,9 @@ const Drawn& Showcase() {
         Drawn d;
         const std::string svgPath = dgntest::ProcessTempDir() + "showcase.svg";
         const std::string pngPath = dgntest::ProcessTempDir() + "showcase.png";
-        d.ran = RunProgram({DGNHOST_PROGRAM, "svg", DGN_SHOWCASE, "-o", svgPath});
+        d.ran = RunDgnhost({"svg", DGN_SHOWCASE, "-o", svgPath});
         d.svg = ReadFile(svgPath);
-        d.rendered = d.ran.status == 0 && Render(svgPath, pngPath, &d.picture);
+        d.rendered = d.ran.exitCode == 0 && Render(svgPath, pngPath, &d.picture);
         d.mapped = ReadMapping(d.svg, &d.map);
         fs::remove(svgPath);
         fs::remove(pngPath);
@@ -44,7 +44,7 @@ const Drawn& Showcase() {
 class ShowcasePicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(Showcase().ran.status, 0) << Showcase().ran.err;
+        ASSERT_EQ(Showcase().ran.exitCode, 0) << Showcase().ran.err;
         ASSERT_TRUE(Showcase().rendered);
         ASSERT_TRUE(Showcase().mapped);
     }
@@ -137,9 +137,9 @@ TEST_F(ShowcasePicture, LevelsAreGroupsNamedAfterThem) {
 TEST(DgnhostSvg, ARotatedViewTurnsThePicture) {
     const std::string svgPath = dgntest::ProcessTempDir() + "rotated.svg";
     const std::string pngPath = dgntest::ProcessTempDir() + "rotated.png";
-    const Ran r = RunProgram({DGNHOST_PROGRAM, "svg", "--view", "rotated", "--width", "800",
-                              DGN_SHOWCASE, "-o", svgPath});
-    ASSERT_EQ(r.status, 0) << r.err;
+    const Ran r =
+        RunDgnhost({"svg", "--view", "rotated", "--width", "800", DGN_SHOWCASE, "-o", svgPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     Picture picture;
     ASSERT_TRUE(Render(svgPath, pngPath, &picture));
     fs::remove(svgPath);

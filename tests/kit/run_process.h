@@ -1,0 +1,109 @@
+// Runs a program as a process, as a person would from a shell but without one: the
+// arguments go to it as they are, and what it prints is captured.
+#pragma once
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace dgntest {
+
+struct ProcessResult {
+    bool started = false; // false when the program could not be run (not installed)
+    int exitCode = -1;    // the exit status; -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, when one did
+    std::string out, err;
+};
+
+// What a person might do to a running program: press Ctrl-C after a while (SIGINT), or
+// give up on it (SIGKILL). Zero: never.
+struct ProcessLimits {
+    std::chrono::milliseconds interruptAfter{0};
+    std::chrono::seconds killAfter{0};
+};
+
+// Runs argv[0], looked up in PATH, with the arguments argv[1...], and waits for it.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv,
+                                ProcessLimits limits = ProcessLimits()) {
+    ProcessResult result;
+    int outPipe[2], errPipe[2];
+    if (::pipe(outPipe) != 0) return result;
+    if (::pipe(errPipe) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (spawned == 0) {
+        // Both pipes are drained together, so a program that fills one cannot stall.
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        std::string* sinks[2] = {&result.out, &result.err};
+        const auto start = std::chrono::steady_clock::now();
+        const bool timed = limits.interruptAfter.count() > 0 || limits.killAfter.count() > 0;
+        bool interrupted = false;
+        int open = 2;
+        while (open > 0) {
+            if (timed) {
+                const auto elapsed = std::chrono::steady_clock::now() - start;
+                if (!interrupted && limits.interruptAfter.count() > 0 &&
+                    elapsed >= limits.interruptAfter) {
+                    ::kill(pid, SIGINT);
+                    interrupted = true;
+                }
+                if (limits.killAfter.count() > 0 && elapsed >= limits.killAfter)
+                    ::kill(pid, SIGKILL);
+            }
+            if (::poll(fds, 2, timed ? 20 : -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+                char buffer[65536];
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                } else {
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        // posix_spawnp reports a program it cannot find as exit 127 of the child.
+        result.started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    return result;
+}
+
+} // namespace dgntest
