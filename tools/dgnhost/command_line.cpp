@@ -69,6 +69,11 @@ bool ParseWidth(const std::string& text, long* width) {
     return true;
 }
 
+Parsed Wrong(std::string* text, std::string problem) {
+    *text = std::move(problem);
+    return Parsed::kWrong;
+}
+
 } // namespace
 
 std::string UsageLine(int argc, char** argv) {
@@ -77,14 +82,14 @@ std::string UsageLine(int argc, char** argv) {
 }
 
 Parsed ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* text) {
-    if (argc < 2) return *text = "no command given", Parsed::kWrong;
+    if (argc < 2) return Wrong(text, "no command given");
     const std::string first = argv[1];
     if (first == "-h" || first == "--help") {
         *text = AllUsage() + "\n" + kCommonHelp;
         return Parsed::kHelp;
     }
     const CommandText* command = Find(argv[1]);
-    if (!command) return *text = "no command \"" + first + "\"", Parsed::kWrong;
+    if (!command) return Wrong(text, "no command \"" + first + "\"");
     line->command = command->command;
 
     for (int i = 2; i < argc; ++i) {
@@ -111,7 +116,7 @@ Parsed ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* t
             return Parsed::kHelp;
         } else if (arg == "--view") {
             if (!needValue("a view's name or index")) return Parsed::kWrong;
-            if (value.empty()) return *text = "--view needs a view's name or index", Parsed::kWrong;
+            if (value.empty()) return Wrong(text, "--view needs a view's name or index");
             line->load.view = value;
         } else if (arg == "--3d") {
             line->load.load3D = true;
@@ -119,7 +124,7 @@ Parsed ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* t
             if (!needValue("NAME=VALUE")) return Parsed::kWrong;
             const std::size_t eq = value.find('=');
             if (eq == std::string::npos || eq == 0)
-                return *text = "--set needs NAME=VALUE, not \"" + value + "\"", Parsed::kWrong;
+                return Wrong(text, "--set needs NAME=VALUE, not \"" + value + "\"");
             line->load.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else if (arg == "--ref-dir") {
             if (!needValue("a folder")) return Parsed::kWrong;
@@ -132,14 +137,14 @@ Parsed ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* t
         } else if (arg == "--width" && line->command == CommandName::kSvg) {
             if (!needValue("a number of pixels")) return Parsed::kWrong;
             if (!ParseWidth(value, &line->svg.width))
-                return *text = "--width takes " + std::to_string(kMinSvgWidth) + " to " +
-                               std::to_string(kMaxSvgWidth) + " pixels, not \"" + value + "\"",
-                       Parsed::kWrong;
+                return Wrong(text, "--width takes " + std::to_string(kMinSvgWidth) + " to " +
+                                       std::to_string(kMaxSvgWidth) + " pixels, not \"" + value +
+                                       "\"");
         } else if ((arg == "--primitives" || arg == "--journal") &&
                    line->command == CommandName::kTree) {
             (arg == "--primitives" ? line->primitives : line->journal) = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return *text = "no option " + arg + " for " + command->name, Parsed::kWrong;
+            return Wrong(text, "no option " + arg + " for " + command->name);
         } else {
             line->files.push_back(arg);
         }
@@ -148,21 +153,20 @@ Parsed ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* t
     const std::size_t files = line->files.size();
     switch (line->command) {
     case CommandName::kInfo:
-        if (files == 0) return *text = "no file given", Parsed::kWrong;
+        if (files == 0) return Wrong(text, "no file given");
         break;
     case CommandName::kTree:
-        if (files != 1) return *text = "tree takes one file", Parsed::kWrong;
+        if (files != 1) return Wrong(text, "tree takes one file");
         if (line->primitives && line->journal)
-            return *text = "--primitives and --journal exclude each other", Parsed::kWrong;
+            return Wrong(text, "--primitives and --journal exclude each other");
         break;
     case CommandName::kSvg:
-        if (files != 1) return *text = "svg takes one file", Parsed::kWrong;
-        if (line->output.empty()) return *text = "svg needs -o OUT.svg", Parsed::kWrong;
+        if (files != 1) return Wrong(text, "svg takes one file");
+        if (line->output.empty()) return Wrong(text, "svg needs -o OUT.svg");
         break;
     case CommandName::kConvert:
-        if (files != 2) return *text = "convert takes IN.dgn and OUT.dgn", Parsed::kWrong;
-        if (line->load.load3D)
-            return *text = "convert loads in 2-D mode; --3d does not apply", Parsed::kWrong;
+        if (files != 2) return Wrong(text, "convert takes IN.dgn and OUT.dgn");
+        if (line->load.load3D) return Wrong(text, "convert loads in 2-D mode; --3d does not apply");
         line->load.force2D = true;
         break;
     }

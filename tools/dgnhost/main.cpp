@@ -182,9 +182,12 @@ int main(int argc, char** argv) {
     }
 
     HostProcess host;
-    if (FAILED(host.Result()))
-        return Report("dgnhost",
-                      Failure::Because("the filter module cannot be loaded", host.Result()));
+    if (FAILED(host.Result())) {
+        std::fprintf(stderr, "dgnhost: %s\n",
+                     Describe(Failure::Because("the filter module cannot be loaded", host.Result()))
+                         .c_str());
+        return kFailed;
+    }
     const int status = Run(line);
     std::fflush(stdout);
     const std::string left = vnhost::Leaks();

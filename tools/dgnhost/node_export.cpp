@@ -100,6 +100,11 @@ private:
     std::vector<LONG> rings_;
 };
 
+bool Fail(Failure* failure, Failure why) {
+    *failure = std::move(why);
+    return false;
+}
+
 Failure Refused(const char* what, HRESULT hr) {
     return Failure::Because(std::string("the export refused ") + what, hr);
 }
@@ -109,10 +114,10 @@ bool SaveBlocks(IUnknown* node, IVnSaveStructure* structure, Failure* failure) {
     CComVariant direction;
     if (!vnhost::Attribute(node, u"DirectionY", &direction)) direction = CComVariant(true);
     HRESULT hr = structure->PutAttribute(CComBSTR(u"DirectionY"), direction);
-    if (FAILED(hr)) return *failure = Refused("the node's DirectionY", hr), false;
+    if (FAILED(hr)) return Fail(failure, Refused("the node's DirectionY", hr));
     if (CComPtr<IDispatch> layers = ObjectAttribute(node, u"Layers")) {
         hr = structure->PutAttribute(CComBSTR(u"Layers"), CComVariant(layers.p));
-        if (FAILED(hr)) return *failure = Refused("the node's layers", hr), false;
+        if (FAILED(hr)) return Fail(failure, Refused("the node's layers", hr));
     }
     LONG index = 0;
     for (const NodeBlock& block : BlocksOf(node)) {
@@ -122,19 +127,19 @@ bool SaveBlocks(IUnknown* node, IVnSaveStructure* structure, Failure* failure) {
         hr = structure->CreateObject(VN_VECTOR_BLOCK, CComVariant(index++), descriptor, &created);
         CComQIPtr<IVnSaveVectorData> sink(created);
         if (FAILED(hr) || !sink)
-            return *failure = Refused("a vector block", FAILED(hr) ? hr : E_NOINTERFACE), false;
+            return Fail(failure, Refused("a vector block", FAILED(hr) ? hr : E_NOINTERFACE));
         Replay replay(sink);
         std::size_t seen = 0;
         for (const vnhost::Primitive& p : vnhost::DrawingOf(block.block)) {
-            if (++seen % 4096 == 0 && Interrupted()) return *failure = Failure::Stopped(), false;
+            if (++seen % 4096 == 0 && Interrupted()) return Fail(failure, Failure::Stopped());
             hr = replay.Call(p);
-            if (FAILED(hr)) return *failure = Refused(p.method.c_str(), hr), false;
+            if (FAILED(hr)) return Fail(failure, Refused(p.method.c_str(), hr));
         }
         hr = sink->EndObject();
-        if (FAILED(hr)) return *failure = Refused("the end of a block", hr), false;
+        if (FAILED(hr)) return Fail(failure, Refused("the end of a block", hr));
     }
     hr = structure->EndObject();
-    if (FAILED(hr)) return *failure = Refused("the end of the node", hr), false;
+    if (FAILED(hr)) return Fail(failure, Refused("the end of the node", hr));
     return true;
 }
 
@@ -144,27 +149,27 @@ bool SaveNode(IUnknown* node, const std::u16string& windowsPath, Failure* failur
     CComPtr<IVnDataObject> data;
     HRESULT hr = data.CoCreateInstance(u"KavEngine.VnDataObject");
     if (SUCCEEDED(hr)) hr = data->BindToStorage(CComBSTR(windowsPath.c_str()), VARIANT_TRUE);
-    if (FAILED(hr)) return *failure = Failure::Because("cannot be created", hr), false;
+    if (FAILED(hr)) return Fail(failure, Failure::Because("cannot be created", hr));
     CComPtr<IVnFilterSave> filter;
     hr = filter.CoCreateInstance(kExportFilterProgId);
     if (FAILED(hr))
-        return *failure = Failure::Because("the export filter cannot be created", hr), false;
+        return Fail(failure, Failure::Because("the export filter cannot be created", hr));
 
     CComPtr<IUnknown> saved;
     hr = filter->CreateDocument(data, nullptr, &saved);
     CComQIPtr<IVnSaveStructure> document(saved);
     if (FAILED(hr) || !document)
-        return *failure = Refused("the document", FAILED(hr) ? hr : E_NOINTERFACE), false;
+        return Fail(failure, Refused("the document", FAILED(hr) ? hr : E_NOINTERFACE));
     CComPtr<IUnknown> created;
     const CComBSTR name(vnplat::Utf8ToWide(TextAttribute(node, u"NodeID")).c_str());
     hr = document->CreateObject(VN_CONTAINER, CComVariant(name), nullptr, &created);
     CComQIPtr<IVnSaveStructure> structure(created);
     if (FAILED(hr) || !structure)
-        return *failure = Refused("the node", FAILED(hr) ? hr : E_NOINTERFACE), false;
+        return Fail(failure, Refused("the node", FAILED(hr) ? hr : E_NOINTERFACE));
     if (!SaveBlocks(node, structure, failure)) return false;
     hr = document->EndObject();
     if (SUCCEEDED(hr)) hr = filter->CloseDocument();
-    if (FAILED(hr)) return *failure = Failure::Because("cannot be written", hr), false;
+    if (FAILED(hr)) return Fail(failure, Failure::Because("cannot be written", hr));
     return true;
 }
 
