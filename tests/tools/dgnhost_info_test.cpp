@@ -101,24 +101,40 @@ TEST(DgnhostInfo, ThreeDimensionalDesignLoadsIn2DModeUnlessAsked) {
     EXPECT_TRUE(HasLine(deep.out, "primitives line: 1")) << deep.out;
 }
 
-TEST(DgnhostInfo, CutDesignSaysSoAndKeepsWhatItHolds) {
-    dgntest::Design d;
-    d.Add(dgntest::DesignHeader());
-    d.Add(dgntest::Line2D({0, 0}, {10, 10}).Level(1));
-    d.Add(dgntest::LineString2D({{0, 0}, {10, 0}, {10, 10}}).Level(1));
-    const std::size_t cut = d.Offset(2) + 20; // in the middle of the line string
-    d.CutAt(cut);
-    const std::string path = dgntest::ProcessTempDir() + "cut-inside-last-element.dgn";
-    dgnhosttest::WriteFile(path, d.ToBytes());
-    const Ran r = RunDgnhost({"info", path});
-    fs::remove(path);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(
-        HasLine(r.out, "design: 2-D, " + std::to_string(cut) + " bytes, no end-of-design word"))
-        << r.out;
-    EXPECT_TRUE(HasLine(r.out, "elements: 2 (the last one runs past the end of the file)"))
-        << r.out;
-    EXPECT_TRUE(HasLine(r.out, "primitives line: 1")) << r.out;
+TEST(DgnhostInfo, ADesignThatEndsEarlySaysWhereAndKeepsWhatComesBefore) {
+    const dgntest::Element line = dgntest::Line2D({0, 0}, {10, 10}).Level(1);
+    dgntest::Design cut;
+    cut.Add(dgntest::DesignHeader()).Add(line);
+    cut.Add(dgntest::LineString2D({{0, 0}, {10, 0}, {10, 10}}).Level(1));
+    cut.CutAt(cut.Offset(2) + 20); // in the middle of the line string
+    dgntest::Design empty;         // an element with no words to follow ends the read
+    empty.Add(dgntest::DesignHeader())
+        .Add(line)
+        .Add(dgntest::Line2D({0, 0}, {5, 5}).WordsToFollow(0));
+    empty.Add(line).EndWord(false);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* elements;
+    } cases[] = {
+        {"cut-inside-last-element.dgn", cut.ToBytes(),
+         "elements: 2 (the last one runs past the end of the file)"},
+        {"element-with-no-words.dgn", empty.ToBytes(),
+         "elements: 2 (the design ends at an element with no words)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dgntest::ProcessTempDir() + c.name;
+        dgnhosttest::WriteFile(path, c.bytes);
+        const Ran r = RunDgnhost({"info", path});
+        fs::remove(path);
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_TRUE(HasLine(r.out, "design: 2-D, " + std::to_string(c.bytes.size()) +
+                                       " bytes, no end-of-design word"))
+            << c.name << "\n"
+            << r.out;
+        EXPECT_TRUE(HasLine(r.out, c.elements)) << c.name << "\n" << r.out;
+        EXPECT_TRUE(HasLine(r.out, "primitives line: 1")) << c.name << "\n" << r.out;
+    }
 }
 
 TEST(DgnhostInfo, SeveralFilesAreEachReportedAndAnyFailureShowsInTheExitStatus) {

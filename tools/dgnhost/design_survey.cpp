@@ -136,7 +136,7 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
     }
 
     // Element by element from the first one: word 0 (the end-of-design word ends the
-    // walk), word 1, then the body passed over.
+    // walk), word 1, then the body passed over. The walk ends where a read ends the design.
     while (got >= 2) {
         const std::uint16_t w0 = Word(head);
         if (w0 == kEndOfDesign) {
@@ -148,6 +148,11 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
             break;
         }
         const DgnElementHeader e = DgnElementHeader::FromWords(w0, Word(head + 2));
+        if (e.EndsDesign()) {
+            s->endWord = e.type == DGN_TYPE_END_OF_DESIGN;
+            s->endsAtEmpty = !s->endWord;
+            break;
+        }
         const std::uint64_t body = 2ull * e.wordsToFollow;
         if (s->elements == 0 && s->kind != FileKind::kOther && s->kind != FileKind::kText &&
             e.type == DGN_TYPE_DESIGN_HEADER && 4 + body >= kHeaderBytes) {

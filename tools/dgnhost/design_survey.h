@@ -38,7 +38,8 @@ struct DesignSurvey {
     long long elements = 0;
     long long deleted = 0;
     bool endWord = false;
-    bool cutShort = false; // the last element runs past the end of the file
+    bool cutShort = false;    // the last element runs past the end of the file
+    bool endsAtEmpty = false; // an element with no words to follow ends the design
 };
 
 // Reads the file at a Linux path. False when it cannot be opened or read, or when Ctrl-C

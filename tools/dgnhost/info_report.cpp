@@ -115,7 +115,9 @@ void PrintViews(std::FILE* out, const LoadedDesign& design) {
 
 void PrintElements(std::FILE* out, const DesignSurvey& s) {
     std::fprintf(out, "elements: %lld%s\n", s.elements,
-                 s.cutShort ? " (the last one runs past the end of the file)" : "");
+                 s.cutShort      ? " (the last one runs past the end of the file)"
+                 : s.endsAtEmpty ? " (the design ends at an element with no words)"
+                                 : "");
     std::fprintf(out, "elements deleted: %lld\n", s.deleted);
     for (const auto& [type, count] : s.types) {
         std::fprintf(out, "elements %s (%u): %lld", ElementTypeName(type).c_str(), type,
