@@ -136,9 +136,9 @@ void PutUInt16LE(std::vector<uint8_t>& bytes, size_t at, uint16_t value);
 void PutUInt32LE(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 
 // A small font named "SAMPLE" for designs to be looked at: A-Z (a-z draw the same
-// glyphs) and 0-9 as open strokes, "O", ".", "-" and "+" as filled outlines (the "O"
-// with a hole), "/", and "?" for every character it lacks; glyphs 400 units wide and 600
-// high, advance 600, space 600. The given font numbers all name it.
+// glyphs), 0-9 and "/,()=" as open strokes, "O", ".", ":", "-" and "+" as filled outlines
+// (the "O" with a hole), and "?" for every character it lacks; glyphs 400 units wide and
+// 600 high, advance 600, space 600. The given font numbers all name it.
 FontSpec SampleFontSpec(const std::vector<uint32_t>& numbers = {1});
 FontResource SampleFont(uint32_t format = 10, const std::vector<uint32_t>& numbers = {1});
 

@@ -126,7 +126,7 @@ TEST(FontBuilder, SampleFont) {
     const Bytes b = sample.ToBytes();
     const FontLayout layout = sample.Layout();
     const size_t glyphs = LE16(b, layout.headers[0] + 32);
-    EXPECT_EQ(glyphs, 26u * 2 + 10 + 5);
+    EXPECT_EQ(glyphs, 26u * 2 + 10 + 10);
     EXPECT_EQ(LE32(b, layout.numberTable + 4), 2u);        // two numbers name the font
     EXPECT_LT(LE32(b, layout.itemTables[3] + 12), 65536u); // held in memory by a reader
     EXPECT_EQ(LE16(b, layout.headers[0] + 38), '?');
