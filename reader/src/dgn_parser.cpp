@@ -49,9 +49,7 @@ void CDgnParser::ResetForFile() {
     sharedCellBytes = bytesConsumed = 0;
     sharedCellDepth = 0;
     sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
-    for (auto& font : fonts)
-        font.reset();
-    fontCount = 0;
+    FreeFonts();
     bsplineOrder = 0;
     designHeaderRead = 0;
     uorPerMaster = uorPerSub = subPerMaster = 1.0;
