@@ -65,6 +65,7 @@ TEST(DgnhostInfo, ShowcaseBlockGivesHeaderViewsElementsPrimitivesAndLevels) {
         "elements ellipse (15): 2",
         "elements arc (16): 3",
         "elements text (17): 3",
+        "shared cells: none",
         "blocks: 1",
         "primitives polygon: 2",      // the red square and the cyan complex shape
         "primitives poly-polygon: 1", // the cell with a hole
@@ -137,6 +138,34 @@ TEST(DgnhostInfo, ADesignThatEndsEarlySaysWhereAndKeepsWhatComesBefore) {
     }
 }
 
+TEST(DgnhostInfo, SharedCellsAreCountedAndDrawnWhereTheyArePlaced) {
+    // BOX placed twice and once more in each of PAIR's two places; PAIR placed once.
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader());
+    d.AddGroup(dgntest::SharedCellDefinition("BOX"),
+               {dgntest::Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})
+                    .Level(1)
+                    .Linkage(dgntest::FillColorLinkage(2))});
+    dgntest::CellPlacement right;
+    right.origin = {500, 0, 0};
+    d.AddGroup(dgntest::SharedCellDefinition("PAIR"),
+               {dgntest::SharedCellInstance("BOX"), dgntest::SharedCellInstance("BOX", right)});
+    d.Add(dgntest::SharedCellInstance("PAIR"));
+    d.Add(dgntest::SharedCellInstance("BOX", right));
+    d.Add(dgntest::SharedCellInstance("BOX"));
+    d.Add(dgntest::SharedCellInstance("GONE", right)); // no definition of that name
+    const std::string path = dgntest::ProcessTempDir() + "shared-cells.dgn";
+    dgnhosttest::WriteFile(path, d.ToBytes());
+    const Ran r = RunDgnhost({"info", "-q", path});
+    fs::remove(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line :
+         {"elements shared cell definition (34): 2", "elements shared cell (35): 6",
+          "shared cells: 2 definitions, 4 instances placed, 2 inside definitions",
+          "primitives polygon: 4", "level 1: \"Level 1\""})
+        EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
+}
+
 TEST(DgnhostInfo, SeveralFilesAreEachReportedAndAnyFailureShowsInTheExitStatus) {
     const std::string missing = dgntest::ProcessTempDir() + "no-such-design.dgn";
     const Ran r = RunDgnhost({"info", "-q", DGN_SHOWCASE, missing, DGN_SHOWCASE});
@@ -180,32 +209,38 @@ struct SampleFacts {
     long deleted;
     long views;             // nodes the filter offers
     const char* masterUnit; // null: not checked
+    const char* sharedCells;
 };
 
 // Dimension, element counts and deleted counts as the sample folder's manifest gives them.
 const SampleFacts kSamples[] = {
     {"smalltest-2d.dgn", "design: 2-D", "3:1 5:1 6:1 8:1 9:2 10:1 15:1 17:1 66:6", 0, 1,
-     "master unit: \"mu\" = 10 sub units"},
-    {"seed-2d.dgn", "design: 2-D", "8:1 9:1 10:1 66:9", 0, 1, nullptr},
-    {"seed-3d.dgn", "design: 3-D", "8:1 9:1 10:1", 0, 9, "master unit: \"m\" = 1000 sub units"},
-    {"malformed-knot-2d.dgn", "design: 2-D", "9:1 26:1", 0, 1, nullptr},
+     "master unit: \"mu\" = 10 sub units", "shared cells: none"},
+    {"seed-2d.dgn", "design: 2-D", "8:1 9:1 10:1 66:9", 0, 1, nullptr, "shared cells: none"},
+    {"seed-3d.dgn", "design: 3-D", "8:1 9:1 10:1", 0, 9, "master unit: \"m\" = 1000 sub units",
+     "shared cells: none"},
+    {"malformed-knot-2d.dgn", "design: 2-D", "9:1 26:1", 0, 1, nullptr, "shared cells: none"},
     {"mapsheet-a-2d.dgn", "design: 2-D",
      "2:295 3:6055 4:2650 5:35 6:359 8:1 9:1 10:1 11:479 12:40 14:91 15:345 16:281 17:3672 "
      "34:206 35:4 56:1 66:12",
-     6221, 1, "master unit: \"m\" = 100 sub units"},
+     6221, 1, "master unit: \"m\" = 100 sub units",
+     "shared cells: 206 definitions, 0 instances placed, 4 inside definitions"},
     {"mapsheet-b-2d.dgn", "design: 2-D",
-     "2:9 4:1 5:15 6:16 8:1 9:2 10:1 11:12 15:10 17:21 56:1 66:33", 31, 1, nullptr},
+     "2:9 4:1 5:15 6:16 8:1 9:2 10:1 11:12 15:10 17:21 56:1 66:33", 31, 1, nullptr,
+     "shared cells: none"},
     {"mapsheet-c-2d.dgn", "design: 2-D",
-     "3:10 4:68 5:42 6:2 8:1 9:2 10:1 11:12 12:11 17:32 56:1 66:33", 70, 1, nullptr},
+     "3:10 4:68 5:42 6:2 8:1 9:2 10:1 11:12 12:11 17:32 56:1 66:33", 70, 1, nullptr,
+     "shared cells: none"},
     {"truss-2d.dgn", "design: 2-D",
      "2:402 3:2758 4:404 5:1 7:133 8:1 9:1 10:1 11:17 12:15 14:7 15:89 16:325 17:1057 66:16", 5, 1,
-     nullptr},
+     nullptr, "shared cells: none"},
     {"bspline-surfaces-3d.dgn", "design: 3-D",
-     "2:14 3:60 5:8 8:1 9:2 10:1 17:1 21:1002 24:196 25:7 26:112 28:907 66:13", 6, 14, nullptr},
+     "2:14 3:60 5:8 8:1 9:2 10:1 17:1 21:1002 24:196 25:7 26:112 28:907 66:13", 6, 14, nullptr,
+     "shared cells: none"},
     {"plant-seed-3d.dgn", "design: 3-D", "3:8 5:1 6:4 8:1 9:2 10:1 19:2 22:2 61:2 62:2 63:8 66:12",
-     0, 9, nullptr},
+     0, 9, nullptr, "shared cells: none"},
     {"peer-written-3d.dgn", "design: 3-D", "2:1 3:1 4:5 8:1 9:1 10:1 14:1 15:1 16:1 17:3", 0, 9,
-     "master unit: \"M\" = 1000 sub units"},
+     "master unit: \"M\" = 1000 sub units", "shared cells: none"},
 };
 
 TEST(DgnhostInfo, EverySampleLoadsAndItsFactsMatchTheManifest) {
@@ -237,6 +272,7 @@ TEST(DgnhostInfo, EverySampleLoadsAndItsFactsMatchTheManifest) {
             if (known->masterUnit) {
                 EXPECT_TRUE(HasLine(r.out, known->masterUnit)) << name << "\n" << r.out;
             }
+            EXPECT_TRUE(HasLine(r.out, known->sharedCells)) << name << "\n" << r.out;
         }
     }
     EXPECT_GT(seen, 0u);

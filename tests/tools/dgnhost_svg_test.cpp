@@ -2,8 +2,11 @@
 // the known elements at their places in their colours, holes open, the right way up.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
+#include "dgn_builder.h"
 #include "dgnhost_run.h"
 #include "picture.h"
 #include "showcase_layout.h"
@@ -154,6 +157,67 @@ TEST(DgnhostSvg, ARotatedViewTurnsThePicture) {
         for (int x = 0; x < picture.width; ++x)
             red += Near(picture.At(x, y), 255, 0, 0, 10);
     EXPECT_GT(red, 500);
+}
+
+TEST(DgnhostSvg, SharedCellsAreDrawnWhereTheirInstancesPlaceThem) {
+    // A green square defined at the origin, placed as it stands, turned by 45 degrees, and
+    // under a colour override in red; nothing is drawn where it is defined.
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader());
+    d.AddGroup(dgntest::SharedCellDefinition("BOX"),
+               {dgntest::Shape2D({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}})
+                    .Level(1)
+                    .Linkage(dgntest::FillColorLinkage(2))});
+    dgntest::CellPlacement plain, turned, red;
+    plain.origin = {3000, 0, 0};
+    const double c = std::sqrt(0.5);
+    turned.origin = {0, 3000, 0};
+    turned.matrix = {c, -c, 0, c, c, 0, 0, 0, 1};
+    red.origin = {3000, 3000, 0};
+    red.flags = dgntest::kCellColorOverride;
+    for (const auto& p : {plain, turned, red})
+        d.Add(dgntest::SharedCellInstance("BOX", p).Level(1).Symbology(3));
+    const std::string dgnPath = dgntest::ProcessTempDir() + "shared-cells.dgn";
+    const std::string svgPath = dgntest::ProcessTempDir() + "shared-cells.svg";
+    const std::string pngPath = dgntest::ProcessTempDir() + "shared-cells.png";
+    dgnhosttest::WriteFile(dgnPath, d.ToBytes());
+    const Ran r = RunDgnhost({"svg", "-q", "--width", "800", dgnPath, "-o", svgPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    PageToPixels map;
+    ASSERT_TRUE(ReadMapping(ReadFile(svgPath), &map));
+    Picture picture;
+    ASSERT_TRUE(Render(svgPath, pngPath, &picture));
+    for (const std::string& path : {dgnPath, svgPath, pngPath})
+        fs::remove(path);
+    auto at = [&](double x, double y) { return picture.At(map.X(x), map.Y(y)); };
+    EXPECT_TRUE(Near(at(3500, 500), 0, 255, 0)) << Text(at(3500, 500));
+    EXPECT_TRUE(Near(at(0, 3707), 0, 255, 0)) << Text(at(0, 3707)); // the turned one's centre
+    EXPECT_TRUE(Near(at(600, 3100), 255, 255, 255)) << Text(at(600, 3100)); // its corner cut off
+    EXPECT_TRUE(Near(at(3500, 3500), 255, 0, 0)) << Text(at(3500, 3500));
+    EXPECT_TRUE(Near(at(500, 500), 255, 255, 255)) << Text(at(500, 500)); // where it is defined
+}
+
+TEST(DgnhostSvg, TheMapSheetsDefinitionsAreNotDrawnWhereTheyAreDefined) {
+    // mapsheet-a keeps 206 shared-cell definitions in coordinates near 0; drawn where they
+    // stood they stretched the picture far beyond the sheet (x from about 19,000,000).
+    const fs::path sample = fs::path(DGN_SAMPLES_DIR) / "mapsheet-a-2d.dgn";
+    std::error_code ec;
+    if (!fs::exists(sample, ec)) GTEST_SKIP() << "no sample at " << sample;
+    const std::string svgPath = dgntest::ProcessTempDir() + "mapsheet-a.svg";
+    const Ran r = RunDgnhost({"svg", "-q", sample.string(), "-o", svgPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = ReadFile(svgPath);
+    fs::remove(svgPath);
+    const std::string key = "data-extent=\"";
+    const std::size_t at = svg.find(key);
+    ASSERT_NE(at, std::string::npos);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    ASSERT_EQ(
+        std::sscanf(svg.c_str() + at + key.size(), "%lf %lf %lf %lf", &minX, &minY, &maxX, &maxY),
+        4);
+    EXPECT_GT(minX, 19000000);
+    EXPECT_GT(minY, 258000000);
+    EXPECT_LT(maxX - minX, 6500000);
 }
 
 } // namespace

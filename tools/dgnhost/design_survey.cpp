@@ -22,6 +22,8 @@ constexpr std::size_t kUnitsPerSub = 1116;
 constexpr std::size_t kMasterName = 1120;
 constexpr std::size_t kSubName = 1122;
 constexpr std::uint16_t kEndOfDesign = 0xFFFF;
+// The body bytes of a shared-cell definition up to and with its length word.
+constexpr std::size_t kCellLengthBody = 2 * (DGN_WORD_CELL_LENGTH + 1) - 4;
 // A compound document (the later, V8 format) starts with these bytes.
 constexpr std::uint8_t kCompoundDocument[4] = {0xD0, 0xCF, 0x11, 0xE0};
 
@@ -137,6 +139,8 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
 
     // Element by element from the first one: word 0 (the end-of-design word ends the
     // walk), word 1, then the body passed over. The walk ends where a read ends the design.
+    std::uint64_t at = 0;            // where the element in hand starts
+    std::uint64_t definitionEnd = 0; // where the components of the last definition end
     while (got >= 2) {
         const std::uint16_t w0 = Word(head);
         if (w0 == kEndOfDesign) {
@@ -162,6 +166,14 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
             }
             ReadDesignHeader(head, s);
             if (!in.Skip(4 + body - kHeaderBytes)) s->cutShort = true;
+        } else if (e.type == DGN_TYPE_SHARED_CELL_DEF && body >= kCellLengthBody) {
+            if (!in.Read(head + 4, kCellLengthBody) || !in.Skip(body - kCellLengthBody)) {
+                s->cutShort = true;
+            } else {
+                const std::uint64_t end =
+                    at + 2ull * (Word(head + 2 * DGN_WORD_CELL_LENGTH) + DGN_CELL_FIXED_WORDS);
+                definitionEnd = std::max(definitionEnd, end);
+            }
         } else if (!in.Skip(body)) {
             s->cutShort = true;
         }
@@ -172,7 +184,13 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
         if (e.deleted) {
             ++count.deleted;
             ++s->deleted;
+        } else if (e.type == DGN_TYPE_SHARED_CELL_DEF) {
+            ++s->cellDefinitions;
+        } else if (e.type == DGN_TYPE_SHARED_CELL) {
+            ++s->cellInstances;
+            if (at < definitionEnd) ++s->cellInstancesInDefinitions;
         }
+        at += 4 + body;
         if ((s->elements & 0xFFFF) == 0 && Interrupted()) return false;
         got = in.ReadSome(head, 4);
     }

@@ -1,6 +1,8 @@
 // What a design file says about itself, read by the host without the filter: its kind
-// (from its first bytes), the working units and view windows of its design header, and
-// its elements counted by type from their headers. Element bodies are not decoded.
+// (from its first bytes), the working units and view windows of its design header, its
+// elements counted by type from their headers, and its shared cells. Element bodies are
+// not decoded, but for the length word of a shared-cell definition, which says where its
+// components end.
 #pragma once
 
 #include <array>
@@ -37,6 +39,11 @@ struct DesignSurvey {
     std::map<unsigned, ElementCount> types;
     long long elements = 0;
     long long deleted = 0;
+    // Shared-cell definitions and instances not deleted; instances among the components
+    // of a definition are drawn only where that definition is placed.
+    long long cellDefinitions = 0;
+    long long cellInstances = 0;
+    long long cellInstancesInDefinitions = 0;
     bool endWord = false;
     bool cutShort = false;    // the last element runs past the end of the file
     bool endsAtEmpty = false; // an element with no words to follow ends the design

@@ -125,6 +125,15 @@ void PrintElements(std::FILE* out, const DesignSurvey& s) {
         if (count.deleted > 0) std::fprintf(out, ", %lld deleted", count.deleted);
         std::fprintf(out, "\n");
     }
+    if (s.cellDefinitions == 0 && s.cellInstances == 0) {
+        std::fprintf(out, "shared cells: none\n");
+    } else {
+        std::fprintf(out,
+                     "shared cells: %lld definitions, %lld instances placed, %lld inside "
+                     "definitions\n",
+                     s.cellDefinitions, s.cellInstances - s.cellInstancesInDefinitions,
+                     s.cellInstancesInDefinitions);
+    }
 }
 
 void PrintDrawing(std::FILE* out, const LoadedDesign& design) {
