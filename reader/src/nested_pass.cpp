@@ -7,7 +7,7 @@
 
 CDgnNestedPass::CDgnNestedPass(CDgnParser& parser)
     : parser_(parser), levelSymbology_(parser.levelSymbology),
-      refLevelSymbology_(parser.refLevelSymbology), lastWeight_(parser.lastWeight) {
+      refLevelSymbology_(parser.refLevelSymbology) {
     parser_.lastWeight = -1;
     DgnAreaState& area = parser_.area;
     std::swap(area, area_);
@@ -39,5 +39,5 @@ CDgnNestedPass::~CDgnNestedPass() {
     }
     parser_.levelSymbology = levelSymbology_;
     parser_.refLevelSymbology = refLevelSymbology_;
-    parser_.lastWeight = lastWeight_;
+    parser_.lastWeight = -1;
 }

@@ -2,11 +2,12 @@
 // master pass. While a CDgnNestedPass lives, the parser's areas are set aside and the
 // nested model starts with no complex shape open and no hole group armed, and the level
 // symbology in force is saved with the flag that marks a reference's own symbology, for
-// the nested pass to change as it needs. The nested model draws into a block of its own,
-// so it starts as if no weight had been sent, and the weight last sent to the outer block
-// is remembered. When it goes out of scope, whichever way the nested pass ends, all of it
-// is put back; an area the nested pass left open is dropped undrawn (a pass that draws its
-// pending rings flushes them before it ends).
+// the nested pass to change as it needs. The line weight last sent is not known on either
+// side: the nested model draws into a block of its own, and the host may fold that block
+// into the outer one (a shared cell whose name it has seen), so the first element on each
+// side sends its weight again. When it goes out of scope, whichever way the nested pass
+// ends, all of it is put back; an area the nested pass left open is dropped undrawn (a
+// pass that draws its pending rings flushes them before it ends).
 //
 //     {
 //         CDgnNestedPass nested(*this);
@@ -34,5 +35,4 @@ private:
     DgnAreaState area_;
     DgnLevelSymbology levelSymbology_;
     std::uint8_t refLevelSymbology_;
-    std::int32_t lastWeight_;
 };

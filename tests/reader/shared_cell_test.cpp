@@ -475,9 +475,9 @@ TEST(SharedCells, DefinitionsAreStoredOnHiddenLevelsAndClasses) {
 
 TEST(SharedCells, OuterAreasAndPenWeightSurviveAnInstance) {
     // An instance inside a grouped-hole cell: its shape is its own, not a ring of the
-    // group, and the group is still drawn whole. A master line after an instance sends
-    // its weight again when it is the one the instance's component sent to the
-    // instance's block.
+    // group, and the group is still drawn whole. A master line after an instance sends its
+    // weight again, whatever the instance's components sent (to a block the host may fold
+    // into the master's).
     Design d = Start();
     Define(d, "S", {dgntest::Shape2D({{0, 0}, {1, 0}, {1, 1}, {0, 0}}).Symbology(0, 5)});
     d.AddGroup(dgntest::CellHeader2D("HOLES", {0, 0}).Hole(),
@@ -487,14 +487,19 @@ TEST(SharedCells, OuterAreasAndPenWeightSurviveAnInstance) {
                 dgntest::Shape2D({{10, 10}, {20, 10}, {20, 20}, {10, 10}}).Hole()});
     d.Add(dgntest::Line2D({0, 0}, {5, 5}).Level(1).Symbology(0, 3));
     d.Add(Place("S", {0, 0, 0}).Level(1).Symbology(0, 3));
+    d.Add(dgntest::Line2D({0, 0}, {5, 5}).Level(1).Symbology(0, 3));
+    d.Add(Place("S", {0, 0, 0}).Level(1).Symbology(0, 3));
     d.Add(dgntest::Line2D({0, 0}, {5, 5}).Level(1).Symbology(0, 5));
     PassRun r(d);
     const Calls areas = r.cb.CallsStartingWith("DrawPoly");
-    ASSERT_EQ(areas.size(), 3u);
+    ASSERT_EQ(areas.size(), 4u); // and the two instances after the cell
     EXPECT_EQ(areas[0], "DrawPolyline 102 4 50,50 51,50 51,51 50,50");
     EXPECT_EQ(areas[1].rfind("DrawPolyPolygon 101 ", 0), 0u);
     EXPECT_NE(areas[1].find("10,10 20,10 20,20 10,10"), std::string::npos);
-    EXPECT_EQ(r.cb.CallsStartingWith("SetLineWeight 101").back(), "SetLineWeight 101 5");
+    // The design header's weight, then the three lines'.
+    EXPECT_EQ(r.cb.CallsStartingWith("SetLineWeight 101"),
+              (Calls{"SetLineWeight 101 0", "SetLineWeight 101 3", "SetLineWeight 101 3",
+                     "SetLineWeight 101 5"}));
 }
 
 // Designs that once looped or blew up, read through a callback that only counts.
