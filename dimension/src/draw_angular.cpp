@@ -59,8 +59,7 @@ int DrawAngular(CDgnParser& parser, const DgnElementView& e, CDgnScaleContext& s
     const DgnDimensionPoint onEnd = d.Point(2);
     double V[3], P1[3], P2[3];
     if (!parser.ResolveDimensionPoint(d.Point(0), V) ||
-        !parser.ResolveDimensionPoint(d.Point(1), P1) ||
-        !parser.ResolveDimensionPoint(onEnd, P2))
+        !parser.ResolveDimensionPoint(d.Point(1), P1) || !parser.ResolveDimensionPoint(onEnd, P2))
         return 1;
     const double r =
         std::sqrt(CDgnParser::Square(P1[0] - V[0]) + CDgnParser::Square(P1[1] - V[1])) +
@@ -142,8 +141,7 @@ int DrawAngular(CDgnParser& parser, const DgnElementView& e, CDgnScaleContext& s
 
 } // namespace
 
-int CDgnParser::DrawAngleSizeDimension(const DgnElementView& e, CDgnScaleContext& sc,
-                                       double m[9]) {
+int CDgnParser::DrawAngleSizeDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]) {
     return DrawAngular(*this, e, sc, m, false);
 }
 

@@ -68,8 +68,7 @@ int DrawLocation(CDgnParser& parser, const DgnElementView& e, CDgnScaleContext& 
 
 } // namespace
 
-int CDgnParser::DrawLocationDimension(const DgnElementView& e, CDgnScaleContext& sc,
-                                      double m[9]) {
+int CDgnParser::DrawLocationDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]) {
     return DrawLocation(*this, e, sc, m, false);
 }
 

@@ -85,8 +85,8 @@ void DrawDiameterSymbol(const Chain& c, const double origin[3], const double tm[
 }
 
 // 1 when a point does not resolve, else 0. Nothing is drawn with fewer than three points.
-int DrawRadial(CDgnParser& parser, const DgnElementView& e, CDgnScaleContext& sc,
-               const double m[9], Radial kind) {
+int DrawRadial(CDgnParser& parser, const DgnElementView& e, CDgnScaleContext& sc, const double m[9],
+               Radial kind) {
     const DgnDimensionView d(e);
     if (d.PointCount() < 3) return 0;
     const DgnDimensionPoint centre = d.Point(0);
@@ -97,8 +97,7 @@ int DrawRadial(CDgnParser& parser, const DgnElementView& e, CDgnScaleContext& sc
         return 1;
     const Chain c = dimspan::MakeChain(parser, sc, d, m);
     const bool diameter = kind == Radial::Diameter || kind == Radial::DiameterExtended;
-    const double r =
-        std::sqrt(CDgnParser::Square(P1[0] - V[0]) + CDgnParser::Square(P1[1] - V[1]));
+    const double r = std::sqrt(CDgnParser::Square(P1[0] - V[0]) + CDgnParser::Square(P1[1] - V[1]));
     char text[kTextBytes];
     const std::size_t characters =
         RadialText(c, kind, centre, (diameter ? 2.0 * r : r) / c.unit * c.scale, text);
