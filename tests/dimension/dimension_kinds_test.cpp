@@ -122,12 +122,10 @@ TEST(DimensionKindsDesign, EveryKindIsDrawnWhereItsLayoutPutsIt) {
                 used[t] = found;
             }
             EXPECT_TRUE(found) << "text \"" << box.text << "\"";
-            std::printf("DBG %s %.0f %.0f %.0f %.0f\n", d.texts[t].c_str(), x0, y0, x1, y1);
         }
     }
-}
-// The labels and nothing else beside the dimensions' texts.
-EXPECT_EQ(std::count(used.begin(), used.end(), false), 14);
+    // The labels and nothing else beside the dimensions' texts.
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 14);
 }
 
 TEST(DimensionKindsDesign, WritesAWholeDesign) {
