@@ -12,6 +12,8 @@
 
 #include "dimension_kinds.h"
 #include "pass_run.h"
+#include "run_process.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -144,6 +146,29 @@ TEST(DimensionKindsDesign, WritesAWholeDesign) {
     }
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 4, 5, 9, 11, 12, 15, 16, 17, 18, 19, 53}));
+}
+
+TEST(DimensionKindsDesign, TheGeneratorWritesItToAFile) {
+    const std::string path = ProcessTempDir() + "dimension-kinds.dgn";
+    const ProcessResult ran = RunProcess({DGN_DIMENSION_KINDS_PROGRAM, path});
+    ASSERT_TRUE(ran.started);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::uint8_t> written;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+        written.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(written, dimkinds::Design().PadToBlock().ToBytes());
+
+    const ProcessResult usage = RunProcess({DGN_DIMENSION_KINDS_PROGRAM});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_EQ(usage.err, "usage: dgn_dimension_kinds OUT.dgn\n");
+    const ProcessResult unwritable =
+        RunProcess({DGN_DIMENSION_KINDS_PROGRAM, ProcessTempDir() + "missing/kinds.dgn"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
 }
 
 } // namespace
