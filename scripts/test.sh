@@ -15,8 +15,11 @@ run_config() {
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-run_config build
+# Each configuration names its compiler (an existing build folder keeps the one it was
+# configured with otherwise), and warnings in the project's own code fail the build, as
+# in CI.
+run_config build -DCMAKE_CXX_COMPILER=g++ -DDGN_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    CXX=clang++ run_config build-asan -DDGN_SANITIZE=ON
+    run_config build-asan -DCMAKE_CXX_COMPILER=clang++ -DDGN_SANITIZE=ON -DDGN_WERROR=ON
 
 bash scripts/fuzz.sh "${DGN_FUZZ_SECONDS:-60}"

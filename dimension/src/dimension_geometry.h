@@ -2,14 +2,15 @@
 // direction, and the witness-line construction of one dimension between two points.
 #pragma once
 
+#include "dgn/dgn_units.h"
 #include "dimension_element.h"
 
 namespace dimgeom {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kThreeHalfPi = 4.71238898038469;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = DGN_PI;
+constexpr double kHalfPi = DGN_PI / 2;
+constexpr double kThreeHalfPi = 3 * DGN_PI / 2;
+constexpr double kTwoPi = DGN_TWO_PI;
 
 // The dimension's rotation matrix M (row-major): the quaternion w, x, y, z of a 3-D model,
 // or in a 2-D model the rotation r0..r3 in the upper left (m0, m1, m3, m4), each divided by

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kArrowHalfOpening = 0.19634954084936207; // pi/16
-constexpr double kStrokeTilt = 0.39269908169872414;       // pi/8
+constexpr double kPi = DGN_PI;
+constexpr double kArrowHalfOpening = DGN_PI / 16;
+constexpr double kStrokeTilt = DGN_PI / 8;
 
 void Put(std::int32_t* p, double x, double y, double z) {
     p[0] = dgn::ToDesignUnits(x);

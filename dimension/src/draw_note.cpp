@@ -1,6 +1,7 @@
 // Notes (kind 53): a leader through all the points with an arrowhead at point 0, and the
 // stored texts of the later points, beside them or after a shoulder, in a frame when the
 // element asks, turned to read along the leader as a view of the design shows it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,9 +34,9 @@ double LeaderAngle(double dx, double dy, bool absolute) {
 // view is not in the list or its matrix has no inverse.
 void ViewTextMatrix(const CDgnParser& parser, unsigned view, const double prev[3],
                     const double cur[3], double m[9]) {
-    const int views = parser.viewCount < 20 ? parser.viewCount : 20;
+    const int views = std::min(parser.GetViewCount(), DGN_MAX_VIEWS);
     if (static_cast<int>(view) >= views) return;
-    const double* V = parser.views[view].matrix;
+    const double* V = parser.View(static_cast<int>(view)).matrix;
     const double det = MatrixDeterminant3(V);
     if (det == 0.0 || !std::isfinite(det)) return;
     double inverse[9];

@@ -5,6 +5,9 @@
 #include "host/filter_interfaces.h"
 #include "platform/atl/atlcom.h"
 
+// The interface version both vector sinks answer.
+constexpr LONG kInterfaceVersion = 188;
+
 template <class T, const CLSID* pclsid, class Interface>
 class IVnExportImpl : public CComObjectRootEx<CComSingleThreadModel>,
                       public CComCoClass<T, pclsid>,

@@ -11,8 +11,6 @@ using vnexport::DesignPoint;
 
 namespace {
 
-constexpr LONG kInterfaceVersion = 188;
-
 // y as written: flipped against the Y maximum when the flip is on; false when the flipped
 // value does not fit design units.
 bool WrittenY(LONG y, BOOL flip, double yMaximum, std::int32_t* out) {

@@ -11,8 +11,6 @@ using vnexport::DesignPoint;
 
 namespace {
 
-constexpr LONG kInterfaceVersion = 188;
-
 // A point truncated to design units; false when a coordinate is not finite or does not fit.
 bool Truncated(double x, double y, DesignPoint* out) {
     return vnexport::ToDesignCoordinate(x, &out->x) && vnexport::ToDesignCoordinate(y, &out->y);

@@ -7,8 +7,7 @@
 namespace vnexport {
 namespace {
 
-constexpr double kDegToRad = 0.01745329252;
-constexpr double kTurnStep = 6.2831853072 / 60;
+constexpr double kTurnStep = DGN_FULL_SWEEP / 60;
 
 // A point of the ellipse around (cx, cy) at `angle`, turned by the rotation whose cosine
 // and sine are c and s (none when `rotated` is false); false when it does not convert.
@@ -67,8 +66,8 @@ bool CirclePoints(LONG centerX, LONG centerY, LONG radius, LONG* points) {
 
 bool EllipsePoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT rotation,
                    LONG* points) {
-    return TurnPoints(centerX, centerY, radiusX, radiusY, static_cast<float>(rotation * kDegToRad),
-                      points);
+    return TurnPoints(centerX, centerY, radiusX, radiusY,
+                      static_cast<float>(rotation * DGN_DEG_TO_RAD), points);
 }
 
 std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FLOAT startAngle,
@@ -78,9 +77,9 @@ std::size_t ArcPoints(LONG centerX, LONG centerY, LONG radiusX, LONG radiusY, FL
     if (span < -360.0f) span = -360.0f;
     std::size_t n = static_cast<std::size_t>(std::fabs(span) / 6.0f);
     if (n == 0) n = 1;
-    const auto start = static_cast<float>(startAngle * kDegToRad);
-    const auto spanRad = static_cast<float>(span * kDegToRad);
-    const auto phi = static_cast<float>(rotation * kDegToRad);
+    const auto start = static_cast<float>(startAngle * DGN_DEG_TO_RAD);
+    const auto spanRad = static_cast<float>(span * DGN_DEG_TO_RAD);
+    const auto phi = static_cast<float>(rotation * DGN_DEG_TO_RAD);
     const float step = spanRad / static_cast<float>(n);
     const bool rotated = phi != 0.0f;
     const float c = std::cos(phi), s = std::sin(phi);
@@ -102,7 +101,7 @@ void CirclePointsD(double centerX, double centerY, double radius, double* points
 
 void EllipsePointsD(double centerX, double centerY, double radiusX, double radiusY, double rotation,
                     double* points) {
-    TurnPointsD(centerX, centerY, radiusX, radiusY, rotation * kDegToRad, points);
+    TurnPointsD(centerX, centerY, radiusX, radiusY, rotation * DGN_DEG_TO_RAD, points);
 }
 
 std::size_t ArcPointsD(double centerX, double centerY, double radiusX, double radiusY,
@@ -112,9 +111,9 @@ std::size_t ArcPointsD(double centerX, double centerY, double radiusX, double ra
     if (span < -360.0) span = -360.0;
     std::size_t n = static_cast<std::size_t>(std::fabs(span) / 6.0);
     if (n == 0) n = 1;
-    const double start = startAngle * kDegToRad;
-    const double spanRad = span * kDegToRad;
-    const double phi = rotation * kDegToRad;
+    const double start = startAngle * DGN_DEG_TO_RAD;
+    const double spanRad = span * DGN_DEG_TO_RAD;
+    const double phi = rotation * DGN_DEG_TO_RAD;
     const double step = spanRad / static_cast<double>(n);
     const bool rotated = phi != 0.0;
     const double c = std::cos(phi), s = std::sin(phi);

@@ -4,26 +4,16 @@
 // the master block.
 #include <limits>
 
+#include "ascii_names.h"
+#include "host_attributes.h"
 #include "parser_callback_impl.h"
 #include "platform/boundary.h"
 
 namespace {
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Equal texts, ignoring the case of ASCII letters.
-bool SameName(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (AsciiLower(*a) != AsciiLower(*b)) return false;
-    return *a == *b;
-}
-
 template <class Block>
 void PutBlockAttributes(Block* block, int definitionState, const char* name,
                         const char* sourcePath) {
-    constexpr LONG kBlockAttribute = 2;
     if (sourcePath != nullptr)
         block->PutAttribute(CComBSTR(OLESTR("BlockSource")), CComVariant(sourcePath),
                             kBlockAttribute);
@@ -36,7 +26,7 @@ void PutBlockAttributes(Block* block, int definitionState, const char* name,
 
 bool CParserCallback::IsRememberedName(const char* name) const {
     for (const std::string& known : blockNames)
-        if (SameName(known.c_str(), name)) return true;
+        if (SameName(known, name)) return true;
     return false;
 }
 

@@ -4,12 +4,12 @@
 // Sizes come from the design and are checked before anything is made.
 #include <limits>
 
+#include "host_attributes.h"
 #include "parser_callback_impl.h"
 #include "platform/boundary.h"
 
 namespace {
 
-constexpr LONG kRasterAttribute = 2;
 constexpr int kMaxPalette = 256;
 
 } // namespace
@@ -99,7 +99,7 @@ void CParserCallback::PlaceOnDescriptor(IVnDescriptorNative* descriptor, const R
     descriptor->Scale(VN_PRE_MULTIPLY, s, s, 1.0);
     descriptor->Translate(VN_PRE_MULTIPLY, x1, y1, 0.0);
     descriptor->PutAttribute(CComBSTR(OLESTR("TransparentRaster")), CComVariant(true),
-                             kRasterAttribute);
+                             kBlockAttribute);
 }
 
 HRESULT CParserCallback::PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std::int32_t y1,
@@ -113,9 +113,9 @@ HRESULT CParserCallback::PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std
         const RasterEntry placed = *entry;
 
         CComQIPtr<IDispatch> dispatch(block);
-        block->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true), kRasterAttribute);
+        block->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true), kBlockAttribute);
         block->PutAttribute(CComBSTR(OLESTR("BlockName")), CComVariant(OLESTR("Image")),
-                            kRasterAttribute);
+                            kBlockAttribute);
         if (blockRefs && dispatch) blockRefs->AddBlock(dispatch);
         if (node && dispatch && nextRasterIndex < std::numeric_limits<std::int32_t>::max()) {
             CComVariant descriptor;

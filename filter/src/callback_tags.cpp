@@ -1,11 +1,10 @@
 // Tag values: each block keeps its tags as one attribute set, "BlockAttributes", made by
 // the block's first tag value; each tag is an attribute of the set holding its value text.
+#include "host_attributes.h"
 #include "parser_callback_impl.h"
 #include "platform/boundary.h"
 
 namespace {
-
-constexpr LONG kBlockAttribute = 2;
 
 // The block's attribute set, made and put on the block when it has none. Null when it
 // holds something else, or none can be made (*made false then).

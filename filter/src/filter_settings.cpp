@@ -1,6 +1,7 @@
 // The import filter's six settings and their exchange with the host as an attribute set.
 #include <string>
 
+#include "host_attributes.h"
 #include "platform/boundary.h"
 #include "platform/win32.h"
 #include "vn_filter_dgn.h"
@@ -120,7 +121,7 @@ HRESULT SettingsToAttributeSet(const CSetupTable& table, IUnknown** settings) {
             continue;
         }
         const CComBSTR name(key.c_str());
-        if (!name || FAILED(set->PutAttribute(name, value, 0))) failed = true;
+        if (!name || FAILED(set->PutAttribute(name, value, kSettingAttribute))) failed = true;
     }
     // A set with a setting missing is not handed out: a caller that sees the failure does
     // not release it.

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "ascii_names.h"
+#include "host_attributes.h"
 #include "parser_callback_impl.h"
 #include "path_functions.h"
 #include "platform/boundary.h"
 #include "platform/codepage.h"
 #include "platform/fpcontrol.h"
+#include "reader_owners.h"
 #include "vn_filter_dgn.h"
 
 namespace {
@@ -31,20 +34,9 @@ private:
     unsigned int saved_;
 };
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The view record's name, bounded by its field.
 std::string ViewName(const DgnView& view) {
     return std::string(view.name, strnlen(view.name, sizeof view.name));
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
 }
 
 void Put(IVnNode* node, const char16_t* name, const CComVariant& value, LONG type) {
@@ -80,9 +72,9 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
 
     const FloatingPointScope floatingPoint;
     if (created) {
-        Put(node, u"NodeID", CComVariant(name), 2);
-        Put(node, u"Loaded", CComVariant(false), 0);
-        Put(node, u"DirectionY", CComVariant(true), 0);
+        Put(node, u"NodeID", CComVariant(name), kBlockAttribute);
+        Put(node, u"Loaded", CComVariant(false), kSettingAttribute);
+        Put(node, u"DirectionY", CComVariant(true), kSettingAttribute);
     }
     SetDesignFolder(callback);
     callback.useMicrostationFonts = useMicrostationFonts;
@@ -99,12 +91,13 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
     RETURN_HR_IF(E_ABORT, ReadIntoNode(callback, node, viewIndex) == E_ABORT);
 
     if (designDimension == 3 && !in3D)
-        hostDocument->PutAttribute(CComBSTR(OLESTR("CanLoadAs3D")), CComVariant(true), 2);
-    if (textSeen) Put(node, u"SearchAble", CComVariant(true), 0);
+        hostDocument->PutAttribute(CComBSTR(OLESTR("CanLoadAs3D")), CComVariant(true),
+                                   kBlockAttribute);
+    if (textSeen) Put(node, u"SearchAble", CComVariant(true), kSettingAttribute);
     return HandBack(node, nodeObject);
 }
 
-void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
+std::string CVnFilterDGN::DesignFolder() const {
     CComVariant url;
     std::string path;
     CComBSTR storageName;
@@ -114,8 +107,12 @@ void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
     } else if (dataObject && SUCCEEDED(dataObject->get_StorageName(&storageName))) {
         path = vnplat::WideToAnsi(storageName);
     }
+    return FolderOfPath(path);
+}
+
+void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
     // A folder too long for the field is refused, not cut into another folder's name.
-    CopyPath(callback.designFolder, sizeof callback.designFolder, FolderOfPath(path).c_str());
+    CopyPath(callback.designFolder, sizeof callback.designFolder, DesignFolder().c_str());
 }
 
 int CVnFilterDGN::FindView(BSTR name) const {
@@ -126,44 +123,33 @@ int CVnFilterDGN::FindView(BSTR name) const {
 }
 
 HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int viewIndex) {
-    std::uint32_t parser = 0;
-    if (FAILED(DgnCreateParser(&callback, &parser))) return S_FALSE;
-    DgnHandle file = 0;
-    if (FAILED(callback.OpenStream(dataStream, 1, &file))) {
-        DgnDestroyParser(parser);
-        return S_FALSE;
-    }
-    callback.SeekFile(file, 0, 0);
-    if (DgnOpenDesign(parser, file) != 0) {
-        DgnDestroyParser(parser);
-        callback.CloseFile(file);
-        return S_FALSE;
-    }
-    DgnSetOptions(parser, callback.mode3D ? DGN_OPTION_DOUBLE_OUTPUT : DGN_OPTION_NATIVE_ARCS);
-    callback.SeekFile(file, 0, 0);
+    // Declared first, so the parser is destroyed before its file is closed.
+    CCallbackFileOwner file(callback);
+    const CParserOwner parser(&callback);
+    if (!parser.Created()) return S_FALSE;
+    if (FAILED(callback.OpenStream(dataStream, DGN_FILE_BUFFERED, file.Out()))) return S_FALSE;
+    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
+    if (DgnOpenDesign(parser.Handle(), file.Handle()) != 0) return S_FALSE;
+    DgnSetOptions(parser.Handle(),
+                  callback.mode3D ? DGN_OPTION_DOUBLE_OUTPUT : DGN_OPTION_NATIVE_ARCS);
+    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
     callback.blockRefs.Release();
     callback.blockRefs.CoCreateInstance(OLESTR("KavEngine.VnBlockRefs")); // may fail
-    const HRESULT read =
-        DgnReadDesign(parser, file, viewIndex == 0 ? nullptr : &viewList[viewIndex]);
-    if (callback.IsAborted()) {
-        DgnDestroyParser(parser);
-        callback.CloseFile(file);
-        return E_ABORT;
-    }
-    if (SUCCEEDED(read)) PutLoadResults(parser, callback, node, viewIndex);
-    if (viewCount == 0) CopyViews(parser, node, callback);
+    const HRESULT read = DgnReadDesign(parser.Handle(), file.Handle(),
+                                       viewIndex == 0 ? nullptr : &viewList[viewIndex]);
+    if (callback.IsAborted()) return E_ABORT;
+    if (SUCCEEDED(read)) PutLoadResults(parser.Handle(), callback, node, viewIndex);
+    if (viewCount == 0) CopyViews(parser.Handle(), node, callback);
     callback.EndMasterBlock();
     double scale = 0;
-    if (SUCCEEDED(DgnGetScale(parser, &scale)))
-        Put(node, u"OriginalScaling", CComVariant(scale), 2);
-    DgnDestroyParser(parser);
-    callback.CloseFile(file);
+    if (SUCCEEDED(DgnGetScale(parser.Handle(), &scale)))
+        Put(node, u"OriginalScaling", CComVariant(scale), kBlockAttribute);
     return SUCCEEDED(read) ? S_OK : S_FALSE;
 }
 
 void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callback, IVnNode* node,
                                   int viewIndex) {
-    Put(node, u"Loaded", CComVariant(true), 2);
+    Put(node, u"Loaded", CComVariant(true), kBlockAttribute);
     CComPtr<IVnLayers> layers;
     if (SUCCEEDED(layers.CoCreateInstance(OLESTR("KavEngine.VnLayers")))) {
         int count = 0;
@@ -177,16 +163,17 @@ void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callbac
             layers->AddLayer(i, CComBSTR(name), static_cast<LONG>(rgb),
                              static_cast<VARIANT_BOOL>(display ? 1 : 0));
         }
-        Put(node, u"Layers", CComVariant(static_cast<IDispatch*>(layers.p)), 2);
+        Put(node, u"Layers", CComVariant(static_cast<IDispatch*>(layers.p)), kBlockAttribute);
     }
     CComPtr<IVnPenTable> pens;
     if (SUCCEEDED(pens.CoCreateInstance(OLESTR("KavEngine.VnPenTable")))) {
         for (LONG i = 0; i < kPenCount; ++i)
             pens->SetPen(i, -1, -1.0, -1);
-        Put(node, u"PenTable", CComVariant(static_cast<IDispatch*>(pens.p)), 2);
+        Put(node, u"PenTable", CComVariant(static_cast<IDispatch*>(pens.p)), kBlockAttribute);
     }
-    Put(node, u"BlockRefs", CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)), 2);
-    if (viewIndex == 0) Put(node, u"Default", CComVariant(true), 0);
+    Put(node, u"BlockRefs", CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)),
+        kBlockAttribute);
+    if (viewIndex == 0) Put(node, u"Default", CComVariant(true), kSettingAttribute);
 }
 
 void CVnFilterDGN::CopyViews(std::uint32_t parser, IVnNode* node, CParserCallback& callback) {
@@ -207,12 +194,13 @@ void CVnFilterDGN::CopyViews(std::uint32_t parser, IVnNode* node, CParserCallbac
                          child);
         CComQIPtr<IVnNode> viewNode(child);
         if (!viewNode) continue;
-        Put(viewNode, u"NodeID", CComVariant(viewName), 2);
-        Put(viewNode, u"Loaded", CComVariant(false), 0);
-        Put(viewNode, u"DirectionY", CComVariant(true), 2);
+        Put(viewNode, u"NodeID", CComVariant(viewName), kBlockAttribute);
+        Put(viewNode, u"Loaded", CComVariant(false), kSettingAttribute);
+        Put(viewNode, u"DirectionY", CComVariant(true), kBlockAttribute);
     }
     if (loadRaster) AttachRasterReferences(parser, node, callback);
-    contentsNode->PutAttribute(CComBSTR(OLESTR("TotalNodes")), CComVariant(viewCount), 2);
+    contentsNode->PutAttribute(CComBSTR(OLESTR("TotalNodes")), CComVariant(viewCount),
+                               kBlockAttribute);
 }
 
 // Raster reference attachments (the design's raster files opened as host documents and

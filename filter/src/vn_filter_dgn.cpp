@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "host_attributes.h"
 #include "parser_callback_impl.h"
 #include "platform/boundary.h"
+#include "reader_owners.h"
 
 namespace {
 
@@ -34,29 +36,25 @@ bool CVnFilterDGN::LoadsIn3D() const {
 void CVnFilterDGN::PutFormatAttributes() {
     // The results of these puts are not looked at.
     hostDocument->PutAttribute(CComBSTR(OLESTR("Format")), CComVariant(OLESTR("Microstation DGN")),
-                               2);
-    hostDocument->PutAttribute(CComBSTR(OLESTR("DocType")), CComVariant(LoadsIn3D() ? 4 : 3), 2);
+                               kBlockAttribute);
+    hostDocument->PutAttribute(CComBSTR(OLESTR("DocType")), CComVariant(LoadsIn3D() ? 4 : 3),
+                               kBlockAttribute);
 }
 
 HRESULT CVnFilterDGN::ProbeDesign() {
     // The reader and the callback live for this probe only; the stream is read unbuffered
     // from where it stands.
     CParserCallback callback;
-    DgnHandle file = 0;
-    RETURN_IF_FAILED(callback.OpenStream(dataStream, 0, &file));
-    HRESULT result = E_FAIL;
-    std::uint32_t parser = 0;
-    if (SUCCEEDED(DgnCreateParser(&callback, &parser))) {
-        int dimension = 0;
-        if (DgnOpenDesign(parser, file) == 0 && DgnGetDimension(parser, &dimension) == S_OK) {
-            designDimension = dimension;
-            PutFormatAttributes();
-            result = S_OK;
-        }
-        DgnDestroyParser(parser);
-    }
-    callback.CloseFile(file);
-    return result;
+    CCallbackFileOwner file(callback);
+    RETURN_IF_FAILED(callback.OpenStream(dataStream, DGN_FILE_UNBUFFERED, file.Out()));
+    const CParserOwner parser(&callback);
+    int dimension = 0;
+    if (!parser.Created() || DgnOpenDesign(parser.Handle(), file.Handle()) != 0 ||
+        DgnGetDimension(parser.Handle(), &dimension) != S_OK)
+        return E_FAIL;
+    designDimension = dimension;
+    PutFormatAttributes();
+    return S_OK;
 }
 
 STDMETHODIMP CVnFilterDGN::OpenDocument(IVnDataObject* DataObject, IVnDocument* Document,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "dgn/dgn_api.h"
 #include "filter_events.h"
@@ -69,6 +70,9 @@ public:
     CONNECTION_POINT_ENTRY(IID__IVnFilterEvents)
     END_CONNECTION_POINT_MAP()
 
+    // Runs registration script 101 with the module's version text (module_files.h).
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister);
+
     CVnFilterDGN() = default;
     ~CVnFilterDGN() override = default;
     CVnFilterDGN(const CVnFilterDGN&) = delete;
@@ -76,6 +80,11 @@ public:
 
     // Gives "FontFileName" its default; E_OUTOFMEMORY when the string cannot be made.
     HRESULT FinalConstruct();
+
+    // The folder a load searches for reference and font files: that of the document's
+    // "Original URL", or else of the data object's storage name; empty when neither can
+    // be read.
+    std::string DesignFolder() const;
 
     // --- IVnFilter ---------------------------------------------------------------------------
     STDMETHOD(OpenDocument)

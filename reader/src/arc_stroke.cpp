@@ -11,8 +11,6 @@ namespace {
 
 constexpr double kStepDegrees2D = 6.0;
 constexpr double kStepDegrees3D = 12.0;
-constexpr double kFullEllipseSweep = 6.2831853072;
-constexpr double kTwoPi = 6.283185307179586;
 // The most points one stroke makes: over 130 turns in 2-D, so no sweep an element can
 // store reaches it.
 constexpr double kMaxStrokePoints = 8192.0;
@@ -27,7 +25,7 @@ bool Finite(double a, double b, double c) {
 int StrokeCount(double& sweep, double stepDegrees) {
     double n = std::trunc(std::fabs(sweep / DGN_DEG_TO_RAD / stepDegrees)) + 2.0;
     if (n > kMaxStrokePoints) {
-        sweep = std::copysign(kTwoPi + std::fmod(std::fabs(sweep), kTwoPi), sweep);
+        sweep = std::copysign(DGN_TWO_PI + std::fmod(std::fabs(sweep), DGN_TWO_PI), sweep);
         n = std::trunc(std::fabs(sweep / DGN_DEG_TO_RAD / stepDegrees)) + 2.0;
     }
     return static_cast<int>(n);
@@ -74,10 +72,10 @@ HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double
                               double start, double sweep, double rotation, int fillKind,
                               const DgnFillInfo*) {
     if (!Finite(ox, oy, a) || !Finite(b, start, sweep) || !std::isfinite(rotation)) return S_OK;
-    if (optNativeArcs && !inComplexShape) {
+    if (optNativeArcs && !area.inComplexShape) {
         const std::int32_t centre[2] = {dgn::ToDesignUnits(ox), dgn::ToDesignUnits(oy)};
         const HRESULT hr =
-            (start == 0.0 && sweep == kFullEllipseSweep)
+            (start == 0.0 && sweep == DGN_FULL_SWEEP)
                 ? sc.EmitEllipse2D(sc.block, centre, a, b, rotation, fillKind == DGN_FILL_SOLID)
                 : sc.EmitArc2D(sc.block, centre, a, b, start, sweep, rotation);
         if (hr >= 0) return hr;
@@ -86,7 +84,7 @@ HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double
     std::int32_t* points = StrokeBuffer(2 * n);
     if (points == nullptr) return E_OUTOFMEMORY;
     Stroke2D(points, n, ox, oy, a, b, start, sweep, rotation);
-    if (inComplexShape)
+    if (area.inComplexShape)
         AppendComplexPoints2D(n, points);
     else if (fillKind == DGN_FILL_SOLID)
         sc.EmitPolygon2D(sc.block, points, n);
@@ -130,7 +128,7 @@ HRESULT CDgnParser::StrokeArc3D(CDgnScaleContext& sc, const double origin[3], do
         for (int k = 0; k < 3; ++k)
             points[3 * i + k] = dgn::ToDesignUnits(v[k] + origin[k]);
     }
-    if (inComplexShape)
+    if (area.inComplexShape)
         AppendComplexPoints3D(n, points);
     else if (fillKind == DGN_FILL_SOLID)
         sc.EmitPolygon3D(sc.block, points, n);

@@ -6,24 +6,13 @@
 #include "dgn_parser.h"
 #include "layout_2d.h"
 
-namespace {
-
-constexpr double kFullSweep = 6.2831853072;
-constexpr std::int32_t kFullCircleUnits = 129600000; // 360 degrees
-
-double Radians(std::int32_t units) {
-    return units / DGN_ANGLE_UNITS_PER_DEGREE * DGN_DEG_TO_RAD;
-}
-
-} // namespace
-
 int CDgnParser::DecodeArc2D(CDgnScaleContext& sc, const DgnElementView& e) {
     const std::int32_t start = e.AngleAt(layout2d::kArcStart);
     std::int32_t sweep = e.AngleAt(layout2d::kArcSweep);
-    if (sweep == 0) sweep = kFullCircleUnits;
+    if (sweep == 0) sweep = DGN_FULL_CIRCLE_UNITS;
     const double primary = e.DoubleAt(layout2d::kArcPrimary);
     const double secondary = e.DoubleAt(layout2d::kArcSecondary);
-    const double rotation = Radians(e.AngleAt(layout2d::kArcRotation));
+    const double rotation = dgn::AngleUnitsToRadians(e.AngleAt(layout2d::kArcRotation));
     const double ox = e.DoubleAt(layout2d::kArcOrigin);
     const double oy = e.DoubleAt(layout2d::kArcOrigin + 8);
 
@@ -35,12 +24,12 @@ int CDgnParser::DecodeArc2D(CDgnScaleContext& sc, const DgnElementView& e) {
                                   start,
                                   sweep};
     RegisterElement2D(e, DGN_TYPE_ARC, 3, keys);
-    return DrawArc2D(sc, ox, oy, primary, secondary, Radians(start), Radians(sweep), rotation, 0,
-                     nullptr);
+    return DrawArc2D(sc, ox, oy, primary, secondary, dgn::AngleUnitsToRadians(start),
+                     dgn::AngleUnitsToRadians(sweep), rotation, 0, nullptr);
 }
 
 int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    const double rotation = Radians(e.AngleAt(layout2d::kEllipseRotation));
+    const double rotation = dgn::AngleUnitsToRadians(e.AngleAt(layout2d::kEllipseRotation));
     const double primary = e.DoubleAt(layout2d::kEllipsePrimary);
     const double secondary = e.DoubleAt(layout2d::kEllipseSecondary);
     const double ox = e.DoubleAt(layout2d::kEllipseOrigin);
@@ -55,12 +44,12 @@ int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
         GetFillLinkage(e, &kind, &fill);
     }
 
-    if ((e.Properties() & DGN_PROP_HOLE) && holeGroupWords > 0) {
+    if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
         // A ring of the group, and drawn as an outline besides.
         std::unique_ptr<std::int32_t[]> ring;
         int n = 0;
         const HRESULT stroked =
-            StrokeEllipse2D(ox, oy, primary, secondary, 0.0, kFullSweep, rotation, &ring, &n);
+            StrokeEllipse2D(ox, oy, primary, secondary, 0.0, DGN_FULL_SWEEP, rotation, &ring, &n);
         if (stroked == E_OUTOFMEMORY) return stroked;
         if (stroked == S_OK) {
             const int stored = StoreHoleRing(sc, ring.get(), n, false);
@@ -69,8 +58,8 @@ int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
     } else if (kind == DGN_FILL_SOLID) {
         // The view's fill flag is not asked; a colour-locked instance keeps its colour.
         if (!sc.IsColorLocked()) SetFillColor(sc, fill.colorIndex, e.Level());
-        return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, kFullSweep, rotation, DGN_FILL_SOLID,
-                         &fill);
+        return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, DGN_FULL_SWEEP, rotation,
+                         DGN_FILL_SOLID, &fill);
     }
-    return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, kFullSweep, rotation, 0, nullptr);
+    return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, DGN_FULL_SWEEP, rotation, 0, nullptr);
 }

@@ -6,13 +6,6 @@
 
 namespace {
 
-constexpr double kFullSweep = 6.2831853072;
-constexpr std::int32_t kFullCircleUnits = 129600000; // 360 degrees
-
-double Radians(std::int32_t units) {
-    return units / DGN_ANGLE_UNITS_PER_DEGREE * DGN_DEG_TO_RAD;
-}
-
 void ReadOrigin(const DgnElementView& e, std::size_t at, double out[3]) {
     for (int k = 0; k < 3; ++k)
         out[k] = e.DoubleAt(at + 8 * k);
@@ -29,7 +22,7 @@ int CDgnParser::DecodeArc3D(CDgnScaleContext& sc, const DgnElementView& e) {
     ReadOrigin(e, layout3d::kArcOrigin, origin);
     const std::int32_t start = e.AngleAt(layout3d::kArcStart);
     std::int32_t sweep = e.AngleAt(layout3d::kArcSweep);
-    if (sweep == 0) sweep = kFullCircleUnits;
+    if (sweep == 0) sweep = DGN_FULL_CIRCLE_UNITS;
 
     // Key points: the origin, the axes, and the angles as stored (1/360,000 degree).
     const std::int32_t keys[9] = {dgn::ToDesignUnits(origin[0]),
@@ -42,8 +35,8 @@ int CDgnParser::DecodeArc3D(CDgnScaleContext& sc, const DgnElementView& e) {
                                   sweep,
                                   0};
     RegisterElement3D(e, DGN_TYPE_ARC, 3, keys);
-    return StrokeArc3D(sc, origin, primary, secondary, Radians(start), Radians(sweep), matrix, 0,
-                       nullptr);
+    return StrokeArc3D(sc, origin, primary, secondary, dgn::AngleUnitsToRadians(start),
+                       dgn::AngleUnitsToRadians(sweep), matrix, 0, nullptr);
 }
 
 int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
@@ -65,7 +58,7 @@ int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
     }
     if (kind == DGN_FILL_SOLID) {
         // A hole inside a grouped-hole cell is filled in the hole colour.
-        if ((e.Properties() & DGN_PROP_HOLE) && holeGroupWords > 0) {
+        if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
             SetFillColor(sc, DGN_HOLE_COLOR, 0);
         } else if (!sc.IsColorLocked()) {
             // A colour-locked instance keeps its colour, as for shapes.
@@ -73,6 +66,6 @@ int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
         }
     }
     // A hatch linkage strokes an outline: only a solid fill fills.
-    return StrokeArc3D(sc, origin, primary, secondary, 0.0, kFullSweep, matrix,
+    return StrokeArc3D(sc, origin, primary, secondary, 0.0, DGN_FULL_SWEEP, matrix,
                        static_cast<int>(kind), kind != 0 ? &fill : nullptr);
 }

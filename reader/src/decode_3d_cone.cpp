@@ -11,14 +11,13 @@
 namespace {
 
 constexpr int kCirclePoints = 22;
-constexpr double kFullSweep = 6.2831853072;
 
 // Point 0 at 0 degrees, points 1-20 every 18 degrees, point 21 at 360 degrees again. Each
 // point is the centre minus the rotated offset (r cos a, r sin a, 0).
 void StrokeConeCircle(const double centre[3], double radius, const double m[9],
                       std::int32_t out[3 * kCirclePoints]) {
     for (int i = 0; i < kCirclePoints; ++i) {
-        const double a = i == kCirclePoints - 1 ? kFullSweep : 18.0 * i * DGN_DEG_TO_RAD;
+        const double a = i == kCirclePoints - 1 ? DGN_FULL_SWEEP : 18.0 * i * DGN_DEG_TO_RAD;
         double v[3] = {radius * std::cos(a), radius * std::sin(a), 0.0};
         MatrixTransform3(m, v);
         for (int k = 0; k < 3; ++k)

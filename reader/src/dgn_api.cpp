@@ -1,5 +1,7 @@
 // The handle API: parsers live in a table and are named by 32-bit handles issued from a
-// counter, never by their address. 0, unknown and destroyed handles answer E_FAIL.
+// counter, never by their address. 0, unknown and destroyed handles answer E_FAIL. A
+// parser in a read (its header check or its pass, whose callbacks may call the API) is
+// marked, and is neither destroyed nor opened or read again until that read returns.
 #include "dgn/dgn_api.h"
 
 #include <memory>
@@ -18,26 +20,49 @@ public:
         do {
             ++next_;
         } while (next_ == 0 || parsers_.count(next_) != 0);
-        parsers_.emplace(next_, std::move(parser));
+        parsers_.emplace(next_, Entry{std::move(parser), false});
         return next_;
     }
     CDgnParser* Find(std::uint32_t handle) {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto it = parsers_.find(handle);
-        return it == parsers_.end() ? nullptr : it->second.get();
+        return it == parsers_.end() ? nullptr : it->second.parser.get();
     }
-    std::unique_ptr<CDgnParser> Remove(std::uint32_t handle) {
+    // The parser, marked as in a read: E_FAIL for a handle that names none, E_UNEXPECTED
+    // while it is in a read already.
+    HRESULT BeginRead(std::uint32_t handle, CDgnParser** parser) {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto it = parsers_.find(handle);
-        if (it == parsers_.end()) return nullptr;
-        std::unique_ptr<CDgnParser> parser = std::move(it->second);
+        if (it == parsers_.end()) return E_FAIL;
+        if (it->second.reading) return E_UNEXPECTED;
+        it->second.reading = true;
+        *parser = it->second.parser.get();
+        return S_OK;
+    }
+    void EndRead(std::uint32_t handle) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = parsers_.find(handle);
+        if (it != parsers_.end()) it->second.reading = false;
+    }
+    // Takes the parser out of the table: E_FAIL for a handle that names none,
+    // E_UNEXPECTED (the parser stays) while it is in a read.
+    HRESULT Remove(std::uint32_t handle, std::unique_ptr<CDgnParser>* parser) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = parsers_.find(handle);
+        if (it == parsers_.end()) return E_FAIL;
+        if (it->second.reading) return E_UNEXPECTED;
+        *parser = std::move(it->second.parser);
         parsers_.erase(it);
-        return parser;
+        return S_OK;
     }
 
 private:
+    struct Entry {
+        std::unique_ptr<CDgnParser> parser;
+        bool reading;
+    };
     std::mutex mutex_;
-    std::unordered_map<std::uint32_t, std::unique_ptr<CDgnParser>> parsers_;
+    std::unordered_map<std::uint32_t, Entry> parsers_;
     std::uint32_t next_ = 0;
 };
 
@@ -51,6 +76,26 @@ template <typename Body> HRESULT WithParser(std::uint32_t handle, Body body) {
     try {
         CDgnParser* parser = Parsers().Find(handle);
         if (parser == nullptr) return E_FAIL;
+        return body(*parser);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// Runs a read (the header check or the pass) on the parser named by handle, marked as in a
+// read for as long as it runs, whichever way it ends.
+template <typename Body> HRESULT WithReadingParser(std::uint32_t handle, Body body) {
+    CDgnParser* parser = nullptr;
+    const HRESULT hr = Parsers().BeginRead(handle, &parser);
+    if (FAILED(hr)) return hr;
+    struct Reading {
+        std::uint32_t handle;
+        ~Reading() { Parsers().EndRead(handle); }
+    } const reading{handle};
+    try {
+        if (parser->callback == nullptr) return E_FAIL;
         return body(*parser);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -77,25 +122,21 @@ HRESULT DgnCreateParser(CParserCallbackClass* callback, std::uint32_t* handle) {
 
 HRESULT DgnDestroyParser(std::uint32_t handle) {
     try {
-        std::unique_ptr<CDgnParser> parser = Parsers().Remove(handle);
-        return parser ? S_OK : E_FAIL;
+        std::unique_ptr<CDgnParser> parser;
+        return Parsers().Remove(handle, &parser);
     } catch (...) {
         return E_FAIL;
     }
 }
 
 HRESULT DgnOpenDesign(std::uint32_t handle, DgnHandle file) {
-    return WithParser(handle, [&](CDgnParser& p) -> HRESULT {
-        if (p.callback == nullptr) return E_FAIL;
-        return p.CheckDesignFile(file);
-    });
+    return WithReadingParser(handle,
+                             [&](CDgnParser& p) -> HRESULT { return p.CheckDesignFile(file); });
 }
 
 HRESULT DgnReadDesign(std::uint32_t handle, DgnHandle file, const DgnView* view) {
-    return WithParser(handle, [&](CDgnParser& p) -> HRESULT {
-        if (p.callback == nullptr) return E_FAIL;
-        return p.ParseDesignFile(file, view);
-    });
+    return WithReadingParser(
+        handle, [&](CDgnParser& p) -> HRESULT { return p.ParseDesignFile(file, view); });
 }
 
 HRESULT DgnGetLevelCount(std::uint32_t handle, int* count) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dgn/dgn_units.h"
+
 namespace dgn {
 
 inline std::uint16_t Word(const std::uint8_t* p) {
@@ -34,12 +36,5 @@ inline std::int32_t Int32LittleEndian(const std::uint8_t* p) {
 
 // VAX D-float: four words, sign and excess-128 exponent in the first, hidden bit 0.5.
 double VaxD(const std::uint8_t* p);
-
-// Double to 32-bit design units, truncated toward zero. NaN and values outside the
-// 32-bit range give INT32_MIN, so hostile coordinates never reach undefined behaviour.
-inline std::int32_t ToDesignUnits(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<std::int32_t>(v);
-}
 
 } // namespace dgn

@@ -7,8 +7,10 @@
 #include <cstring>
 
 CDgnParser::CDgnParser()
-    : holeRingCapacity(DGN_HOLE_RING_STEP), holeRingSizes(DGN_HOLE_RING_STEP, 0),
-      sharedCellCapacity(DGN_SHARED_CELL_STEP), sharedCells(DGN_SHARED_CELL_STEP) {}
+    : sharedCellCapacity(DGN_SHARED_CELL_STEP), sharedCells(DGN_SHARED_CELL_STEP) {
+    area.holeRingCapacity = DGN_HOLE_RING_STEP;
+    area.holeRingSizes.assign(DGN_HOLE_RING_STEP, 0);
+}
 
 CDgnParser::~CDgnParser() {
     FreeAssocTable();
@@ -30,7 +32,9 @@ void CDgnParser::FreeAssocTable() {
 
 void CDgnParser::ResetForFile() {
     std::memcpy(colorTable, kDgnDefaultColorTable, sizeof colorTable);
-    levelSymbologyOn = levelWeightOverride = levelStyleOverride = levelColorOverride = 0;
+    levelSymbology.on = 0;
+    levelSymbology.weightOverride = levelSymbology.styleOverride = 0;
+    levelSymbology.colorOverride = 0;
     elementCount = 0;
     for (int i = 0; i < DGN_LEVEL_COUNT; ++i) {
         std::snprintf(levelNames[i], sizeof levelNames[i], "Level %d", i + 1);
@@ -41,14 +45,12 @@ void CDgnParser::ResetForFile() {
     for (auto& cell : sharedCells)
         cell.reset();
     sharedCellCount = 0;
-    for (auto& font : fonts)
-        font.reset();
-    fontCount = 0;
+    FreeFonts();
     bsplineOrder = 0;
     designHeaderRead = 0;
     uorPerMaster = uorPerSub = subPerMaster = 1.0;
     fontFormat = 1;
-    ClearAreaState(); // no complex shape, no hole group, no ring left by an earlier pass
+    area.Clear(); // no complex shape, no hole group, no ring left by an earlier pass
     rasterBlock = 0;
     fontUsable = 0;
     for (auto& dimension : deferredDimensions)
@@ -79,8 +81,8 @@ int CDgnParser::GetLevel(int index, char* name, int* display, std::uint32_t* rgb
     name[DGN_LEVEL_NAME_CHARS - 1] = '\0';
     *display = levelDisplay[index] ? 1 : 0;
     *rgb = 0;
-    if (index < 63 && levelSymbologyOn && levelColorOverride) {
-        const DgnColor& c = colorTable[(levelSymbology[index] >> 8) & 0xFF];
+    if (index < 63 && levelSymbology.on && levelSymbology.colorOverride) {
+        const DgnColor& c = colorTable[(levelSymbology.words[index] >> 8) & 0xFF];
         *rgb = c.red + c.green * 256u + c.blue * 65536u;
     }
     return 0;

@@ -1,5 +1,11 @@
 // The reader context: one per read, holding the callback, the options, what the design's
 // settings elements said, and the stores that span elements.
+//
+// Results. The element handlers (the decoders, the settings readers, the dispatcher and
+// its tail) answer an int: 0 when the element is done, 1 when it was passed over (nothing
+// wrong, nothing drawn), or a negative HRESULT that stops the pass (E_OUTOFMEMORY, E_FAIL,
+// a callback's failure). A handler that ends in an emitter may pass on the emitter's
+// result. Other members that answer an int say what it means.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +19,7 @@
 #include "dgn/parser_callback.h"
 #include "dgn_records.h"
 #include "element_view.h"
+#include "nested_pass.h"
 #include "scale_context.h"
 
 struct DgnDimensionPoint;
@@ -25,6 +32,8 @@ struct DgnElementBuffer {
 
     DgnElementView View(int declaredWords) const;
 };
+
+class DgnFontFile;
 
 class CDgnParser {
 public:
@@ -51,8 +60,7 @@ public:
     HRESULT CheckDesignFile(DgnHandle file);
     HRESULT ParseDesignFile(DgnHandle file, const DgnView* view);
 
-    // One element through its decoder: 0 or 1 when done or passed over, a negative
-    // HRESULT to stop the pass.
+    // One element through its decoder and the area tail.
     int DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& buffer, int words);
     // End-of-pass steps: the pending hole group, and the deferred dimensions drawn through
     // the pass's own context (a nested pass that sets the queue aside flushes its own).
@@ -84,6 +92,30 @@ public:
 
     // --- Context and queries -------------------------------------------------------------
     void ResetForFile();
+    // The areas being collected (complex shape, hole group).
+    const DgnAreaState& Area() const { return area; }
+    // The views (at most DGN_MAX_VIEWS) and the design header's active view record (0-7,
+    // -1 until a design header names one).
+    const DgnView& View(int index) const { return views[index]; }
+    int ActiveView() const { return activeView; }
+    // Level names and display flags, index 0 for level 1.
+    const char* LevelName(int index) const { return levelNames[index]; }
+    std::uint8_t LevelDisplay(int index) const { return levelDisplay[index]; }
+    // The association table, oldest record first.
+    std::int32_t AssocCount() const { return assocCount; }
+    const DgnAssocRecord* AssocHead() const { return assocHead; }
+    const DgnAssocRecord* AssocTail() const { return assocTail; }
+    // The stores: shared-cell definitions, cached fonts, deferred dimensions, tag sets.
+    int SharedCellCount() const { return sharedCellCount; }
+    int SharedCellCapacity() const { return sharedCellCapacity; }
+    const DgnStoredCell* SharedCell(int index) const { return sharedCells[index].get(); }
+    int FontCount() const { return fontCount; }
+    const DgnFontRecord* Font(int index) const { return fonts[index].get(); }
+    const std::uint8_t* DeferredDimension(int index) const {
+        return deferredDimensions[index].get();
+    }
+    int TagSetCount() const { return tagSetCount; }
+    const DgnTagSet& TagSet(int index) const { return tagSets[index]; }
     int AddView(const char* name, const double matrix[9]);
     int GetView(int index, DgnView* out) const;
     int GetColorTable(DgnColor* out, int count) const;
@@ -121,14 +153,28 @@ public:
     // --- Text drawing ------------------------------------------------------------------
     // Draws one string between the text bracket, in the font resource's font when that
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
-    // width and height scale it. Always 0.
+    // width and height scale it. Always 0. The string ends at a zero character, or after
+    // `bytes` bytes when they are given (a NUL-terminated text is read no further than its
+    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters, which
+    // the font resource reads; their bytes may be zero, so the decoders give the count.
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                        double width, double height, int fontNumber, const char* text);
+    int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                       double width, double height, int fontNumber, const char* text,
+                       std::size_t bytes);
     // The font resource: the cached or newly loaded font of a number (E_FAIL when it
-    // cannot be had), and a string stroked in it.
+    // cannot be had; a number that failed once fails again without a look at the file),
+    // and a string of `bytes` bytes at most stroked in it (E_FAIL, nothing drawn, when the
+    // file cannot be opened).
     HRESULT LoadFont(int fontNumber, DgnFontRecord** record);
     HRESULT DrawFontString(DgnFontRecord* record, const double origin[3], int width, int height,
-                           const char* text, CDgnScaleContext& sc, const double matrix[9]);
+                           const char* text, std::size_t bytes, CDgnScaleContext& sc,
+                           const double matrix[9]);
+    // The font index that the number table and the name table give a font number, or -1.
+    static std::int64_t FindFontIndex(DgnFontFile& file, std::uint32_t numberTable,
+                                      std::uint32_t nameTable, std::uint32_t fontNumber);
+    // Drops every cached font and every remembered failure.
+    void FreeFonts();
 
     // --- Dimensions (the renderer in dimension/) ------------------------------------------
     // A type-33 element drawn by its kind through sc, with its rotation matrix M; 0 when
@@ -177,8 +223,6 @@ public:
     static double Square(double x) { return x * x; }
 
     // --- 2-D element decoders ----------------------------------------------------------
-    // Each takes the element in hand and answers 0, a negative HRESULT that stops the
-    // pass, or the drawing result.
     int DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e);
     int DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e);
     int DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e);
@@ -217,11 +261,6 @@ public:
     int AddShapeRing3D(CDgnScaleContext& sc, const DgnElementView& e, std::int32_t* points, int n);
     // Stores n points as the next ring: 0, or E_OUTOFMEMORY.
     int StoreHoleRing(CDgnScaleContext& sc, const std::int32_t* points, int n, bool in3D);
-    // Sets the complex-shape and hole-group state aside and leaves it cleared; puts it
-    // back after the nested pass, dropping what that pass left.
-    void SaveAreaState(DgnAreaState& saved);
-    void RestoreAreaState(DgnAreaState& saved);
-    void ClearAreaState();
     // After a temporary weight: sends the previous weight back, or, when none had been
     // sent, forgets the temporary one so that the next element sends its own.
     void RestoreLineWeight(CDgnScaleContext& sc, int previous);
@@ -280,8 +319,6 @@ public:
     int ReadTagSetDefinition(CDgnScaleContext& sc, const DgnElementView& e);
 
     // --- 3-D element decoders ----------------------------------------------------------
-    // Each takes the element in hand and answers 0, a negative HRESULT that stops the
-    // pass, or the drawing result.
     int DecodeLine3D(CDgnScaleContext& sc, const DgnElementView& e);
     int DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e);
     int DecodeShape3D(CDgnScaleContext& sc, const DgnElementView& e);
@@ -309,18 +346,13 @@ public:
     std::uint8_t useDesignView = 1;
     std::int32_t elementCount = 0;
     std::uint8_t refLevelSymbology = 0;
-    std::uint8_t levelSymbologyOn = 0;
-    std::uint8_t levelWeightOverride = 0;
-    std::uint8_t levelStyleOverride = 0;
-    std::uint8_t levelColorOverride = 0;
-    std::uint16_t levelSymbology[63] = {};
+    DgnLevelSymbology levelSymbology;
     std::int32_t bsplineOrder = 0;
     std::uint8_t designHeaderRead = 0;
     double uorPerMaster = 1.0;
     double uorPerSub = 1.0;
     double subPerMaster = 1.0;
     std::int32_t lastWeight = -1;
-    std::int32_t holeGroupWords = 0;
     std::uint8_t optDoubleOutput = 0;
     std::uint8_t optNativeArcs = 0;
     std::uint8_t optUseColorTable = 1;
@@ -329,32 +361,44 @@ public:
     std::uint8_t showPatterns = 1;
     std::uint8_t viewFill = 1;
 
-    // Complex-shape collection.
-    std::uint8_t inComplexShape = 0;
-    std::uint8_t complexFilled = 0;
-    std::uint8_t complexHatched = 0;
-    std::uint8_t complexIn3D = 0; // the collection was opened in a 3-D model
-    std::uint16_t complexHeader[24] = {};
-    // Collection buffers of DGN_COMPLEX_MAX_POINTS (x, y) and (x, y, z) points, allocated
-    // by the first header that needs one and reused by every later one.
-    std::unique_ptr<std::int32_t[]> complexPoints2D;
-    std::unique_ptr<std::int32_t[]> complexPoints3D;
-    std::int32_t complexPointCount = 0;
-    std::uint32_t complexFillColor = 0;
-    DgnFillInfo complexFillInfo = {};
-
-    // Grouped holes: the ring store. The points of the pending rings lie one after the
-    // other in holeRingPoints, in one dimension (holeRingsIn3D), so the store is already
-    // the joined array a multi-polygon needs; holeRingSizes has holeRingCapacity entries.
-    std::int32_t holeRingCount = 0;
-    std::int32_t holeRingCapacity = 0;
-    std::uint8_t holeRingsIn3D = 0;
-    std::vector<std::int32_t> holeRingPoints;
-    std::vector<std::int32_t> holeRingSizes;
-    std::uint32_t holeGroupFillColor = 0;
-
     // Vertices of the element in hand (2-D or 3-D), reused from element to element.
     std::int32_t elementPoints[2 * 1024] = {};
+
+    // Scratch of stroking and hatching, kept from element to element so that drawing
+    // allocates only when a curve or polygon is larger than every one before it.
+    std::vector<std::int32_t> strokePoints;
+    std::vector<double> hatchSides;
+    std::vector<DgnHatchEdge> hatchEdges;
+    std::vector<int> hatchActive;
+    std::vector<DgnCrossing> hatchCrossings;
+
+    // Font resource.
+    char fontPath[DGN_MAX_PATH] = {};
+    std::int32_t fontFormat = 1;
+    std::uint8_t fontUsable = 0;
+
+    DgnColor colorTable[256] = {};
+
+    // The raster image being built.
+    DgnHandle rasterBlock = 0;
+    double rasterPixelSize = 0.0;
+    std::int32_t rasterOrigin[3] = {};
+    std::int32_t rasterWidth = 0;
+    std::int32_t rasterHeight = 0;
+
+private:
+    friend class CDgnNestedPass;
+    friend struct DgnParserProbe; // tests that plant entries in the stores
+
+    // Complex shape and hole group.
+    DgnAreaState area;
+
+    // Views and levels.
+    DgnView views[DGN_MAX_VIEWS + 1] = {};
+    std::int32_t viewCount = 0;
+    std::int32_t activeView = -1;
+    char levelNames[DGN_LEVEL_COUNT][DGN_LEVEL_NAME_CHARS] = {};
+    std::uint8_t levelDisplay[DGN_LEVEL_COUNT] = {};
 
     // Association table, newest last, records allocated with std::malloc. The index is
     // an open-addressing hash table (a power of two in size, at most half full) from
@@ -365,39 +409,17 @@ public:
     std::vector<DgnAssocRecord*> assocIndex;
     std::size_t assocIndexUsed = 0;
 
-    // Scratch of stroking and hatching, kept from element to element so that drawing
-    // allocates only when a curve or polygon is larger than every one before it.
-    std::vector<std::int32_t> strokePoints;
-    std::vector<double> hatchSides;
-    std::vector<DgnHatchEdge> hatchEdges;
-    std::vector<int> hatchActive;
-    std::vector<DgnCrossing> hatchCrossings;
-
-    // Font resource and cached fonts.
-    char fontPath[DGN_MAX_PATH] = {};
-    std::int32_t fontFormat = 1;
-    std::uint8_t fontUsable = 0;
-    std::int32_t fontCount = 0;
-    std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
-
-    DgnColor colorTable[256] = {};
-    char levelNames[DGN_LEVEL_COUNT][DGN_LEVEL_NAME_CHARS] = {};
-    std::uint8_t levelDisplay[DGN_LEVEL_COUNT] = {};
-    DgnView views[20] = {};
-    std::int32_t viewCount = 0;
-    std::int32_t activeView = -1;
-
     // Shared-cell definitions (sharedCellCapacity entries, sharedCellCount filled).
     std::int32_t sharedCellCount = 0;
     std::int32_t sharedCellCapacity = 0;
     std::vector<std::unique_ptr<DgnStoredCell>> sharedCells;
 
-    // The raster image being built.
-    DgnHandle rasterBlock = 0;
-    double rasterPixelSize = 0.0;
-    std::int32_t rasterOrigin[3] = {};
-    std::int32_t rasterWidth = 0;
-    std::int32_t rasterHeight = 0;
+    // Cached fonts of the font resource.
+    std::int32_t fontCount = 0;
+    std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
+    std::vector<std::uint32_t> failedFonts; // font numbers that did not load, sorted
+    DgnGlyphScratch glyphScratch;           // the glyph being drawn
+
     DgnRasterRef rasterRefs[DGN_MAX_RASTER_REFS + 1] = {};
     std::int32_t rasterRefCount = 0;
 
@@ -408,9 +430,7 @@ public:
     std::int32_t tagSetCount = 0;
     DgnTagSet tagSets[DGN_MAX_TAG_SETS] = {};
 
-private:
     void FreeAssocTable();
-    void SwapAreaState(DgnAreaState& other);
     void ClearComplexShape(const DgnElementView& header);
     // The pending rings drawn and dropped. endOfGroup selects the form the dispatcher's
     // tail uses; drawnFilled tells whether a filled drawing's result was returned.
@@ -419,6 +439,10 @@ private:
     void IndexAssocRecord(DgnAssocRecord* record);
     DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
     std::int32_t* StrokeBuffer(int values);
+    HRESULT ReadFont(std::uint32_t fontNumber, DgnFontRecord* record);
+    void DrawGlyphProgram(CDgnScaleContext& sc, const std::uint8_t* program, std::size_t words,
+                          std::int64_t px, float sx, float sy, const double origin[3],
+                          const double matrix[9]);
 };
 
 // The default colour table every master pass starts with.

@@ -28,7 +28,7 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
         break;
     case DGN_TYPE_BSPLINE_KNOT:
         // A knot counts as a component of an open complex shape and draws nothing.
-        if (inComplexShape) --complexHeader[19];
+        if (area.inComplexShape) area.CountComplexComponent();
         break;
     case DGN_TYPE_CELL_HEADER:
         result = sc.is3D ? DecodeCellHeader3D(sc, e) : DecodeCellHeader2D(sc, e);
@@ -57,7 +57,7 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     case DGN_TYPE_TEXT:
         if (sc.is3D) {
             result = DecodeText3D(sc, e); // bit 6 hides only 2-D texts
-        } else if (e.Word(0) & 0x40u) {
+        } else if (e.HasBit6()) {
             result = 0; // a hidden 2-D text
         } else {
             result = DecodeText2D(sc, e);
@@ -85,20 +85,4 @@ int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) {
 // Reference attachments are passed over until the reference pass is part of the reader.
 int CDgnParser::DrawReferenceFile(CDgnScaleContext&, const DgnElementView&) {
     return 1;
-}
-
-// The font resource is not read yet: no file is usable and no font loads, so every text
-// is drawn in the built-in stroke font.
-bool CDgnParser::OpenFontResource(const char*) {
-    return false;
-}
-
-HRESULT CDgnParser::LoadFont(int, DgnFontRecord** record) {
-    if (record != nullptr) *record = nullptr;
-    return E_FAIL;
-}
-
-HRESULT CDgnParser::DrawFontString(DgnFontRecord*, const double*, int, int, const char*,
-                                   CDgnScaleContext&, const double*) {
-    return S_OK;
 }

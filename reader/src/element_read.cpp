@@ -28,16 +28,17 @@ int CDgnParser::ReadElement(DgnHandle file, DgnElementBuffer& buffer) {
     unsigned held = 0;
 
     // A header cut short (0 to 3 bytes left) ends the design like a missing one.
-    if (ReadWords(file, 2, bytes) == 4) {
-        held = 2;
+    if (ReadWords(file, DGN_HEADER_WORDS, bytes) == 2 * DGN_HEADER_WORDS) {
+        held = DGN_HEADER_WORDS;
         const DgnElementHeader header =
             DgnElementHeader::FromWords(dgn::Word(bytes), dgn::Word(bytes + 2));
-        if (header.type != DGN_TYPE_END_OF_DESIGN && header.wordsToFollow != 0) {
+        if (!header.EndsDesign()) {
             const unsigned total = header.TotalWords();
             const unsigned kept = std::min(total, DGN_MAX_ELEMENT_WORDS);
-            const unsigned got = ReadWords(file, kept - 2, bytes + 4);
-            held = 2 + got / 2;
-            bool complete = got == (kept - 2) * 2;
+            const unsigned body = kept - DGN_HEADER_WORDS;
+            const unsigned got = ReadWords(file, body, bytes + 2 * DGN_HEADER_WORDS);
+            held = DGN_HEADER_WORDS + got / 2;
+            bool complete = got == body * 2;
             // Pass over the words of an over-long element that the buffer cannot keep.
             std::uint8_t scratch[2];
             for (unsigned i = kept; complete && i < total; ++i)

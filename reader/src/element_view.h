@@ -47,10 +47,15 @@ public:
     double DoubleAt(std::size_t off) const { return Has(off, 8) ? dgn::VaxD(data_ + off) : 0.0; }
 
     DgnElementHeader Header() const { return DgnElementHeader::FromWords(Word(0), Word(1)); }
-    unsigned Type() const { return (Word(0) >> 8) & 0x7Fu; }
-    unsigned Level() const { return Word(0) & 0x3Fu; }
-    bool IsComplex() const { return (Word(0) & 0x80u) != 0; }
-    bool IsDeleted() const { return (Word(0) & 0x8000u) != 0; }
+    unsigned Type() const { return (Word(0) >> DGN_TYPE_SHIFT) & DGN_TYPE_MASK; }
+    unsigned Level() const { return Word(0) & DGN_LEVEL_MASK; }
+    bool IsComplex() const { return (Word(0) & DGN_COMPLEX_BIT) != 0; }
+    bool IsDeleted() const { return (Word(0) & DGN_DELETED_BIT) != 0; }
+    bool HasBit6() const { return (Word(0) & DGN_BIT6) != 0; }
+    // The words a cell header or shared-cell definition takes with its components.
+    long long CellExtentWords() const {
+        return static_cast<long long>(Word(DGN_WORD_CELL_LENGTH)) + DGN_CELL_FIXED_WORDS;
+    }
     // The class of a graphic element; an element too short for the properties word has
     // class 0.
     unsigned Class() const { return Word(DGN_WORD_PROPERTIES) & DGN_PROP_CLASS_MASK; }

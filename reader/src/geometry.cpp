@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dgn/dgn_units.h"
+
 void QuaternionToMatrix(const std::int32_t q[4], double out[9]) {
     const double w = static_cast<float>(q[0]);
     const double x = static_cast<float>(q[1]);
@@ -110,7 +112,7 @@ int LineCrossesSegment(const double a[2], const double b[2], const double c[2], 
 }
 
 bool IsVerticalAngle(double angle) {
-    const double pi = 3.14159265358979323846;
+    const double pi = DGN_PI;
     double whole;
     const double f = std::fabs(std::modf((angle - pi / 2.0) / pi, &whole));
     return f < 1e-6 || std::fabs(1.0 - f) < 1e-6;

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kAngleEpsilon = 1e-6;
 constexpr double kMaxHatchLines = 10000.0;
 constexpr double kMaxHatchTests = 2097152.0; // edge-line tests of one direction
@@ -53,9 +52,9 @@ struct LineFamily {
 
 bool NormalisedAngle(double a, double* out) {
     if (!std::isfinite(a)) return false;
-    a = std::fmod(a, kPi);
-    if (a < 0.0) a += kPi;
-    if (kPi - a < kAngleEpsilon) a = 0.0; // a hair below a half turn is horizontal
+    a = std::fmod(a, DGN_PI);
+    if (a < 0.0) a += DGN_PI;
+    if (DGN_PI - a < kAngleEpsilon) a = 0.0; // a hair below a half turn is horizontal
     *out = a;
     return true;
 }
@@ -77,10 +76,10 @@ bool PlanDirection(double angle, double s, double minX, double minY, double maxX
     }
     // The first line's bottom end, as the lines' phase.
     double shift = 0.0;
-    if (a > kPi / 2)
-        shift = std::trunc(std::tan(a - kPi / 2) * h);
+    if (a > DGN_PI / 2)
+        shift = std::trunc(std::tan(a - DGN_PI / 2) * h);
     else if (a > kAngleEpsilon)
-        shift = std::trunc(std::tan(kPi / 2 - a) * h);
+        shift = std::trunc(std::tan(DGN_PI / 2 - a) * h);
     f->x0 = minX - shift;
     f->yB = minY - ts;
     f->dy = h + 2.0 * ts;
@@ -89,7 +88,7 @@ bool PlanDirection(double angle, double s, double minX, double minY, double maxX
         f->step = ts;
     } else {
         f->step = std::trunc(std::fabs(s / std::sin(a)));
-        f->dx = std::trunc(std::tan(kPi / 2 - a) * (h + 2.0 * s));
+        f->dx = std::trunc(std::tan(DGN_PI / 2 - a) * (h + 2.0 * s));
     }
     if (!(f->step >= 1.0)) return false;
     // Only lines whose part between minY and maxY meets [minX, maxX] can cross an edge.

@@ -41,9 +41,8 @@ constexpr std::size_t kTextOrigin = 50; // x, then y at 54
 constexpr std::size_t kTextCount = 58;
 constexpr std::size_t kTextChars = 60;
 
-// Cell header (type 2): word 18 the cell's words after its first 19, words 22-25 the
-// levels of its components, origin at 84 and 88.
-constexpr std::size_t kCellLengthWord = 18;
+// Cell header (type 2): word 18 the cell's words after its first 19 (DGN_WORD_CELL_LENGTH),
+// words 22-25 the levels of its components, origin at 84 and 88.
 constexpr std::size_t kCellLevelWord = 22;
 constexpr std::size_t kCellOrigin = 84;
 

@@ -19,14 +19,16 @@ int ProgressPercent(std::uint32_t position, std::uint32_t size) {
 } // namespace
 
 HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
-    std::uint8_t head[28] = {};
-    const std::uint32_t got = std::min<std::uint32_t>(callback->ReadFile(file, head, 28), 28);
-    if (got < 6) return 1;
+    std::uint8_t head[DGN_DESIGN_PROBE_BYTES] = {};
+    const std::uint32_t got = std::min<std::uint32_t>(
+        callback->ReadFile(file, head, DGN_DESIGN_PROBE_BYTES), DGN_DESIGN_PROBE_BYTES);
+    if (got < DGN_DESIGN_PROBE_MIN_BYTES) return 1;
     const DgnElementView view(head, got / 2, 0);
     const DgnElementHeader header = view.Header();
     const std::uint16_t word2 = view.Word(2);
-    if (header.type != DGN_TYPE_DESIGN_HEADER || header.level != 8 || header.deleted ||
-        header.wordsToFollow != 766 || (word2 >= 1 && word2 <= 68))
+    if (header.type != DGN_TYPE_DESIGN_HEADER || header.level != DGN_DESIGN_HEADER_LEVEL ||
+        header.deleted || header.wordsToFollow != DGN_DESIGN_HEADER_WORDS_TO_FOLLOW ||
+        (word2 >= 1 && word2 <= DGN_DESIGN_HEADER_WORD2_REFUSED_MAX))
         return 1;
     is3D = (header.bit6 && header.complex) ? 1 : 0;
     return 0;
@@ -71,7 +73,7 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
         if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
             // A passed-over shared-cell definition takes its components with it.
             if (element.Type() == DGN_TYPE_SHARED_CELL_DEF)
-                SkipWords(file, static_cast<long long>(element.Word(18)) + 19 - words);
+                SkipWords(file, element.CellExtentWords() - words);
             continue;
         }
 

@@ -19,8 +19,15 @@ constexpr unsigned kLevelNamesLevel = 6;
 constexpr unsigned kViewFillLevel = 9;
 constexpr unsigned kTagSetLevel = 24;
 
-constexpr std::size_t kColorTriplets = 41; // entry 0; the triplet at 38 is not used
+constexpr std::size_t kColorScreenFlag = 36; // 0: the table of the design's screen
+constexpr std::size_t kColorTriplets = 41;   // entry 0; the triplet at 38 is not used
+constexpr std::size_t kNamedViewName = 36;   // 27 Radix-50 characters in 9 words
+constexpr std::size_t kNamedViewFlags = 56;  // bit 7: the element holds a view
 constexpr std::size_t kNamedViewRotation = 90;
+constexpr std::size_t kLevelSymbologyCode = 24;
+constexpr std::size_t kLevelSymbologyWords = 28; // levels 1-63
+constexpr std::size_t kLevelNamesFlag = 38;      // 0 for a level-name table
+constexpr std::size_t kLevelNamesCount = 40;
 constexpr std::size_t kLevelEntries = 42;
 constexpr std::size_t kLevelEntryBytes = 104;
 constexpr std::size_t kLevelNameChars = DGN_LEVEL_NAME_CHARS - 1; // 33
@@ -51,7 +58,7 @@ int CDgnParser::ReadGroupData(CDgnScaleContext& sc, const DgnElementView& e) {
 }
 
 void CDgnParser::ReadColorTable(CDgnScaleContext&, const DgnElementView& e) {
-    if (!e.Has(kColorTriplets, 3 * 255) || e.Int16At(36) != 0) return;
+    if (!e.Has(kColorTriplets, 3 * 255) || e.Int16At(kColorScreenFlag) != 0) return;
     for (std::size_t i = 0; i < 255; ++i) {
         const std::size_t at = kColorTriplets + 3 * i;
         colorTable[i] = DgnColor{e.Byte(at), e.Byte(at + 1), e.Byte(at + 2), 0};
@@ -60,11 +67,11 @@ void CDgnParser::ReadColorTable(CDgnScaleContext&, const DgnElementView& e) {
 
 void CDgnParser::ReadNamedView(CDgnScaleContext& sc, const DgnElementView& e) {
     const std::size_t rotationBytes = sc.is3D ? 72 : 32;
-    if (!e.Has(kNamedViewRotation, rotationBytes) || !(e.Byte(56) & 0x80)) return;
+    if (!e.Has(kNamedViewRotation, rotationBytes) || !(e.Byte(kNamedViewFlags) & 0x80)) return;
 
     std::uint16_t words[9];
     for (int i = 0; i < 9; ++i)
-        words[i] = e.WordAt(36 + 2u * i);
+        words[i] = e.WordAt(kNamedViewName + 2u * i);
     char name[28];
     Rad50ToText(27, words, name);
     TrimTrailingBlanks(name);
@@ -96,14 +103,14 @@ void CDgnParser::ReadNamedView(CDgnScaleContext& sc, const DgnElementView& e) {
 
 int CDgnParser::ReadLevelSymbology(CDgnScaleContext& sc, const DgnElementView& e) {
     if (sc.parent != nullptr && refLevelSymbology) return 0;
-    if (!e.Has(28, 2 * 63)) return 0;
+    if (!e.Has(kLevelSymbologyWords, 2 * 63)) return 0;
     for (int i = 0; i < 63; ++i)
-        levelSymbology[i] = e.WordAt(28 + 2u * i);
-    const unsigned code = e.Byte(24);
+        levelSymbology.words[i] = e.WordAt(kLevelSymbologyWords + 2u * i);
+    const unsigned code = e.Byte(kLevelSymbologyCode);
     if (code < 8) {
-        if (kOverrides[code][0]) levelStyleOverride = 1;
-        if (kOverrides[code][1]) levelWeightOverride = 1;
-        if (kOverrides[code][2]) levelColorOverride = 1;
+        if (kOverrides[code][0]) levelSymbology.styleOverride = 1;
+        if (kOverrides[code][1]) levelSymbology.weightOverride = 1;
+        if (kOverrides[code][2]) levelSymbology.colorOverride = 1;
     }
     return 0;
 }
@@ -131,10 +138,10 @@ int CDgnParser::ReadApplicationElement(CDgnScaleContext& sc, const DgnElementVie
 // Entries of 104 bytes: a level number (1-64; others are ignored) and its NUL-terminated
 // name, kept to 33 characters. Only entries the element holds whole are read.
 void CDgnParser::ReadLevelNames(const DgnElementView& e) {
-    if (!e.Has(38, 4) || e.Int16At(38) != 0) return;
+    if (!e.Has(kLevelNamesFlag, 4) || e.Int16At(kLevelNamesFlag) != 0) return;
     const std::size_t held =
         e.ByteCount() > kLevelEntries ? (e.ByteCount() - kLevelEntries) / kLevelEntryBytes : 0;
-    const int declared = e.Int16At(40);
+    const int declared = e.Int16At(kLevelNamesCount);
     const std::size_t count = declared > 0 ? std::min<std::size_t>(declared, held) : 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = kLevelEntries + kLevelEntryBytes * i;

@@ -27,11 +27,11 @@ void CDgnParser::ApplyElementSymbology(CDgnScaleContext& sc, unsigned level,
     if (level == 0 || level > 63) return;
     CParserCallbackClass* cb = callback;
     cb->SetLevel(sc.block, static_cast<int>(level) - 1);
-    if (levelSymbologyOn) {
-        const std::uint16_t l = levelSymbology[level - 1];
-        const std::uint16_t style = levelStyleOverride ? l : symbology;
-        const std::uint16_t color = levelColorOverride ? l : symbology;
-        const std::uint16_t weight = levelWeightOverride ? l : symbology;
+    if (levelSymbology.on) {
+        const std::uint16_t l = levelSymbology.words[level - 1];
+        const std::uint16_t style = levelSymbology.styleOverride ? l : symbology;
+        const std::uint16_t color = levelSymbology.colorOverride ? l : symbology;
+        const std::uint16_t weight = levelSymbology.weightOverride ? l : symbology;
         cb->SetLineStyle(sc.block, kLineStyleValue[style & 7]);
         cb->SetLineColor(sc.block, ResolveColor((color >> 8) & 0xFF));
         lastWeight = (weight >> 3) & 0x1F;
@@ -49,16 +49,16 @@ void CDgnParser::ApplyElementSymbology(CDgnScaleContext& sc, unsigned level,
 }
 
 void CDgnParser::SetFillColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && levelSymbologyOn && levelColorOverride && level >= 1 &&
-        level <= 63)
-        color = (levelSymbology[level - 1] >> 8) & 0xFF;
+    if (color != DGN_HOLE_COLOR && levelSymbology.on && levelSymbology.colorOverride &&
+        level >= 1 && level <= 63)
+        color = (levelSymbology.words[level - 1] >> 8) & 0xFF;
     callback->SetFillColor(sc.block, ResolveColor(color));
 }
 
 void CDgnParser::SetLineColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && levelSymbologyOn && levelColorOverride && level >= 1 &&
-        level <= 63)
-        color = (levelSymbology[level - 1] >> 8) & 0xFF;
+    if (color != DGN_HOLE_COLOR && levelSymbology.on && levelSymbology.colorOverride &&
+        level >= 1 && level <= 63)
+        color = (levelSymbology.words[level - 1] >> 8) & 0xFF;
     callback->SetLineColor(sc.block, ResolveColor(color));
 }
 

@@ -136,11 +136,11 @@ TEST(AngularDimension, ArcsAreNeverPartOfAnOpenComplexShape) {
     // A dimension met while a complex shape collects its components draws its arc at once.
     DimensionRun r;
     r.Dispatch(ComplexShapeHeader(2));
-    ASSERT_EQ(r.parser.inComplexShape, 1);
+    ASSERT_EQ(r.parser.Area().inComplexShape, 1);
     r.cb.ClearCalls();
     r.Dispatch(Dimension(RightAngle(5)));
     EXPECT_EQ(r.Picture().front(), kQuarterArc);
-    EXPECT_EQ(r.parser.complexPointCount, 0);
+    EXPECT_EQ(r.parser.Area().complexPointCount, 0);
 
     r.parser.optNativeArcs = 1; // nor offered as a native arc
     r.cb.ClearCalls();
@@ -170,7 +170,7 @@ TEST(AngularDimension, ElementsWithoutAnArcDrawNothing) {
             DimensionRun r;
             EXPECT_EQ(r.Dispatch(Dimension(s)), c.result) << c.name;
             EXPECT_TRUE(r.Picture().empty()) << c.name;
-            EXPECT_EQ(r.parser.deferredDimensions[0], nullptr) << c.name;
+            EXPECT_EQ(r.parser.DeferredDimension(0), nullptr) << c.name;
         }
     }
 }

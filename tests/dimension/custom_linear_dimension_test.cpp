@@ -194,7 +194,7 @@ TEST(CustomLinearDimension, ShortAndUnresolvedChains) {
         DimensionRun r(100);
         EXPECT_EQ(r.Dispatch(Dimension(s)), c.result) << c.name;
         EXPECT_EQ(r.Texts().size(), c.texts) << c.name;
-        EXPECT_EQ(r.parser.deferredDimensions[0], nullptr) << c.name; // never queued
+        EXPECT_EQ(r.parser.DeferredDimension(0), nullptr) << c.name; // never queued
     }
 }
 

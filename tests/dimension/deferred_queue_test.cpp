@@ -91,12 +91,12 @@ TEST(DeferredQueue, EachElementBringsItsOwnPenState) {
 TEST(DeferredQueue, StillUnresolvedAtTheFlushIsDropped) {
     DimensionRun r;
     EXPECT_EQ(r.Dispatch(Dimension(Waiting(5))), 0);
-    ASSERT_NE(r.parser.deferredDimensions[0], nullptr);
+    ASSERT_NE(r.parser.DeferredDimension(0), nullptr);
     r.cb.ClearCalls();
     r.parser.FlushDeferredDimensions(r.sc);
     EXPECT_TRUE(r.Picture().empty());
-    for (const auto& slot : r.parser.deferredDimensions)
-        EXPECT_EQ(slot, nullptr); // not queued again, nothing left behind
+    for (int i = 0; i < DGN_MAX_DEFERRED_DIMENSIONS; ++i)
+        EXPECT_EQ(r.parser.DeferredDimension(i), nullptr); // not queued again, nothing left
 }
 
 TEST(DeferredQueue, DeferAnswersZeroWhenFull) {

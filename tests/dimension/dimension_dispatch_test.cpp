@@ -83,9 +83,9 @@ TEST(DimensionDispatch, KindTable) {
 
 TEST(DimensionDispatch, FillColourTakesTheLevelsColour) {
     DimensionRun r;
-    r.parser.levelSymbologyOn = 1;
-    r.parser.levelColorOverride = 1;
-    r.parser.levelSymbology[2] = 3 << 8;
+    r.parser.levelSymbology.on = 1;
+    r.parser.levelSymbology.colorOverride = 1;
+    r.parser.levelSymbology.words[2] = 3 << 8;
     r.Dispatch(Dimension(Drawable(0)).Level(3).Symbology(5));
     EXPECT_EQ(r.Drawn(), Calls{"SetFillColor 101 0x000000FF"});
 }
@@ -101,17 +101,17 @@ TEST(DimensionDispatch, HiddenDimensionsSendNothing) {
     for (const auto& call : r.cb.Calls())
         EXPECT_EQ(call.rfind("Draw", 0), std::string::npos) << call;
     EXPECT_EQ(r.cb.Count("SetFillColor"), 0u);
-    EXPECT_EQ(r.parser.deferredDimensions[0], nullptr);
+    EXPECT_EQ(r.parser.DeferredDimension(0), nullptr);
 
     // Queued while shown, hidden by the flush: dropped without a call.
     r.parser.showDimensions = 1;
     r.Dispatch(Dimension(waiting));
-    ASSERT_NE(r.parser.deferredDimensions[0], nullptr);
+    ASSERT_NE(r.parser.DeferredDimension(0), nullptr);
     r.parser.showDimensions = 0;
     r.cb.ClearCalls();
     r.parser.FlushDeferredDimensions(r.sc);
     EXPECT_TRUE(r.cb.Calls().empty());
-    EXPECT_EQ(r.parser.deferredDimensions[0], nullptr);
+    EXPECT_EQ(r.parser.DeferredDimension(0), nullptr);
 }
 
 } // namespace

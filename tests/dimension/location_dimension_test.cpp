@@ -182,7 +182,7 @@ TEST(LocationDimension, UnresolvedPointsEndTheElementWithoutQueueing) {
             DimensionRun r;
             EXPECT_EQ(r.Dispatch(Dimension(s)), c.result) << c.name;
             EXPECT_EQ(r.Texts().size(), c.texts) << c.name;
-            EXPECT_EQ(r.parser.deferredDimensions[0], nullptr) << c.name;
+            EXPECT_EQ(r.parser.DeferredDimension(0), nullptr) << c.name;
         }
     }
 }

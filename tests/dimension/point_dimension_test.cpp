@@ -279,7 +279,7 @@ TEST(NoteDimension, TooFewPointsDrawNothing) {
         DimensionRun r;
         EXPECT_EQ(r.Dispatch(Dimension(s)), 0) << n;
         EXPECT_TRUE(r.Picture().empty()) << n;
-        EXPECT_EQ(r.parser.deferredDimensions[0], nullptr) << n;
+        EXPECT_EQ(r.parser.DeferredDimension(0), nullptr) << n;
     }
 }
 

@@ -175,7 +175,7 @@ TEST(RadialDimension, TooFewOrUnresolvedPointsDrawNothing) {
             DimensionRun r(1000);
             EXPECT_EQ(r.Dispatch(Dimension(s)), c.result) << c.name;
             EXPECT_TRUE(r.Picture().empty()) << c.name;
-            EXPECT_EQ(r.parser.deferredDimensions[0], nullptr) << c.name;
+            EXPECT_EQ(r.parser.DeferredDimension(0), nullptr) << c.name;
         }
     }
 }

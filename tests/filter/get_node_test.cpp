@@ -2,10 +2,13 @@
 // mode, with its layers, pen table and block references; the first load makes the nodes
 // of the further views; an abort through the Progress event gives E_ABORT.
 #include <algorithm>
+#include <array>
+#include <filesystem>
 
 #include "event_sink.h"
 #include "filter_fixture.h"
 #include "platform/fpcontrol.h"
+#include "reference_text.h"
 
 namespace {
 
@@ -272,6 +275,92 @@ TEST_F(GetNodeTest, TheFloatingPointControlIsPutBackOnEveryReturn) {
     EXPECT_EQ(filter->GetNode(CComVariant(), TRUE, nullptr), S_OK); // loaded already
     EXPECT_EQ(_controlfp(0, 0), before);
     _controlfp(_RC_NEAR, _MCW_RC);
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample's path as a Windows host would name it ("C:\...\smalltest-2d.dgn").
+std::string WindowsPathOf(const fs::path& path) {
+    std::string windows = "C:" + fs::weakly_canonical(path).string();
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    return windows;
+}
+
+TEST_F(GetNodeTest, ARealSampleLoadsIntoTheReferenceTree) {
+    const fs::path sample = fs::path(DGN_SAMPLES_DIR) / "smalltest-2d.dgn";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no samples beside the project";
+    const std::string path = WindowsPathOf(sample);
+    CComPtr<IVnDataObject> data;
+    ASSERT_EQ(data.CoCreateInstance(u"KavEngine.VnDataObject"), S_OK);
+    ASSERT_EQ(data->BindToStorage(CComBSTR(path.c_str()), VARIANT_FALSE), S_OK);
+    ASSERT_EQ(filter->OpenDocument(data, document, nullptr), S_OK);
+    // The design folder comes from the storage name while the document has no URL.
+    EXPECT_EQ(impl->DesignFolder(), path.substr(0, path.rfind('\\')));
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    EXPECT_EQ(NodeAttribute(node, u"Loaded"), "2: BOOL -1");
+    dgntest::ExpectMatchesReference(vnhost::PrintTree(document),
+                                    DGN_REFERENCES_DIR "/smalltest-2d-tree.txt");
+}
+
+TEST_F(GetNodeTest, TheDesignFolderComesFromTheOriginalUrlFirst) {
+    const fs::path sample = fs::path(DGN_SAMPLES_DIR) / "smalltest-2d.dgn";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no samples beside the project";
+    CComPtr<IVnDataObject> data;
+    ASSERT_EQ(data.CoCreateInstance(u"KavEngine.VnDataObject"), S_OK);
+    ASSERT_EQ(data->BindToStorage(CComBSTR(WindowsPathOf(sample).c_str()), VARIANT_FALSE), S_OK);
+    document->PutAttribute(CComBSTR(OLESTR("Original URL")), CComVariant(OLESTR("C:\\dir\\a.dgn")),
+                           2);
+    ASSERT_EQ(filter->OpenDocument(data, document, nullptr), S_OK);
+    EXPECT_EQ(impl->DesignFolder(), "C:\\dir");
+    // The design itself is still read from the data object.
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    EXPECT_EQ(NodeAttribute(node, u"Loaded"), "2: BOOL -1");
+    EXPECT_TRUE(JournalHas("IVnVectorBlock::AppendEllipse("));
+}
+
+TEST_F(GetNodeTest, TwoViewsOfOneNameShareANodeAndTheFirstIsRead) {
+    const std::array<double, 9> quarter = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader());
+    d.Add(dgntest::NamedView("PLAN", kIdentity, false));
+    d.Add(dgntest::NamedView("PLAN", quarter, false));
+    d.Add(dgntest::Line2D({0, 0}, {10, 10}));
+    Open(d.ToBytes());
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, nullptr), S_OK);
+    EXPECT_EQ(impl->viewCount, 3);
+    EXPECT_EQ(NodeAttribute(ContentsNode(), u"TotalNodes"), "2: I4 3");
+    long planNodes = 0;
+    for (const auto& child : vnhost::Children(ContentsNode()))
+        if (child.index == "BSTR \"PLAN\"") ++planNodes;
+    EXPECT_EQ(planNodes, 1);
+    vnhost::ClearJournal();
+    CComPtr<IDispatch> plan;
+    ASSERT_EQ(filter->GetNode(CComVariant(OLESTR("plan")), TRUE, &plan), S_OK);
+    EXPECT_EQ(NodeAttribute(plan, u"Loaded"), "2: BOOL -1");
+    EXPECT_TRUE(JournalHas("IVnVectorBlock::AppendLine(0, 0, 10, 10)")); // not turned
+}
+
+TEST_F(GetNodeTest, AnEmptyViewListMakesTheNextLoadCopyTheViewsAgain) {
+    // A design header cut after 100 bytes: a design to the header check, and no views.
+    const Bytes whole = SmallDesign(false);
+    Open(Bytes(whole.begin(), whole.begin() + 100));
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    EXPECT_EQ(impl->viewCount, 0);
+    EXPECT_EQ(NodeAttribute(ContentsNode(), u"TotalNodes"), "2: I4 0");
+    // The host marks the node unloaded; its next load repeats the first load's steps.
+    CComQIPtr<IVnNode>(node)->PutAttribute(CComBSTR(OLESTR("Loaded")), CComVariant(false), 0);
+    vnhost::ClearJournal();
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, nullptr), S_OK);
+    EXPECT_TRUE(JournalHas("PutAttribute(\"TotalNodes\", I4 0, 2)"));
+    EXPECT_EQ(impl->viewCount, 0);
 }
 
 } // namespace

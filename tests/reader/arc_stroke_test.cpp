@@ -1,6 +1,7 @@
 // Stroking of 2-D and 3-D elliptic arcs, and the native arc and ellipse offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dgn_builder.h"
 #include "dgn_parser.h"
 #include "recording_callback.h"
 
@@ -28,14 +30,13 @@ struct Drawing {
         sc.callback = &cb;
         sc.block = 101;
     }
-    // Opens a complex shape collection as its header would.
+    // Opens a complex shape collection through its header.
     void OpenComplex(std::uint16_t components) {
-        p.inComplexShape = 1;
-        p.complexHeader[19] = components;
-        p.complexPointCount = 0;
-        p.complexPoints2D.reset(new std::int32_t[2 * DGN_COMPLEX_MAX_POINTS]);
-        p.complexPoints3D.reset(new std::int32_t[3 * DGN_COMPLEX_MAX_POINTS]);
+        const std::vector<std::uint8_t> bytes = dgntest::ComplexShapeHeader(components).ToBytes();
+        std::copy(bytes.begin(), bytes.end(), header.bytes);
+        p.BeginComplexShape2D(sc, header.View(static_cast<int>(bytes.size() / 2)));
     }
+    DgnElementBuffer header;
 };
 
 struct Pt {
@@ -147,11 +148,11 @@ TEST(ArcStroke, FillKindsAndTheOpenComplexShape) {
     complex.p.SetNativeArcs(true);
     complex.p.DrawArc2D(complex.sc, 0, 0, 10, 10, 0, kFull, 0, 0, nullptr);
     EXPECT_TRUE(complex.cb.Calls().empty());
-    EXPECT_EQ(complex.p.complexPointCount, 62);
-    EXPECT_EQ(complex.p.complexHeader[19], 1);
+    EXPECT_EQ(complex.p.Area().complexPointCount, 62);
+    EXPECT_EQ(complex.p.Area().ComplexComponentsLeft(), 1);
     complex.p.StrokeArc3D(complex.sc, origin, 10, 10, 0, 90 * kDeg, kIdentity, 0, nullptr);
     EXPECT_TRUE(complex.cb.Calls().empty());
-    EXPECT_EQ(complex.p.complexHeader[19], 0);
+    EXPECT_EQ(complex.p.Area().ComplexComponentsLeft(), 0);
 }
 
 TEST(ArcStroke, NonFiniteAndHugeSweeps) {

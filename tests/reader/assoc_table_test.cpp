@@ -28,7 +28,7 @@ TEST(AssocTable, RecordsKeepTypeAndPoints) {
     EXPECT_EQ(p.AddAssocRecord2D(10, DGN_TYPE_LINE, 2, line), 1);
     EXPECT_EQ(p.AddAssocRecord3D(11, DGN_TYPE_CELL_HEADER, 1, cell), 1);
     EXPECT_EQ(p.AddAssocRecord2D(12, DGN_TYPE_SHAPE, 0, nullptr), 1);
-    EXPECT_EQ(p.assocCount, 3);
+    EXPECT_EQ(p.AssocCount(), 3);
 
     const Found a = Find(p, 10);
     ASSERT_EQ(a.result, 1);
@@ -55,8 +55,8 @@ TEST(AssocTable, RefusedRecordsLeaveTheTableAlone) {
     const std::int32_t pt[] = {1, 2};
     EXPECT_EQ(p.AddAssocRecord2D(1, DGN_TYPE_LINE, -1, pt), 0);
     EXPECT_EQ(p.AddAssocRecord2D(1, DGN_TYPE_LINE, 1, nullptr), 0);
-    EXPECT_EQ(p.assocCount, 0);
-    EXPECT_EQ(p.assocHead, nullptr);
+    EXPECT_EQ(p.AssocCount(), 0);
+    EXPECT_EQ(p.AssocHead(), nullptr);
     EXPECT_EQ(Find(p, 1).result, 0);
 }
 
@@ -70,7 +70,7 @@ TEST(AssocTable, AnIdRegisteredTwiceFindsTheLastRecordOnlyWhileItIsTheTail) {
     p.AddAssocRecord3D(8, DGN_TYPE_SHAPE, 1, pt);
     EXPECT_EQ(Find(p, 7).type, DGN_TYPE_LINE);
     EXPECT_EQ(Find(p, 8).type, DGN_TYPE_SHAPE);
-    EXPECT_EQ(p.assocCount, 3); // both records of ID 7 stay in the table
+    EXPECT_EQ(p.AssocCount(), 3); // both records of ID 7 stay in the table
 }
 
 TEST(AssocTable, LargeTableLooksUpEveryId) {
@@ -87,7 +87,7 @@ TEST(AssocTable, LargeTableLooksUpEveryId) {
         const std::int32_t pt[] = {-1, -1, -1};
         p.AddAssocRecord3D(i * 2654435761u, 99, 1, pt);
     }
-    EXPECT_EQ(p.assocCount, static_cast<std::int32_t>(kRecords + 1000));
+    EXPECT_EQ(p.AssocCount(), static_cast<std::int32_t>(kRecords + 1000));
     for (std::uint32_t i = 0; i < kRecords; ++i) {
         const Found f = Find(p, i * 2654435761u);
         ASSERT_EQ(f.result, 1) << i;
@@ -107,13 +107,13 @@ TEST(AssocTable, FreeEmptiesTheTableAndItFillsAgain) {
     for (std::uint32_t i = 0; i < 1000; ++i)
         p.AddAssocRecord2D(i, DGN_TYPE_LINE, 1, pt);
     EXPECT_EQ(p.FreeAssocRecords(), 1);
-    EXPECT_EQ(p.assocCount, 0);
-    EXPECT_EQ(p.assocHead, nullptr);
-    EXPECT_EQ(p.assocTail, nullptr);
+    EXPECT_EQ(p.AssocCount(), 0);
+    EXPECT_EQ(p.AssocHead(), nullptr);
+    EXPECT_EQ(p.AssocTail(), nullptr);
     EXPECT_EQ(Find(p, 5).result, 0);
     EXPECT_EQ(p.AddAssocRecord2D(5, DGN_TYPE_ARC, 1, pt), 1);
     EXPECT_EQ(Find(p, 5).type, DGN_TYPE_ARC);
-    EXPECT_EQ(p.assocHead, p.assocTail);
+    EXPECT_EQ(p.AssocHead(), p.AssocTail());
 }
 
 TEST(AssocTable, LongTableIsFreedWithTheParser) {
@@ -123,7 +123,7 @@ TEST(AssocTable, LongTableIsFreedWithTheParser) {
     const std::int32_t pt[] = {1, 1};
     for (std::uint32_t i = 0; i < 1000000; ++i)
         p->AddAssocRecord2D(i, DGN_TYPE_LINE, 1, pt);
-    EXPECT_EQ(p->assocCount, 1000000);
+    EXPECT_EQ(p->AssocCount(), 1000000);
     p.reset();
 }
 

@@ -202,20 +202,39 @@ TEST(ComplexShape3D, CollectsAndFinishesInThreeDimensions) {
         // The tail runs after the next element through the dispatcher.
         r.Dispatch(Element(7));
         EXPECT_EQ(r.Drawn(), c.drawn) << c.name;
-        EXPECT_FALSE(r.parser.inComplexShape) << c.name;
+        EXPECT_FALSE(r.parser.Area().inComplexShape) << c.name;
     }
 }
 
 TEST(ComplexShape3D, FilledShapeTakesTheHeadersLevelForItsColour) {
     dgntest::DirectRun r(true);
-    r.parser.levelSymbologyOn = 1;
-    r.parser.levelColorOverride = 1;
-    r.parser.levelSymbology[6] = 4 << 8; // level 7 draws in colour 4
+    r.parser.levelSymbology.on = 1;
+    r.parser.levelSymbology.colorOverride = 1;
+    r.parser.levelSymbology.words[6] = 4 << 8; // level 7 draws in colour 4
     r.Dispatch(Filled(1, 3));
     const std::int32_t a[6] = {0, 0, 0, 10, 0, 0};
     r.parser.AppendComplexPoints3D(2, a);
     r.Dispatch(Element(7));
     EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), Calls{"SetFillColor 101 0x0000FFFF"});
+}
+
+TEST(ComplexShape2D, FilledShapeFillsInItsOwnColourUnderALevelOverride) {
+    // Unlike the 3-D finisher, the 2-D one sends the fill colour with level 0, which takes
+    // no level override: the shape fills in its linkage's colour 3 while its pen takes its
+    // level's colour 4.
+    dgntest::HeaderOptions o;
+    o.views[0].flags |= dgntest::kViewLevelSymbology;
+    std::vector<std::uint16_t> levels(63, 0);
+    levels[6] = 4 << 8; // level 7 draws in colour 4
+    Design d;
+    d.Add(dgntest::DesignHeader(o));
+    d.Add(dgntest::LevelSymbology(5, levels)); // code 5: the colour is overridden
+    d.AddGroup(Filled(2, 3), {Line(), String()});
+    const PassRun r(d);
+    ASSERT_EQ(r.read, S_OK);
+    EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), Calls{"SetFillColor 101 0x000000FF"});
+    EXPECT_EQ(r.cb.CallsStartingWith("SetLineColor").back(), "SetLineColor 101 0x0000FFFF");
+    EXPECT_EQ(r.cb.Count("DrawPolygon"), 1u);
 }
 
 TEST(ComplexShape, AppendingEdgeCases) {
@@ -226,10 +245,10 @@ TEST(ComplexShape, AppendingEdgeCases) {
     EXPECT_EQ(r.parser.AppendComplexPoints2D(0, p), 0);
     EXPECT_EQ(r.parser.AppendComplexPoints2D(-3, p), 0);
     EXPECT_EQ(r.parser.AppendComplexPoints3D(1, p), 1); // a 3-D component of a 2-D shape
-    EXPECT_EQ(r.parser.complexPointCount, 0);
-    EXPECT_EQ(r.parser.complexHeader[19], 2u); // every one of them counted
+    EXPECT_EQ(r.parser.Area().complexPointCount, 0);
+    EXPECT_EQ(r.parser.Area().ComplexComponentsLeft(), 2u); // every one of them counted
     EXPECT_EQ(r.parser.AppendComplexPoints2D(2, p), 0);
-    EXPECT_EQ(r.parser.complexPointCount, 2);
+    EXPECT_EQ(r.parser.Area().complexPointCount, 2);
 }
 
 } // namespace

@@ -363,8 +363,8 @@ TEST(Decode3D, ConesTakeNoPartInAreasAndExistOnlyIn3D) {
     dgntest::DirectRun r(true);
     r.Dispatch(dgntest::ComplexShapeHeader(1));
     r.Dispatch(dgntest::Cone3D({0, 0, 0}, 1, {0, 0, 1}, 1).Complex());
-    EXPECT_TRUE(r.parser.inComplexShape);
-    EXPECT_EQ(r.parser.complexPointCount, 0);
+    EXPECT_TRUE(r.parser.Area().inComplexShape);
+    EXPECT_EQ(r.parser.Area().complexPointCount, 0);
     EXPECT_EQ(r.cb.Count("DrawPolyline"), 2u);
     EXPECT_EQ(r.cb.Count("DrawLine"), 5u);
 

@@ -34,13 +34,13 @@ struct Read {
     }
     std::vector<std::string> ViewNames() const {
         std::vector<std::string> names;
-        for (int i = 0; i < p->viewCount; ++i)
-            names.push_back(p->views[i].name);
+        for (int i = 0; i < p->GetViewCount(); ++i)
+            names.push_back(p->View(i).name);
         return names;
     }
     Matrix ViewMatrix(int i) const {
         Matrix m;
-        std::copy(p->views[i].matrix, p->views[i].matrix + 9, m.begin());
+        std::copy(p->View(i).matrix, p->View(i).matrix + 9, m.begin());
         return m;
     }
 };
@@ -80,7 +80,7 @@ TEST(DesignHeader, ActiveViewChoice) {
     for (const auto& c : cases) {
         Read r(Design().Add(dgntest::DesignHeader(Header(c.is3D, c.activeByte, c.on))));
         EXPECT_EQ(r.result, S_OK) << c.name;
-        EXPECT_EQ(r.p->activeView, c.active) << c.name;
+        EXPECT_EQ(r.p->ActiveView(), c.active) << c.name;
         EXPECT_EQ(r.ViewNames().at(0), "Default") << c.name;
     }
 }
@@ -118,7 +118,7 @@ TEST(DesignHeader, ViewLists) {
     EXPECT_EQ(off.ViewMatrix(0), kIdentity);
     EXPECT_EQ(off.p->showConstructions + off.p->showDimensions + off.p->showPatterns, 3);
     for (int level = 0; level < 64; ++level)
-        EXPECT_EQ(off.p->levelDisplay[level], 1) << level;
+        EXPECT_EQ(off.p->LevelDisplay(level), 1) << level;
     EXPECT_EQ(off.p->viewFill, 1);
 }
 
@@ -154,14 +154,14 @@ TEST(DesignHeader, ActiveViewFlagsAndLevelDisplay) {
         o.views[3].flags = c.flags;
         o.views[3].levels = {0x0001, 0x8000, 0x0000, 0x00F0};
         Read r(Design().Add(dgntest::DesignHeader(o)));
-        EXPECT_EQ(r.p->activeView, 3) << c.flags;
-        EXPECT_EQ(r.p->levelSymbologyOn, c.symbology) << c.flags;
+        EXPECT_EQ(r.p->ActiveView(), 3) << c.flags;
+        EXPECT_EQ(r.p->levelSymbology.on, c.symbology) << c.flags;
         EXPECT_EQ(r.p->showConstructions, c.constructions) << c.flags;
         EXPECT_EQ(r.p->showDimensions, c.dimensions) << c.flags;
         EXPECT_EQ(r.p->showPatterns, c.patterns) << c.flags;
         std::vector<int> shown;
         for (int level = 0; level < 64; ++level)
-            if (r.p->levelDisplay[level]) shown.push_back(level + 1);
+            if (r.p->LevelDisplay(level)) shown.push_back(level + 1);
         EXPECT_EQ(shown, (std::vector<int>{1, 32, 53, 54, 55, 56})) << c.flags;
     }
 }
@@ -176,7 +176,7 @@ TEST(DesignHeader, UnitsAndTheFirstHeaderOnly) {
     EXPECT_EQ(r.p->subPerMaster, 12.0);
     EXPECT_EQ(r.p->uorPerSub, 4294967295.0);
     EXPECT_EQ(r.p->uorPerMaster, 12.0 * 4294967295.0);
-    EXPECT_EQ(r.p->viewCount, 1); // the second header added no view
+    EXPECT_EQ(r.p->GetViewCount(), 1); // the second header added no view
 
     // A type-9 element too short for the unit fields is no header: the next one counts.
     Element cut = dgntest::DesignHeader(later);
@@ -200,8 +200,8 @@ TEST(DesignHeader, GivenViewKeepsItsRotation) {
            &view);
     EXPECT_EQ(r.p->uorPerMaster, 10000.0);
     EXPECT_EQ(r.ViewNames(), std::vector<std::string>{"PLAN"});
-    EXPECT_EQ(r.p->activeView, -1);
-    EXPECT_EQ(r.p->levelSymbologyOn, 0);
+    EXPECT_EQ(r.p->ActiveView(), -1);
+    EXPECT_EQ(r.p->levelSymbology.on, 0);
 }
 
 TEST(DesignHeader, SetsTheMasterRotationOnly) {

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "dgn/dgn_api.h"
+#include "dgn_builder.h"
 #include "dgn_parser.h"
+#include "parser_probe.h"
+#include "pass_run.h"
 #include "recording_callback.h"
 
 namespace {
@@ -69,7 +72,7 @@ TEST(HandleApi, HandlesAreDistinctAndNeverReused) {
     DgnDestroyParser(d);
 }
 
-TEST(HandleApi, ConstructionState) {
+TEST(HandleApi, AFreshParserAnswersItsQueriesEmpty) {
     Parser p;
     int n = -1;
     double scale = 0;
@@ -88,39 +91,95 @@ TEST(HandleApi, ConstructionState) {
     EXPECT_EQ(DgnGetView(p.handle, -1, &view), E_FAIL);
     DgnRasterRef ref;
     EXPECT_EQ(DgnGetRasterRef(p.handle, 0, &ref), E_FAIL);
+}
 
-    CDgnParser parser;
-    EXPECT_EQ(parser.activeView, -1);
-    EXPECT_EQ(parser.lastWeight, -1);
-    EXPECT_EQ(parser.useDesignView, 1);
-    EXPECT_EQ(parser.optUseColorTable, 1);
-    EXPECT_EQ(parser.optDoubleOutput, 0);
-    EXPECT_EQ(parser.optNativeArcs, 0);
-    EXPECT_EQ(parser.viewFill, 1);
-    EXPECT_EQ(parser.holeRingCapacity, 100);
-    EXPECT_EQ(parser.sharedCellCapacity, 1024);
-    EXPECT_EQ(parser.sharedCells.size(), 1024u);
+// A hole of a grouped-hole cell: a small square with the hole bit.
+dgntest::Element HoleSquare(int at) {
+    return dgntest::Shape2D({{at, at}, {at + 1, at}, {at + 1, at + 1}, {at, at}}).Hole();
+}
+
+TEST(HandleApi, AFreshParserReadsWithItsDefaults) {
+    // No options are set: the colour table is used, output is in integers, arcs are
+    // stroked, fill is shown, the design's own view (level 5 hidden) gives the level
+    // display, the first element sends its width, and the ring store grows past its first
+    // 100 rings.
+    dgntest::HeaderOptions header;
+    header.views[0].levels = {0xFFEF, 0xFFFF, 0xFFFF, 0xFFFF};
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader(header));
+    d.Add(dgntest::Line2D({0, 0}, {10, 10}).Level(2).Symbology(3, 2));
+    d.Add(dgntest::Arc2D(50, 50, 20, 10, 0, 90).Level(2));
+    d.Add(dgntest::Shape2D({{0, 0}, {10, 0}, {10, 10}, {0, 0}})
+              .Level(2)
+              .Linkage(dgntest::FillColorLinkage(6)));
+    std::vector<dgntest::Element> rings{dgntest::Shape2D({{0, 0}, {500, 0}, {500, 500}, {0, 0}})
+                                            .Linkage(dgntest::FillColorLinkage(4))};
+    for (int i = 0; i < 150; ++i)
+        rings.push_back(HoleSquare(2 + 3 * i));
+    d.AddGroup(dgntest::CellHeader2D("HOLES", {0, 0}).Hole(), rings);
+
+    const dgntest::PassRun r(d, std::nullopt);
+    ASSERT_EQ(r.read, S_OK);
+    char name[DGN_LEVEL_NAME_CHARS];
+    int display = -1;
+    std::uint32_t rgb = 0;
+    ASSERT_EQ(DgnGetLevel(r.parser, 4, name, &display, &rgb), S_OK);
+    EXPECT_EQ(display, 0);
+    ASSERT_EQ(DgnGetLevel(r.parser, 1, name, &display, &rgb), S_OK);
+    EXPECT_EQ(display, 1);
+
+    const dgntest::RecordingCallback& cb = r.cb;
+    const auto& calls = cb.Calls();
+    const auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    // The design header, the first element, sends a width as well as a weight.
+    ASSERT_LT(at("SetLevel 101 7"), at("SetLineWidth 101 0"));
+    EXPECT_LT(at("SetLineWidth 101 0"), at("SetLevel 101 1"));
+    EXPECT_EQ(cb.Count("SetLineColor 101 0x000000FF"), 1u); // colour 3 through the table
+    EXPECT_EQ(cb.Count("DrawLine 101 0 0 10 10"), 1u);
+    EXPECT_EQ(cb.Count("DrawLine3D"), 0u);
+    EXPECT_EQ(cb.Count("DrawArc"), 0u);
+    EXPECT_EQ(cb.Count("DrawPolyline"), 1u); // the arc, stroked
+    EXPECT_EQ(cb.Count("DrawPolygon 101 4 0,0 10,0 10,10 0,0"), 1u);
+    const auto groups = cb.CallsStartingWith("DrawPolyPolygon 101 151 ");
+    EXPECT_EQ(groups.size(), 1u);
 }
 
 TEST(HandleApi, OptionsSequence) {
+    // The options of each step, seen in a read through the same parser: colour 3 through
+    // the table or as an index, lines in integers or doubles, arcs native or stroked.
+    // Native arcs stay on once set.
     struct Step {
         std::uint32_t flags;
         int useColorTable, doubleOutput, nativeArcs;
     } const steps[] = {
-        {4, 1, 0, 1}, {0, 1, 0, 1}, // native arcs stay on once set
-        {1, 0, 0, 1}, {2, 1, 1, 1}, {7, 0, 1, 1}, {0, 1, 0, 1},
+        {4, 1, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, {2, 1, 1, 1}, {7, 0, 1, 1}, {0, 1, 0, 1},
     };
-    CDgnParser parser;
-    // Through the API on a live parser, then checked on the same options of a context.
+    const std::vector<std::uint8_t> design =
+        dgntest::Design()
+            .Add(dgntest::DesignHeader())
+            .Add(dgntest::Line2D({0, 0}, {10, 10}).Level(1).Symbology(3))
+            .Add(dgntest::Arc2D(50, 50, 20, 10, 0, 90).Level(1))
+            .ToBytes();
     Parser p;
+    const DgnHandle file = p.callback.AddFile(design);
     for (const auto& s : steps) {
+        SCOPED_TRACE(s.flags);
         EXPECT_EQ(DgnSetOptions(p.handle, s.flags), S_OK);
-        parser.SetUseColorTable((s.flags & DGN_OPTION_NO_COLOR_TABLE) == 0);
-        parser.SetDoubleOutput((s.flags & DGN_OPTION_DOUBLE_OUTPUT) != 0);
-        if (s.flags & DGN_OPTION_NATIVE_ARCS) parser.SetNativeArcs(true);
-        EXPECT_EQ(parser.optUseColorTable, s.useColorTable) << s.flags;
-        EXPECT_EQ(parser.optDoubleOutput, s.doubleOutput) << s.flags;
-        EXPECT_EQ(parser.optNativeArcs, s.nativeArcs) << s.flags;
+        p.callback.ClearCalls();
+        p.callback.FileOf(file).pos = 0;
+        ASSERT_EQ(DgnReadDesign(p.handle, file, nullptr), S_OK);
+        const auto& cb = p.callback;
+        // A native arc needs integer output too; stroked it is a polyline.
+        const bool native = s.nativeArcs && !s.doubleOutput;
+        const std::string lineColor = cb.CallsStartingWith("SetLineColor").at(1);
+        EXPECT_EQ(lineColor.substr(lineColor.rfind(' ') + 1),
+                  s.useColorTable ? "0x000000FF" : "0x01000003");
+        EXPECT_EQ(cb.Count("DrawLine3D"), s.doubleOutput ? 1u : 0u);
+        EXPECT_EQ(cb.Count("DrawLine"), s.doubleOutput ? 0u : 1u);
+        EXPECT_EQ(cb.Count("DrawPolyline3D") + cb.Count("DrawPolyline"), native ? 0u : 1u);
+        EXPECT_EQ(cb.Count("DrawArc"), native ? 1u : 0u);
     }
 }
 
@@ -171,11 +230,11 @@ TEST(ParserContext, LevelsAfterReset) {
     EXPECT_STREQ(name, "Level 64");
 
     // Level symbology colours come from the colour table only with the colour override.
-    parser.levelSymbology[2] = 0x0300; // colour 3 on level 3
-    parser.levelSymbologyOn = 1;
+    parser.levelSymbology.words[2] = 0x0300; // colour 3 on level 3
+    parser.levelSymbology.on = 1;
     parser.GetLevel(2, name, &display, &rgb);
     EXPECT_EQ(rgb, 0u);
-    parser.levelColorOverride = 1;
+    parser.levelSymbology.colorOverride = 1;
     parser.GetLevel(2, name, &display, &rgb);
     EXPECT_EQ(rgb, 0x0000FFu); // entry 3 is red
     parser.GetLevel(63, name, &display, &rgb);
@@ -216,22 +275,90 @@ TEST(ParserContext, ResetKeepsViewsAndClearsStores) {
     CDgnParser parser;
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     parser.AddView("Top", identity);
-    parser.sharedCells[0] = std::make_unique<DgnStoredCell>();
-    parser.sharedCellCount = 1;
-    parser.deferredDimensions[7] = std::make_unique<std::uint8_t[]>(DGN_ELEMENT_BUFFER_BYTES);
-    parser.fonts[3] = std::make_unique<DgnFontRecord>();
-    parser.fontCount = 1;
+    DgnParserProbe::SharedCells(parser)[0] = std::make_unique<DgnStoredCell>();
+    DgnParserProbe::SharedCellCount(parser) = 1;
+    DgnParserProbe::DeferredDimension(parser, 7) =
+        std::make_unique<std::uint8_t[]>(DGN_ELEMENT_BUFFER_BYTES);
+    DgnParserProbe::Font(parser, 3) = std::make_unique<DgnFontRecord>();
+    DgnParserProbe::FontCount(parser) = 1;
     parser.uorPerMaster = 1000;
     parser.showPatterns = 0;
     parser.ResetForFile();
     EXPECT_EQ(parser.GetViewCount(), 1);
-    EXPECT_EQ(parser.sharedCells[0], nullptr);
-    EXPECT_EQ(parser.sharedCellCount, 0);
-    EXPECT_EQ(parser.sharedCells.size(), 1024u);
-    EXPECT_EQ(parser.deferredDimensions[7], nullptr);
-    EXPECT_EQ(parser.fonts[3], nullptr);
+    EXPECT_EQ(parser.SharedCell(0), nullptr);
+    EXPECT_EQ(parser.SharedCellCount(), 0);
+    EXPECT_EQ(parser.SharedCellCapacity(), 1024);
+    EXPECT_EQ(DgnParserProbe::SharedCells(parser).size(), 1024u);
+    EXPECT_EQ(parser.DeferredDimension(7), nullptr);
+    EXPECT_EQ(parser.Font(3), nullptr);
+    EXPECT_EQ(parser.FontCount(), 0);
     EXPECT_EQ(parser.uorPerMaster, 1.0);
     EXPECT_EQ(parser.showPatterns, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Calls the handle API on its own parser from inside the parser's read: at the first line
+// drawn (and at the header check's file read) it tries to destroy the parser and to open
+// and read with it again, and keeps the answers.
+class CallbackThatDestroysItsParser : public dgntest::RecordingCallback {
+public:
+    std::uint32_t parser = 0;
+    DgnHandle file = 0;
+    std::vector<HRESULT> answers;
+    bool inCheck = false;
+
+    std::uint32_t ReadFile(DgnHandle f, void* buffer, std::uint32_t bytes) override {
+        if (inCheck) {
+            inCheck = false;
+            TryAll();
+        }
+        return RecordingCallback::ReadFile(f, buffer, bytes);
+    }
+    HRESULT DrawLine(DgnHandle block, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                     std::int32_t y2) override {
+        if (answers.size() < 4) TryAll();
+        return RecordingCallback::DrawLine(block, x1, y1, x2, y2);
+    }
+
+private:
+    void TryAll() {
+        answers.push_back(DgnDestroyParser(parser));
+        answers.push_back(DgnOpenDesign(parser, file));
+        answers.push_back(DgnReadDesign(parser, file, nullptr));
+        int count = 0;
+        answers.push_back(DgnGetViewCount(parser, &count)); // a query is fine
+    }
+};
+
+TEST(HandleApi, AParserInAReadIsNeitherDestroyedNorOpenedNorReadAgain) {
+    CallbackThatDestroysItsParser cb;
+    ASSERT_EQ(DgnCreateParser(&cb, &cb.parser), S_OK);
+    cb.file = cb.AddFile(dgntest::Design()
+                             .Add(dgntest::DesignHeader())
+                             .Add(dgntest::Line2D({0, 0}, {10, 10}))
+                             .Add(dgntest::Line2D({1, 1}, {2, 2}))
+                             .ToBytes());
+    const std::vector<HRESULT> refused = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED, S_OK};
+    // From inside the header check.
+    cb.inCheck = true;
+    EXPECT_EQ(DgnOpenDesign(cb.parser, cb.file), 0);
+    EXPECT_EQ(cb.answers, refused);
+    // From inside the pass: the read goes on to its end with the parser it started with.
+    cb.answers.clear();
+    cb.FileOf(cb.file).pos = 0;
+    EXPECT_EQ(DgnReadDesign(cb.parser, cb.file, nullptr), S_OK);
+    EXPECT_EQ(cb.answers, refused);
+    EXPECT_EQ(cb.Count("DrawLine"), 2u);
+    EXPECT_EQ(cb.Calls().back(), "EndBlock 101");
+    // Once the read has returned, the parser reads and is destroyed as any other.
+    cb.FileOf(cb.file).pos = 0;
+    cb.answers.assign(4, S_OK); // no more calls from inside
+    EXPECT_EQ(DgnReadDesign(cb.parser, cb.file, nullptr), S_OK);
+    EXPECT_EQ(DgnDestroyParser(cb.parser), S_OK);
+    EXPECT_EQ(DgnDestroyParser(cb.parser), E_FAIL);
 }
 
 } // namespace

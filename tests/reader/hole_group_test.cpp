@@ -258,9 +258,9 @@ TEST(HoleGroup2D, DroppedComponentsDoNotCountDown) {
     r.sc.levelOn[5] = 0;
     r.DispatchGroup(Cell(), {Outer(), Hole(2).Level(6)});
     EXPECT_TRUE(r.Drawn().empty());
-    EXPECT_GT(r.parser.holeGroupWords, 0);
+    EXPECT_GT(r.parser.Area().holeGroupWords, 0);
     r.Dispatch(Hole(5));
-    EXPECT_EQ(r.parser.holeGroupWords, 0);
+    EXPECT_EQ(r.parser.Area().holeGroupWords, 0);
     EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"),
               Calls{std::string("DrawPolyPolygon 101 2 [") + kSquare + "] [" + kHole5 + "]"});
 }
@@ -270,10 +270,14 @@ TEST(HoleGroup3D, FlushFormsAndColours) {
     // does, and drawn with the 3-D emitters.
     dgntest::DirectRun r(true);
     r.sc.SetDoubleOutput(true);
+    // The group's words are those of one element, which ends the cell.
+    const Element last = Element(7).Words(std::vector<std::uint16_t>(100, 0));
     const DgnElementView cell =
-        r.Load(dgntest::CellHeader3D("HOLES", {0, 0, 0}).Hole().ComponentWords(500));
+        r.Load(dgntest::CellHeader3D("HOLES", {0, 0, 0})
+                   .Hole()
+                   .ComponentWords(static_cast<std::uint32_t>(last.WordCount())));
     r.parser.ArmHoleGroup(r.sc, cell);
-    ASSERT_EQ(r.parser.holeGroupWords, 500);
+    ASSERT_EQ(r.parser.Area().holeGroupWords, static_cast<int>(last.WordCount()));
 
     std::int32_t outer[9] = {0, 0, 1, 10, 0, 1, 10, 10, 1};
     const DgnElementView filled =
@@ -286,8 +290,7 @@ TEST(HoleGroup3D, FlushFormsAndColours) {
     EXPECT_TRUE(r.Drawn().empty());
 
     // The end of the cell: fill colour, line colour, multi-polygon of 3-D rings.
-    r.parser.holeGroupWords = 1;
-    r.Dispatch(Element(7));
+    r.Dispatch(last);
     EXPECT_EQ(r.cb.Calls().size() >= 3, true);
     const Calls& calls = r.cb.Calls();
     ASSERT_GE(calls.size(), 3u);
@@ -311,7 +314,7 @@ TEST(HoleGroup3D, HoleWithoutColourIsDrawnAtOnceAndResetsTheGroup) {
     // The stored ring is now flushed as an outline.
     r.parser.FlushHoleGroup(r.sc);
     EXPECT_EQ(r.Drawn(), (Calls{"DrawPolyline 101 2 1,1 2,2", "DrawPolyline 101 2 0,0 10,0"}));
-    EXPECT_EQ(r.parser.holeRingCount, 0);
+    EXPECT_EQ(r.parser.Area().holeRingCount, 0);
 }
 
 TEST(HoleGroup3D, CellArmsOnlyWithTheHoleBit) {
@@ -319,10 +322,10 @@ TEST(HoleGroup3D, CellArmsOnlyWithTheHoleBit) {
     r.parser.ArmHoleGroup(r.sc, r.Load(dgntest::CellHeader3D("X", {0, 0, 0})
                                            .Linkage(dgntest::AssocIdLinkage(4))
                                            .ComponentWords(500)));
-    EXPECT_EQ(r.parser.holeGroupWords, 0);
+    EXPECT_EQ(r.parser.Area().holeGroupWords, 0);
     r.parser.ArmHoleGroup(r.sc,
                           r.Load(dgntest::CellHeader3D("X", {0, 0, 0}).Hole().ComponentWords(500)));
-    EXPECT_EQ(r.parser.holeGroupWords, 500);
+    EXPECT_EQ(r.parser.Area().holeGroupWords, 500);
 }
 
 TEST(HoleGroup, FlushUsesTheDimensionTheRingsWereStoredIn) {
@@ -330,7 +333,7 @@ TEST(HoleGroup, FlushUsesTheDimensionTheRingsWereStoredIn) {
     // own 2-D points, never read as 3-D ones.
     dgntest::DirectRun r;
     r.DispatchGroup(Cell(), {Outer(), Hole(2)}, 500);
-    ASSERT_EQ(r.parser.holeRingCount, 2);
+    ASSERT_EQ(r.parser.Area().holeRingCount, 2);
     r.sc.is3D = 1;
     r.parser.FlushHoleGroup(r.sc);
     EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"),
@@ -343,8 +346,8 @@ TEST(HoleGroup, FlushUsesTheDimensionTheRingsWereStoredIn) {
     EXPECT_EQ(m.parser.StoreHoleRing(m.sc, ring3, 2, true), 0);
     EXPECT_EQ(m.cb.CallsStartingWith("DrawPoly"),
               Calls{std::string("DrawPolyPolygon 101 1 [") + kSquare + "]"});
-    EXPECT_EQ(m.parser.holeRingCount, 1);
-    EXPECT_TRUE(m.parser.holeRingsIn3D);
+    EXPECT_EQ(m.parser.Area().holeRingCount, 1);
+    EXPECT_TRUE(m.parser.Area().holeRingsIn3D);
 }
 
 TEST(AreaState, SavedAroundANestedPass) {
@@ -353,29 +356,55 @@ TEST(AreaState, SavedAroundANestedPass) {
     r.DispatchGroup(Cell(), {Outer()}, 500);
     r.Dispatch(dgntest::ComplexShapeHeader(2));
     r.Dispatch(dgntest::Line2D({0, 0}, {10, 0}));
-    const int wordsLeft = r.parser.holeGroupWords;
+    const int wordsLeft = r.parser.Area().holeGroupWords;
 
-    DgnAreaState saved;
-    r.parser.SaveAreaState(saved);
-    EXPECT_FALSE(r.parser.inComplexShape);
-    EXPECT_EQ(r.parser.holeGroupWords, 0);
-    EXPECT_EQ(r.parser.holeRingCount, 0);
+    {
+        const CDgnNestedPass nested(r.parser);
+        EXPECT_FALSE(r.parser.Area().inComplexShape);
+        EXPECT_EQ(r.parser.Area().holeGroupWords, 0);
+        EXPECT_EQ(r.parser.Area().holeRingCount, 0);
 
-    // The nested model draws a complex shape of its own and leaves a group pending.
-    r.DispatchGroup(dgntest::ComplexShapeHeader(1), {dgntest::LineString2D({{50, 50}, {60, 60}})});
-    r.DispatchGroup(Cell(), {Outer(7)}, 500);
-    EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"), Calls{"DrawPolyline 101 2 50,50 60,60"});
-
-    r.parser.RestoreAreaState(saved);
-    EXPECT_TRUE(r.parser.inComplexShape);
-    EXPECT_EQ(r.parser.holeGroupWords, wordsLeft);
-    EXPECT_EQ(r.parser.holeRingCount, 1);
+        // The nested model draws a complex shape of its own and leaves a group pending.
+        r.DispatchGroup(dgntest::ComplexShapeHeader(1),
+                        {dgntest::LineString2D({{50, 50}, {60, 60}})});
+        r.DispatchGroup(Cell(), {Outer(7)}, 500);
+        EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"), Calls{"DrawPolyline 101 2 50,50 60,60"});
+    }
+    EXPECT_TRUE(r.parser.Area().inComplexShape);
+    EXPECT_EQ(r.parser.Area().holeGroupWords, wordsLeft);
+    EXPECT_EQ(r.parser.Area().holeRingCount, 1);
     // The outer shape's second component completes it; the group ring is still the outer one.
     r.Dispatch(dgntest::LineString2D({{10, 0}, {10, 10}}));
     r.parser.FlushHoleGroup(r.sc);
     EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"),
               (Calls{"DrawPolyline 101 2 50,50 60,60", "DrawPolyline 101 3 0,0 10,0 10,10",
                      std::string("DrawPolyPolygon 101 1 [") + kSquare + "]"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(NestedPass, PutsTheLevelSymbologyBackWhicheverWayThePassEnds) {
+    dgntest::DirectRun r;
+    r.parser.levelSymbology.on = 1;
+    r.parser.levelSymbology.colorOverride = 1;
+    r.parser.levelSymbology.words[2] = 0x0300;
+    // A reference pass takes its attachment's symbology and fails half-way.
+    const auto nestedPass = [&]() -> HRESULT {
+        const CDgnNestedPass nested(r.parser);
+        r.parser.levelSymbology.colorOverride = 0;
+        r.parser.levelSymbology.styleOverride = 1;
+        r.parser.levelSymbology.words[2] = 0x0007;
+        r.parser.refLevelSymbology = 1;
+        return E_OUTOFMEMORY;
+    };
+    EXPECT_EQ(nestedPass(), E_OUTOFMEMORY);
+    EXPECT_EQ(r.parser.levelSymbology.on, 1);
+    EXPECT_EQ(r.parser.levelSymbology.colorOverride, 1);
+    EXPECT_EQ(r.parser.levelSymbology.styleOverride, 0);
+    EXPECT_EQ(r.parser.levelSymbology.words[2], 0x0300);
+    EXPECT_EQ(r.parser.refLevelSymbology, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,17 @@ struct PassRun {
     DgnHandle file = 0;
     HRESULT read = E_FAIL;
 
-    explicit PassRun(const std::vector<std::uint8_t>& bytes, std::uint32_t options = 0) {
+    // Without options, DgnSetOptions is not called: the parser reads with its defaults.
+    explicit PassRun(const std::vector<std::uint8_t>& bytes,
+                     std::optional<std::uint32_t> options = 0) {
         EXPECT_EQ(DgnCreateParser(&cb, &parser), S_OK);
         file = cb.AddFile(bytes);
         DgnOpenDesign(parser, file);
         cb.FileOf(file).pos = 0;
-        DgnSetOptions(parser, options);
+        if (options) DgnSetOptions(parser, *options);
         read = DgnReadDesign(parser, file, nullptr);
     }
-    explicit PassRun(const Design& design, std::uint32_t options = 0)
+    explicit PassRun(const Design& design, std::optional<std::uint32_t> options = 0)
         : PassRun(design.ToBytes(), options) {}
     ~PassRun() { DgnDestroyParser(parser); }
     PassRun(const PassRun&) = delete;

@@ -245,15 +245,94 @@ TEST(MasterPass, TruncatedDesignsEndNormally) {
 }
 
 TEST(MasterPass, ViewRecordReplacesTheDesignView) {
+    // The design's own view turns by half a turn and hides level 5; the view record turns
+    // by a quarter. Read through the record, the line is turned by the record's matrix,
+    // every level is displayed and the design adds no view of its own.
+    dgntest::HeaderOptions o;
+    o.views[0].rotation = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
+    o.views[0].levels = {0xFFEF, 0xFFFF, 0xFFFF, 0xFFFF};
+    Design d;
+    d.Add(dgntest::DesignHeader(o));
+    d.Add(dgntest::Line2D({0, 0}, {10, 0}).Level(5));
+    for (const bool withRecord : {false, true}) {
+        SCOPED_TRACE(withRecord);
+        dgntest::RecordingCallback cb;
+        std::uint32_t handle = 0;
+        ASSERT_EQ(DgnCreateParser(&cb, &handle), S_OK);
+        const DgnHandle file = cb.AddFile(d.ToBytes());
+        DgnView view{};
+        const double quarter[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+        std::copy(quarter, quarter + 9, view.matrix);
+        EXPECT_EQ(DgnReadDesign(handle, file, withRecord ? &view : nullptr), S_OK);
+        EXPECT_EQ(cb.CallsStartingWith("DrawLine"),
+                  std::vector<std::string>{withRecord ? "DrawLine 101 0 0 0 10"
+                                                      : "DrawLine 101 0 0 -10 0"});
+        char name[DGN_LEVEL_NAME_CHARS];
+        int display = -1;
+        std::uint32_t rgb = 0;
+        ASSERT_EQ(DgnGetLevel(handle, 4, name, &display, &rgb), S_OK);
+        EXPECT_EQ(display, withRecord ? 1 : 0);
+        int views = -1;
+        ASSERT_EQ(DgnGetViewCount(handle, &views), S_OK);
+        EXPECT_EQ(views, withRecord ? 0 : 1);
+        DgnDestroyParser(handle);
+    }
+}
+
+TEST(MasterPass, ProgressOfALargeFileDoesNotOverflow) {
+    // Positions near the end of a 50,000,000-byte file: position x 100 does not fit 32 bits.
+    struct FarCallback : dgntest::RecordingCallback {
+        std::uint32_t TellFile(DgnHandle file) override {
+            return RecordingCallback::TellFile(file) + 49000000u;
+        }
+    } cb;
+    std::uint32_t parser = 0;
+    ASSERT_EQ(DgnCreateParser(&cb, &parser), S_OK);
+    const DgnHandle file = cb.AddFile(Lines(300).ToBytes());
+    cb.FileOf(file).reportedSize = 50000000;
+    EXPECT_EQ(DgnReadDesign(parser, file, nullptr), S_OK);
+    EXPECT_EQ(cb.CallsStartingWith("Progress"), std::vector<std::string>{"Progress 98"});
+    DgnDestroyParser(parser);
+}
+
+TEST(MasterPass, AFailedElementEndsTheReadWithNothingAfterIt) {
+    // A ring of a grouped-hole cell is pending when the cell's line string fails to draw:
+    // the read answers the failure at once, with no flush of the group and no EndBlock.
+    Design d = Lines(0);
+    d.Add(dgntest::CellHeader2D("HOLES", {0, 0}).Hole().ComponentWords(500));
+    d.Add(dgntest::Shape2D({{0, 0}, {10, 0}, {10, 10}, {0, 0}})
+              .Linkage(dgntest::FillColorLinkage(4))
+              .Complex());
+    d.Add(dgntest::LineString2D({{0, 0}, {5, 5}}).Complex());
+    d.Add(dgntest::LineString2D({{0, 0}, {6, 6}}));
     dgntest::RecordingCallback cb;
-    std::uint32_t handle = 0;
-    ASSERT_EQ(DgnCreateParser(&cb, &handle), S_OK);
-    const DgnHandle file = cb.AddFile(Lines(1).ToBytes());
-    DgnView view{};
-    const double flip[9] = {1, 0, 0, 0, 1, 0, 0, 0, -1};
-    std::copy(flip, flip + 9, view.matrix);
-    EXPECT_EQ(DgnReadDesign(handle, file, &view), S_OK);
-    DgnDestroyParser(handle);
+    cb.failSlot["DrawPolyline"] = E_OUTOFMEMORY;
+    std::uint32_t parser = 0;
+    ASSERT_EQ(DgnCreateParser(&cb, &parser), S_OK);
+    const DgnHandle file = cb.AddFile(d.ToBytes());
+    EXPECT_EQ(DgnReadDesign(parser, file, nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(cb.Calls().back(), "DrawPolyline 101 2 0,0 5,5");
+    EXPECT_EQ(cb.Count("DrawPolyPolygon"), 0u);
+    EXPECT_EQ(cb.Count("EndBlock"), 0u);
+    DgnDestroyParser(parser);
+}
+
+TEST(Dispatcher, LevelSymbologyIsReadWhenPatternsAreHidden) {
+    // The level symbology element's word 16 (level 3's symbology) reads as class 1, a
+    // pattern component; with patterns hidden it is still read, and the line after it
+    // takes level 1's colour 9 instead of its own colour 3.
+    dgntest::HeaderOptions o;
+    o.views[0].flags = dgntest::kViewOn | dgntest::kViewLevelSymbology; // patterns hidden
+    std::vector<std::uint16_t> levels(63, 0);
+    levels[0] = 9 << 8;
+    levels[2] = 1; // level 3: style 1, read as class 1
+    Design d;
+    d.Add(dgntest::DesignHeader(o));
+    d.Add(dgntest::LevelSymbology(5, levels)); // code 5: the colour is overridden
+    d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(1).Symbology(3));
+    PassRun r(d.ToBytes());
+    EXPECT_EQ(r.read, S_OK);
+    EXPECT_EQ(r.cb.CallsStartingWith("SetLineColor").back(), "SetLineColor 101 0x00C0C0C0");
 }
 
 TEST(Dispatcher, LevelAndClassFilters) {

@@ -45,7 +45,19 @@ struct Settings {
         const int words = bytes.size() >= 4 ? buffer->bytes[2] + (buffer->bytes[3] << 8) + 2 : 0;
         return p->DispatchElement(inReference ? reference : master, *buffer, words);
     }
-    std::string LevelName(int level) const { return p->levelNames[level - 1]; }
+    std::string LevelName(int level) const { return p->LevelName(level - 1); }
+    // Reads a design header whose active view is record v (0-7), or that has none (-1).
+    void SetActiveView(int v) {
+        dgntest::HeaderOptions o;
+        for (auto& view : o.views)
+            view.flags = 0xB27C; // off
+        if (v >= 0) {
+            o.activeView = static_cast<std::uint8_t>(v + 1);
+            o.views[v].flags = 0xB2FC; // on
+        }
+        Dispatch(dgntest::DesignHeader(o));
+        EXPECT_EQ(p->ActiveView(), v);
+    }
 };
 
 // The bytes of an element whose header says `words` words fewer follow, cut to match.
@@ -98,23 +110,23 @@ TEST(NamedViews, NamesAndRotations) {
     s.Dispatch(dgntest::NamedView("HIDDEN", turn, false).SetWord(28, 0)); // no view bit
     s.Dispatch(dgntest::NamedView("AWAY", turn, false), true);            // in a reference
     s.Dispatch(Shortened(dgntest::NamedView("CUT", turn, false), 1));     // rotation cut short
-    ASSERT_EQ(s.p->viewCount, 3);
-    EXPECT_STREQ(s.p->views[0].name, "PLAN VIEW");
-    EXPECT_STREQ(s.p->views[1].name, "TOP");
-    EXPECT_STREQ(s.p->views[2].name, "View 3");
+    ASSERT_EQ(s.p->GetViewCount(), 3);
+    EXPECT_STREQ(s.p->View(0).name, "PLAN VIEW");
+    EXPECT_STREQ(s.p->View(1).name, "TOP");
+    EXPECT_STREQ(s.p->View(2).name, "View 3");
     Matrix m;
-    std::copy(s.p->views[0].matrix, s.p->views[0].matrix + 9, m.begin());
+    std::copy(s.p->View(0).matrix, s.p->View(0).matrix + 9, m.begin());
     EXPECT_EQ(m, turn);
 
     Settings three(true);
     const Matrix tilted = {1, 0, 0, 0, 0.5, -0.5, 0, 0.5, 0.5};
     three.Dispatch(dgntest::NamedView("SIDE", tilted, true));
-    std::copy(three.p->views[0].matrix, three.p->views[0].matrix + 9, m.begin());
+    std::copy(three.p->View(0).matrix, three.p->View(0).matrix + 9, m.begin());
     EXPECT_EQ(m, tilted);
 
     for (int i = 0; i < 25; ++i)
         s.Dispatch(dgntest::NamedView("V", kIdentity, false));
-    EXPECT_EQ(s.p->viewCount, 19);
+    EXPECT_EQ(s.p->GetViewCount(), 19);
 }
 
 TEST(LevelSymbology, OverrideCodes) {
@@ -131,31 +143,33 @@ TEST(LevelSymbology, OverrideCodes) {
     for (const auto& c : cases) {
         Settings s;
         EXPECT_EQ(s.Dispatch(dgntest::LevelSymbology(static_cast<std::uint8_t>(c.code), words)), 0);
-        EXPECT_EQ(s.p->levelStyleOverride, c.style) << c.code;
-        EXPECT_EQ(s.p->levelWeightOverride, c.weight) << c.code;
-        EXPECT_EQ(s.p->levelColorOverride, c.color) << c.code;
-        EXPECT_EQ(s.p->levelSymbology[0], 8) << c.code; // the words are copied in every case
-        EXPECT_EQ(s.p->levelSymbology[62], 0x3E08) << c.code;
+        EXPECT_EQ(s.p->levelSymbology.styleOverride, c.style) << c.code;
+        EXPECT_EQ(s.p->levelSymbology.weightOverride, c.weight) << c.code;
+        EXPECT_EQ(s.p->levelSymbology.colorOverride, c.color) << c.code;
+        EXPECT_EQ(s.p->levelSymbology.words[0], 8) << c.code; // the words are copied in every case
+        EXPECT_EQ(s.p->levelSymbology.words[62], 0x3E08) << c.code;
     }
     // No flag is ever cleared by a later element.
     Settings s;
     s.Dispatch(dgntest::LevelSymbology(6, words));
     s.Dispatch(dgntest::LevelSymbology(1, {}));
-    EXPECT_EQ(s.p->levelStyleOverride + s.p->levelWeightOverride + s.p->levelColorOverride, 3);
-    EXPECT_EQ(s.p->levelSymbology[0], 0);
+    EXPECT_EQ(s.p->levelSymbology.styleOverride + s.p->levelSymbology.weightOverride +
+                  s.p->levelSymbology.colorOverride,
+              3);
+    EXPECT_EQ(s.p->levelSymbology.words[0], 0);
 }
 
 TEST(LevelSymbology, ReferencesAndShortElements) {
     const std::vector<std::uint16_t> words(63, 0x0328);
     Settings s;
     s.Dispatch(dgntest::LevelSymbology(3, words), true);
-    EXPECT_EQ(s.p->levelSymbology[5], 0x0328); // a reference's own element counts
+    EXPECT_EQ(s.p->levelSymbology.words[5], 0x0328); // a reference's own element counts
     s.p->refLevelSymbology = 1;
     s.Dispatch(dgntest::LevelSymbology(3, std::vector<std::uint16_t>(63, 1)), true);
-    EXPECT_EQ(s.p->levelSymbology[5], 0x0328); // not while the attachment's is in force
+    EXPECT_EQ(s.p->levelSymbology.words[5], 0x0328); // not while the attachment's is in force
     s.Dispatch(Shortened(dgntest::LevelSymbology(6, std::vector<std::uint16_t>(63, 2)), 2));
-    EXPECT_EQ(s.p->levelSymbology[5], 0x0328); // too short for 63 words
-    EXPECT_EQ(s.p->levelColorOverride, 0);
+    EXPECT_EQ(s.p->levelSymbology.words[5], 0x0328); // too short for 63 words
+    EXPECT_EQ(s.p->levelSymbology.colorOverride, 0);
 }
 
 TEST(LevelNames, EntriesLevelsAndLengths) {
@@ -225,12 +239,12 @@ TEST(ViewFill, FlagOfTheActiveView) {
     };
     for (const auto& c : cases) {
         Settings s;
-        s.p->activeView = c.activeView;
+        s.SetActiveView(c.activeView);
         EXPECT_EQ(s.Dispatch(dgntest::ViewFill(c.mask), c.inReference), 0) << c.name;
         EXPECT_EQ(s.p->viewFill, c.viewFill) << c.name;
     }
     Settings cut;
-    cut.p->activeView = 7;
+    cut.SetActiveView(7);
     cut.Dispatch(Shortened(dgntest::ViewFill(0), 300)); // record 7's byte is not held
     EXPECT_EQ(cut.p->viewFill, 1);
 }
@@ -259,8 +273,8 @@ TEST(TagSets, DefinitionsAndDefaults) {
     Settings s;
     EXPECT_EQ(s.Dispatch(dgntest::TagSetDefinition("DOORSET", tags, 0x0102)), 0);
     EXPECT_EQ(s.Dispatch(dgntest::TagSetDefinition("PLAIN", {tags[0]})), 0);
-    ASSERT_EQ(s.p->tagSetCount, 2);
-    const DgnTagSet& set = s.p->tagSets[0];
+    ASSERT_EQ(s.p->TagSetCount(), 2);
+    const DgnTagSet& set = s.p->TagSet(0);
     EXPECT_EQ(set.setNumber, 0x0102);
     EXPECT_STREQ(set.setName, "DOORSET");
     ASSERT_EQ(set.tagCount, 6);
@@ -272,10 +286,10 @@ TEST(TagSets, DefinitionsAndDefaults) {
         EXPECT_EQ(set.tags[i].valueType, tags[i].valueType) << i;
         EXPECT_STREQ(set.tags[i].defaultText, defaults[i]) << i;
     }
-    EXPECT_EQ(s.p->tagSets[1].setNumber, 0xFFFF); // no association-ID linkage
+    EXPECT_EQ(s.p->TagSet(1).setNumber, 0xFFFF); // no association-ID linkage
     // A tag set found in a reference file is kept like the master's.
     EXPECT_EQ(s.Dispatch(dgntest::TagSetDefinition("REF", {}), true), 0);
-    EXPECT_EQ(s.p->tagSetCount, 3);
+    EXPECT_EQ(s.p->TagSetCount(), 3);
 }
 
 TEST(TagSets, LimitsOfTheStores) {
@@ -283,7 +297,7 @@ TEST(TagSets, LimitsOfTheStores) {
     Settings s;
     s.Dispatch(dgntest::TagSetDefinition(
         huge, {{huge, 1, huge, 1, huge, 0, 0.0}, {"NEXT", 2, "", 2, "", 7, 0.0}}));
-    const DgnTagSet& set = s.p->tagSets[0];
+    const DgnTagSet& set = s.p->TagSet(0);
     EXPECT_EQ(std::string(set.setName), std::string(32, 'L'));
     ASSERT_EQ(set.tagCount, 2); // long texts are read past, not into the next field
     EXPECT_EQ(std::string(set.tags[0].tagName), std::string(33, 'L'));
@@ -296,15 +310,15 @@ TEST(TagSets, LimitsOfTheStores) {
     for (int i = 0; i < 30; ++i)
         many.push_back({"T" + std::to_string(i), 0, "", 2, "", i, 0.0});
     s.Dispatch(dgntest::TagSetDefinition("MANY", many));
-    ASSERT_EQ(s.p->tagSets[1].tagCount, 20);
-    EXPECT_STREQ(s.p->tagSets[1].tags[19].tagName, "T19");
+    ASSERT_EQ(s.p->TagSet(1).tagCount, 20);
+    EXPECT_STREQ(s.p->TagSet(1).tags[19].tagName, "T19");
 
     // 99 sets at most; the dispatcher gets 1 for each further one.
     Settings full;
     for (int i = 0; i < 99; ++i)
         EXPECT_EQ(full.Dispatch(dgntest::TagSetDefinition("S", {})), 0) << i;
     EXPECT_EQ(full.Dispatch(dgntest::TagSetDefinition("S", {})), 1);
-    EXPECT_EQ(full.p->tagSetCount, 99);
+    EXPECT_EQ(full.p->TagSetCount(), 99);
 }
 
 TEST(TagSets, ElementsThatEndEarly) {
@@ -330,8 +344,8 @@ TEST(TagSets, ElementsThatEndEarly) {
     for (const auto& c : cases) {
         Settings s;
         EXPECT_EQ(s.Dispatch(c.bytes), c.result) << c.name;
-        EXPECT_EQ(s.p->tagSetCount, c.result == 0 ? 1 : 0) << c.name;
-        EXPECT_EQ(s.p->tagSets[0].tagCount, c.tagCount) << c.name;
+        EXPECT_EQ(s.p->TagSetCount(), c.result == 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(s.p->TagSet(0).tagCount, c.tagCount) << c.name;
     }
 }
 
@@ -343,7 +357,7 @@ TEST(TagSets, RealDefaultIgnoresTheProcessLocale) {
     Settings s;
     s.Dispatch(dgntest::TagSetDefinition("SET", {{"R", 1, "", 4, "", 0, -2.25}}));
     std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_STREQ(s.p->tagSets[0].tags[0].defaultText, "-2.250000");
+    EXPECT_STREQ(s.p->TagSet(0).tags[0].defaultText, "-2.250000");
 }
 
 TEST(SettingsPass, ElementsOfAWholeDesign) {

@@ -86,11 +86,11 @@ TEST(Symbology, LevelSymbologyOverrides) {
     };
     for (const auto& c : cases) {
         Pen p;
-        p.parser.levelSymbologyOn = 1;
-        p.parser.levelWeightOverride = static_cast<std::uint8_t>(c.weightOverride);
-        p.parser.levelStyleOverride = static_cast<std::uint8_t>(c.styleOverride);
-        p.parser.levelColorOverride = static_cast<std::uint8_t>(c.colorOverride);
-        p.parser.levelSymbology[2] = 0x0328; // level 3: colour 3, weight 5, style 0
+        p.parser.levelSymbology.on = 1;
+        p.parser.levelSymbology.weightOverride = static_cast<std::uint8_t>(c.weightOverride);
+        p.parser.levelSymbology.styleOverride = static_cast<std::uint8_t>(c.styleOverride);
+        p.parser.levelSymbology.colorOverride = static_cast<std::uint8_t>(c.colorOverride);
+        p.parser.levelSymbology.words[2] = 0x0328; // level 3: colour 3, weight 5, style 0
         // Sent for every element, and never a width.
         p.parser.ApplyElementSymbology(p.sc, 3, Symbology(2, 1, 2));
         EXPECT_EQ(p.cb.Calls(), c.calls);
@@ -123,9 +123,9 @@ TEST(Symbology, ColourForms) {
 
 TEST(Symbology, FillAndLineColourTakeTheLevelOverride) {
     Pen p;
-    p.parser.levelSymbologyOn = 1;
-    p.parser.levelColorOverride = 1;
-    p.parser.levelSymbology[0] = 0x0200; // level 1: colour 2
+    p.parser.levelSymbology.on = 1;
+    p.parser.levelSymbology.colorOverride = 1;
+    p.parser.levelSymbology.words[0] = 0x0200; // level 1: colour 2
     p.parser.SetFillColor(p.sc, 5, 1);
     p.parser.SetLineColor(p.sc, 5, 1);
     p.parser.SetLineColor(p.sc, 5, 0);              // level 0 takes no override

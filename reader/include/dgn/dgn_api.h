@@ -1,6 +1,9 @@
 // The reader's handle API. A parser handle is an unsigned 32-bit value that names one
 // live parser; 0, unknown and destroyed handles answer E_FAIL. Each parser serves one
 // read: create, optionally open (header check) and set options, read, query, destroy.
+// While DgnOpenDesign or DgnReadDesign runs, its callbacks may query the parser, but
+// DgnDestroyParser, DgnOpenDesign and DgnReadDesign on that parser answer E_UNEXPECTED
+// and leave it as it is.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,22 @@
 // graphic header of drawable elements, and the element type numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "dgn/dgn_units.h"
+
 // Word 0 of every element: level, bit 6, complex bit, type and deleted bit.
+constexpr unsigned DGN_LEVEL_MASK = 0x003F;
+constexpr unsigned DGN_BIT6 = 0x0040;
+constexpr unsigned DGN_COMPLEX_BIT = 0x0080;
+constexpr unsigned DGN_TYPE_SHIFT = 8;
+constexpr unsigned DGN_TYPE_MASK = 0x007F; // after the shift
+constexpr unsigned DGN_DELETED_BIT = 0x8000;
+// The words before an element's body that every element has: word 0 and word 1 (the words
+// to follow).
+constexpr unsigned DGN_HEADER_WORDS = 2;
+
 struct DgnElementHeader {
     unsigned level; // bits 0-5
     bool bit6;      // bit 6
@@ -14,10 +27,14 @@ struct DgnElementHeader {
     unsigned wordsToFollow;
 
     static DgnElementHeader FromWords(std::uint16_t w0, std::uint16_t w1) {
-        return DgnElementHeader{w0 & 0x3Fu,        (w0 & 0x40u) != 0,   (w0 & 0x80u) != 0,
-                                (w0 >> 8) & 0x7Fu, (w0 & 0x8000u) != 0, w1};
+        return DgnElementHeader{w0 & DGN_LEVEL_MASK,         (w0 & DGN_BIT6) != 0,
+                                (w0 & DGN_COMPLEX_BIT) != 0, (w0 >> DGN_TYPE_SHIFT) & DGN_TYPE_MASK,
+                                (w0 & DGN_DELETED_BIT) != 0, w1};
     }
-    unsigned TotalWords() const { return wordsToFollow + 2; }
+    unsigned TotalWords() const { return wordsToFollow + DGN_HEADER_WORDS; }
+    // The end-of-design word (type 127) and a header with no words to follow both end
+    // the design.
+    bool EndsDesign() const;
 };
 
 enum DgnElementType : unsigned {
@@ -52,6 +69,51 @@ enum DgnElementType : unsigned {
     DGN_TYPE_END_OF_DESIGN = 127,
 };
 
+inline bool DgnElementHeader::EndsDesign() const {
+    return type == DGN_TYPE_END_OF_DESIGN || wordsToFollow == 0;
+}
+
+// The elements of a design held in memory, by their headers alone: each Next gives the
+// byte offset and header of one element. The walk ends where a read ends the design: at
+// the end-of-design word, at a header with no words to follow, with fewer than the two
+// header words left, or at an element the bytes cut short.
+class DgnElementWalk {
+public:
+    DgnElementWalk(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+    bool Next(std::size_t* offset, DgnElementHeader* header) {
+        if (size_ - pos_ < 2 * DGN_HEADER_WORDS) return false;
+        const DgnElementHeader h = DgnElementHeader::FromWords(WordAt(pos_), WordAt(pos_ + 2));
+        const std::size_t bytes = 2 * static_cast<std::size_t>(h.TotalWords());
+        if (h.EndsDesign() || bytes > size_ - pos_) return false;
+        *offset = pos_;
+        *header = h;
+        pos_ += bytes;
+        return true;
+    }
+    // Where the walk stopped, or will go on.
+    std::size_t Position() const { return pos_; }
+
+private:
+    std::uint16_t WordAt(std::size_t at) const {
+        return static_cast<std::uint16_t>(bytes_[at] | (bytes_[at + 1] << 8));
+    }
+
+    const std::uint8_t* bytes_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// The design header check: the first element of a design file is a type-9 element on
+// level 8, not deleted, with 766 words to follow, whose word 2 is 0 or above 68. The check
+// reads the first 28 bytes (words 0-13) and needs at least 6 of them. Bits 6 and 7 of
+// word 0 both set mark a 3-D design.
+constexpr unsigned DGN_DESIGN_HEADER_LEVEL = 8;
+constexpr unsigned DGN_DESIGN_HEADER_WORDS_TO_FOLLOW = 766;
+constexpr unsigned DGN_DESIGN_HEADER_WORD2_REFUSED_MAX = 68; // word 2 of 1 to 68 fails
+constexpr unsigned DGN_DESIGN_PROBE_BYTES = 28;
+constexpr unsigned DGN_DESIGN_PROBE_MIN_BYTES = 6;
+
 // Word offsets of the graphic element header.
 constexpr unsigned DGN_WORD_RANGE = 2; // six 32-bit values, words 2-13
 constexpr unsigned DGN_WORD_GRAPHIC_GROUP = 14;
@@ -59,6 +121,15 @@ constexpr unsigned DGN_WORD_ATTR_INDEX = 15; // signed offset from word 16 to th
 constexpr unsigned DGN_WORD_PROPERTIES = 16;
 constexpr unsigned DGN_WORD_SYMBOLOGY = 17;
 constexpr unsigned DGN_WORD_BODY = 18;
+
+// Cell headers (type 2) and shared-cell definitions (type 34): word 18 counts the words
+// after the first 19, so the cell with its components takes word 18 + 19 words.
+constexpr unsigned DGN_WORD_CELL_LENGTH = 18;
+constexpr unsigned DGN_CELL_FIXED_WORDS = 19;
+// Complex shape and chain headers (types 12 and 14): word 19 the number of components.
+constexpr unsigned DGN_WORD_COMPLEX_COMPONENTS = 19;
+// The words of a complex header that the reader keeps while the shape is collected.
+constexpr unsigned DGN_COMPLEX_HEADER_WORDS = 24;
 
 // Properties word.
 constexpr std::uint16_t DGN_PROP_CLASS_MASK = 0x000F;
@@ -73,7 +144,3 @@ constexpr unsigned DGN_CLASS_LINEAR_PATTERNED = 5;
 // The element buffer: one per pass, holding the first 4,096 words of an element.
 constexpr unsigned DGN_MAX_ELEMENT_WORDS = 4096;
 constexpr unsigned DGN_ELEMENT_BUFFER_BYTES = DGN_MAX_ELEMENT_WORDS * 2;
-
-// Angles: 1/360,000 degree in elements; degrees to radians with this factor.
-constexpr double DGN_DEG_TO_RAD = 0.01745329252;
-constexpr double DGN_ANGLE_UNITS_PER_DEGREE = 360000.0;

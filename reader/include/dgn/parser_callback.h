@@ -26,11 +26,17 @@
 //   that draws it. The strokes of one text string come between BeginText and EndText.
 //   A raster lives from CreateRasterBlock to PlaceRasterBlock, with SetRasterPalette
 //   and one AddRasterRow per row between.
-// - Results. A negative result of a drawing or text operation stops the read pass; the
-//   results of the pen operations, EndBlock, SetRasterPalette and AddRasterRow are
-//   ignored. A failing OpenFile or CreateRasterBlock makes the reader skip what it was
-//   opening; a failing BeginBlock for the master ends the read with E_FAIL. A non-zero
-//   Progress result asks the reader to stop after the element in hand.
+// - Results. A negative result of a drawing or text operation stops the read pass (a
+//   line's own result is not looked at); the results of the pen operations, EndBlock,
+//   SetRasterPalette and AddRasterRow are ignored. A failing OpenFile or
+//   CreateRasterBlock makes the reader skip what it was opening; a failing BeginBlock
+//   for the master ends the read with E_FAIL. A non-zero Progress result asks the reader
+//   to stop after the element in hand; the end of the pass then runs as usual.
+// - After a failed element. When an element fails (a negative result of an operation
+//   above, or memory the reader cannot have), nothing more is called: no EndBlock for
+//   the blocks that are open, no drawing of a pending hole group, no drawing of the
+//   deferred dimensions. DgnReadDesign answers the element's result; ending the blocks it
+//   began is then the implementation's own affair.
 // - Slots 8, 9 and 17 are never called; they keep the slot order.
 #pragma once
 
@@ -64,6 +70,10 @@ constexpr int DGN_MAX_PATH = 260;
 constexpr int DGN_SEEK_SET = 0;
 constexpr int DGN_SEEK_CUR = 1;
 constexpr int DGN_SEEK_END = 2;
+
+// The buffered flag of OpenFile: read ahead, or read exactly what is asked.
+constexpr int DGN_FILE_UNBUFFERED = 0;
+constexpr int DGN_FILE_BUFFERED = 1;
 
 class CParserCallbackClass {
 public:

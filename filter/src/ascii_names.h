@@ -1,0 +1,16 @@
+// Names compared as the host and the design compare them: ignoring the case of ASCII
+// letters only (bytes above 0x7F compare as they are).
+#pragma once
+
+#include <string_view>
+
+inline char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}

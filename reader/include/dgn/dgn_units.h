@@ -1,0 +1,36 @@
+// Design units and angles, as the reader decodes them and the export writes them: the one
+// conversion of a double to 32-bit design units, and the angle constants of the format.
+#pragma once
+
+#include <cstdint>
+
+// Angles: radians in code, 1/360,000 degree in elements. Degrees convert with the
+// format's factor (pi/180 to 11 places), and a full ellipse is swept by the format's
+// 6.2831853072; DGN_PI and DGN_TWO_PI are the exact doubles.
+constexpr double DGN_DEG_TO_RAD = 0.01745329252;
+constexpr double DGN_ANGLE_UNITS_PER_DEGREE = 360000.0;
+constexpr std::int32_t DGN_FULL_CIRCLE_UNITS = 129600000; // 360 degrees
+constexpr double DGN_FULL_SWEEP = 6.2831853072;
+constexpr double DGN_PI = 3.141592653589793;
+constexpr double DGN_TWO_PI = 6.283185307179586;
+
+namespace dgn {
+
+// An element angle (1/360,000 degree) in radians.
+inline double AngleUnitsToRadians(std::int32_t units) {
+    return units / DGN_ANGLE_UNITS_PER_DEGREE * DGN_DEG_TO_RAD;
+}
+
+// Whether a double truncated toward zero fits 32-bit design units (never for NaN).
+inline bool FitsDesignUnits(double v) {
+    return v > -2147483649.0 && v < 2147483648.0;
+}
+
+// Double to 32-bit design units, truncated toward zero. NaN and values outside the
+// 32-bit range give INT32_MIN, so hostile coordinates never reach undefined behaviour.
+inline std::int32_t ToDesignUnits(double v) {
+    if (!FitsDesignUnits(v)) return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace dgn
