@@ -141,11 +141,10 @@ void Segment(const Chain& c, const double a[3], const double b[3]) {
     CDgnParser::DrawSegment(c.sc, a[0], a[1], a[2], b[0], b[1], b[2]);
 }
 
-bool UseTextColors(const Chain& c) {
-    if (!(c.d.TextFlags() & kTextInTextColor)) return false;
+void UseTextColors(const Chain& c) {
+    if (!(c.d.TextFlags() & kTextInTextColor)) return;
     c.parser.SetLineColor(c.sc, c.d.TextColor(), c.d.Level());
     c.parser.SetFillColor(c.sc, c.d.TextColor(), c.d.Level());
-    return true;
 }
 
 void RestoreColors(const Chain& c) {

@@ -64,7 +64,7 @@ void Segment(const Chain& c, const double a[3], const double b[3]);
 
 // Line and fill colour become the text colour when bit 5 of the text flags asks for it;
 // RestoreColors puts the element colour back. Both do nothing without the bit.
-bool UseTextColors(const Chain& c);
+void UseTextColors(const Chain& c);
 void RestoreColors(const Chain& c);
 
 // The underline of a text w long whose anchor (before the lift) is `anchor`: half the text

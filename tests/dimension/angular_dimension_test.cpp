@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dimension_fixture.h"
+#include "font_builder.h"
 
 namespace {
 
@@ -71,6 +72,24 @@ TEST(AngularDimension, Texts) {
         const Calls begun = r.cb.CallsStartingWith("BeginText");
         ASSERT_EQ(begun.size(), 1u) << c.name;
         EXPECT_EQ(begun[0], "BeginText 101 \"" + c.shown + "\" 0 10 0") << c.name;
+    }
+}
+
+TEST(AngularDimension, TheDegreeSignOfAFontThatLoads) {
+    // With a font resource that holds font 1: kind 9 in font 1 ends in the resource's
+    // degree sign, in font 7 (not in the resource) in the built-in one.
+    for (const auto& [font, shown] : {std::pair<std::uint8_t, std::string>{1, "90\xB0"},
+                                      std::pair<std::uint8_t, std::string>{7, "90\x7F"}}) {
+        DimensionRun r;
+        r.cb.AddPathFile("FONT.RSC", SampleFont().ToBytes());
+        r.parser.fontUsable = r.parser.OpenFontResource("FONT.RSC") ? 1 : 0;
+        ASSERT_EQ(r.parser.fontUsable, 1);
+        DimensionSpec s = RightAngle(9);
+        s.font = font;
+        r.Draw(s);
+        EXPECT_EQ(r.cb.CallsStartingWith("BeginText"),
+                  Calls{"BeginText 101 \"" + shown + "\" 0 10 0"})
+            << int(font);
     }
 }
 
