@@ -34,10 +34,20 @@ constexpr int kWrongUse = 2;
 constexpr int kInternal = 70;
 constexpr int kStopped = 130;
 
-int Report(const std::string& file, const Failure& failure) {
-    std::fprintf(stderr, "dgnhost: %s: %s\n", file.c_str(), Describe(failure).c_str());
+int Status(const Failure& failure) {
     if (failure.stopped) return kStopped;
     return failure.usage ? kWrongUse : kFailed;
+}
+
+int Report(const std::string& file, const Failure& failure) {
+    std::fprintf(stderr, "dgnhost: %s: %s\n", file.c_str(), Describe(failure).c_str());
+    return Status(failure);
+}
+
+// A failure whose reason names what it is about.
+int Report(const Failure& failure) {
+    std::fprintf(stderr, "dgnhost: %s\n", Describe(failure).c_str());
+    return Status(failure);
 }
 
 // Whether two paths name one file (the second may not exist yet).
@@ -161,7 +171,7 @@ int RunPage(const CommandLine& line, const DesignFilters& filters) {
     ModuleCopy copy;
     Failure failure;
     if (!line.texts.empty() && !copy.Make(filters.import, {{kPageTextsFile, line.texts}}, &failure))
-        return Report(line.texts, failure);
+        return Report(failure);
     const std::string subject = line.texts.empty() ? "page" : line.texts;
     CComPtr<IUnknown> filter;
     HRESULT hr = filter.CoCreateInstance(filters.import.c_str());
@@ -196,10 +206,8 @@ int RunRegister(const CommandLine& line) {
     const bool unregister = line.command == CommandName::kUnregister;
     std::string changes;
     Failure failure;
-    if (!RegisterModule(line.files[0], unregister, line.registry, &changes, &failure)) {
-        std::fprintf(stderr, "dgnhost: %s\n", Describe(failure).c_str());
-        return kFailed;
-    }
+    if (!RegisterModule(line.files[0], unregister, line.registry, &changes, &failure))
+        return Report(failure);
     std::fputs(changes.c_str(), stdout);
     if (changes.empty())
         std::fprintf(stderr, "dgnhost: %s: %s\n", line.files[0].c_str(),
@@ -289,10 +297,7 @@ int main(int argc, char** argv) {
         return RunRegister(line);
 
     HostProcess host(line.registry);
-    if (!host.Ready()) {
-        std::fprintf(stderr, "dgnhost: %s\n", Describe(host.Why()).c_str());
-        return kFailed;
-    }
+    if (!host.Ready()) return Report(host.Why());
     const int status = Run(line, host.Filters());
     std::fflush(stdout);
     const std::string left = vnhost::Leaks();

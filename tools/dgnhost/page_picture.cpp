@@ -155,8 +155,9 @@ bool WritePageSvg(const PageLayout& page, std::FILE* out) {
         std::to_string(page.size.cy * kScale) + "\" viewBox=\"0 0 " + w + " " + h +
         "\" font-family=\"MS Sans Serif, Microsoft Sans Serif, Tahoma, DejaVu Sans Condensed, "
         "sans-serif\" font-size=\"" +
-        std::to_string(kFontSize) + "\" fill=\"#000000\">\n<title>" + SvgEscaped(Utf8(page.title)) +
-        "</title>\n<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + kFace + "\"/>\n";
+        std::to_string(kFontSize) + "\" fill=\"#000000\" xml:space=\"preserve\">\n<title>" +
+        SvgEscaped(Utf8(page.title)) + "</title>\n<rect width=\"" + w + "\" height=\"" + h +
+        "\" fill=\"" + kFace + "\"/>\n";
     for (std::size_t i = 0; i < page.controls.size(); ++i)
         svg += ControlSvg(page.controls[i], i);
     svg += "</svg>\n";
