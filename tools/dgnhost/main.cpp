@@ -21,7 +21,6 @@
 #include "output_file.h"
 #include "platform/combase.h"
 #include "svg_writer.h"
-#include "text_helpers.h"
 
 namespace {
 
@@ -172,7 +171,7 @@ int RunPage(const CommandLine& line, const DesignFilters& filters) {
     Failure failure;
     if (!line.texts.empty() && !copy.Make(filters.import, {{kPageTextsFile, line.texts}}, &failure))
         return Report(failure);
-    const std::string subject = line.texts.empty() ? "page" : line.texts;
+    const std::string subject = "page";
     CComPtr<IUnknown> filter;
     HRESULT hr = filter.CoCreateInstance(filters.import.c_str());
     if (FAILED(hr))
