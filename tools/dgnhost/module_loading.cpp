@@ -163,7 +163,9 @@ std::string Utf8(const std::u16string& text) {
 std::string ModuleBesideProgram() {
     std::u16string program(32768, u'\0');
     const DWORD n = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-    program.resize(n < program.size() ? n : 0);
+    // Never a bare file name: that would be looked for in the current folder.
+    if (n == 0 || n >= program.size()) return {};
+    program.resize(n);
     return (fs::path(Utf8(program)).parent_path() / DGNHOST_MODULE_FILE).string();
 }
 
@@ -171,6 +173,10 @@ bool PrepareRegistry(const std::string& registryFile, Failure* failure) {
     if (!registryFile.empty()) return LoadRegistry(registryFile, failure);
     vnplat::RegistryClear();
     const std::string module = ModuleBesideProgram();
+    if (module.empty()) {
+        *failure = Failure::Because("the program's own folder, where the module lies, is unknown");
+        return false;
+    }
     if (RunRegistration(module, false, failure)) return true;
     if (failure->reason == module + ": no such file")
         failure->reason += " (dgnhost registers the module beside it unless --registry names a "

@@ -13,7 +13,8 @@
 
 namespace dgnhost {
 
-// The module a run without a registry file registers: the one beside dgnhost's own program.
+// The module a run without a registry file registers: the one beside dgnhost's own program
+// (empty when the program's path is unknown).
 std::string ModuleBesideProgram();
 
 // The run's registry: the one saved in `registryFile`, or, when that is empty, the empty
