@@ -210,7 +210,8 @@ TEST_F(GetNodeTest, TagValuesBecomeAttributesOfTheBlock) {
     // "BlockAttributes" set, under their definitions' names, with the element's values.
     dgntest::Design d;
     d.Add(dgntest::DesignHeader(dgntest::HeaderOptions()));
-    d.Add(dgntest::TagSetDefinition("DOOR", {{"ROOM", 1, "", 1, "none"}, {"WIDTH", 2, "", 4}}, 3));
+    d.Add(dgntest::TagSetDefinition(
+        "DOOR", {{"ROOM", 1, "", 1, "none", 0, 0.0}, {"WIDTH", 2, "", 4, "", 0, 0.0}}, 3));
     d.Add(dgntest::Line2D({0, 0}, {10, 10}).Linkage(dgntest::AssocIdLinkage(8)));
     dgntest::TagValueSpec room;
     room.taggedId = 8;

@@ -24,10 +24,10 @@ constexpr std::uint32_t kTagged = 42;
 // (16-bit, default -5); a second set of number 5 that is never looked at, and set 6.
 Element Definitions() {
     return dgntest::TagSetDefinition("DOOR",
-                                     {{"ROOM", 1, "Room?", 1, "none"},
+                                     {{"ROOM", 1, "Room?", 1, "none", 0, 0.0},
                                       {"AREA", 2, "", 4, "", 0, 1.5},
-                                      {"COUNT", 3, "", 3, "", 7},
-                                      {"CODE", 4, "", 2, "", -5}},
+                                      {"COUNT", 3, "", 3, "", 7, 0.0},
+                                      {"CODE", 4, "", 2, "", -5, 0.0}},
                                      5);
 }
 
@@ -35,8 +35,8 @@ Design Tagged(const std::vector<Element>& tags) {
     Design d;
     d.Add(dgntest::DesignHeader());
     d.Add(Definitions());
-    d.Add(dgntest::TagSetDefinition("SHADOW", {{"OTHER", 1, "", 1, "x"}}, 5));
-    d.Add(dgntest::TagSetDefinition("WINDOW", {{"PANE", 1, "", 1, ""}}, 6));
+    d.Add(dgntest::TagSetDefinition("SHADOW", {{"OTHER", 1, "", 1, "x", 0, 0.0}}, 5));
+    d.Add(dgntest::TagSetDefinition("WINDOW", {{"PANE", 1, "", 1, "", 0, 0.0}}, 6));
     d.Add(dgntest::Line2D({100, 200}, {300, 200}).Linkage(dgntest::AssocIdLinkage(kTagged)));
     for (const auto& t : tags)
         d.Add(t);
