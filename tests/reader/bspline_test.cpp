@@ -72,16 +72,6 @@ void ExpectOnBezier(const std::string& call, const std::vector<std::vector<doubl
     }
 }
 
-Design With(bool is3D, const std::vector<Element>& elements) {
-    dgntest::HeaderOptions options;
-    options.is3D = is3D;
-    Design d;
-    d.Add(dgntest::DesignHeader(options));
-    for (const auto& e : elements)
-        d.Add(e);
-    return d;
-}
-
 const std::vector<Point2> kArch = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
 
 TEST(Bspline, ACubicOfFourPolesIsItsBezierCurve) {
@@ -93,10 +83,11 @@ TEST(Bspline, ACubicOfFourPolesIsItsBezierCurve) {
     ExpectOnBezier(lines[0], {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, 32);
 
     // In 3-D, with double output, z follows the poles as well.
-    PassRun deep(With(true, {dgntest::BsplineCurveHeader(4),
-                             dgntest::BsplinePoles3D(
-                                 {{0, 0, 0}, {0, 1000, 300}, {1000, 1000, 600}, {1000, 0, 900}})}),
-                 DGN_OPTION_DOUBLE_OUTPUT);
+    PassRun deep(
+        dgntest::Design3D({dgntest::BsplineCurveHeader(4),
+                           dgntest::BsplinePoles3D(
+                               {{0, 0, 0}, {0, 1000, 300}, {1000, 1000, 600}, {1000, 0, 900}})}),
+        DGN_OPTION_DOUBLE_OUTPUT);
     const Calls lines3D = deep.cb.CallsStartingWith("DrawPolyline3D");
     ASSERT_EQ(lines3D.size(), 1u);
     ExpectOnBezier(lines3D[0], {{0, 0, 0}, {0, 1000, 300}, {1000, 1000, 600}, {1000, 0, 900}}, 32);
@@ -156,20 +147,23 @@ TEST(Bspline, WhereTheOrderHolds) {
         Design design;
         std::size_t polylines;
     } const cases[] = {
-        {"2-D poles before any curve header", With(false, {poles2D}), 0},
-        {"3-D poles before any curve header", With(true, {poles3D}), 0},
+        {"2-D poles before any curve header", dgntest::Design2D({poles2D}), 0},
+        {"3-D poles before any curve header", dgntest::Design3D({poles3D}), 0},
         {"3-D poles after a surface header",
-         With(true, {dgntest::BsplineCurveHeader(4), dgntest::BsplineSurfaceHeader(), poles3D}), 0},
+         dgntest::Design3D(
+             {dgntest::BsplineCurveHeader(4), dgntest::BsplineSurfaceHeader(), poles3D}),
+         0},
         {"a surface header has no effect in 2-D",
-         With(false, {dgntest::BsplineCurveHeader(4), dgntest::BsplineSurfaceHeader(), poles2D}),
+         dgntest::Design2D(
+             {dgntest::BsplineCurveHeader(4), dgntest::BsplineSurfaceHeader(), poles2D}),
          1},
         {"one curve header serves every later pole element",
-         With(false,
-              {dgntest::BsplineCurveHeader(4), poles2D, dgntest::Line2D({0, 0}, {1, 1}), poles2D}),
+         dgntest::Design2D(
+             {dgntest::BsplineCurveHeader(4), poles2D, dgntest::Line2D({0, 0}, {1, 1}), poles2D}),
          2},
         {"a curve header after a surface header brings the poles back",
-         With(true,
-              {dgntest::BsplineSurfaceHeader(), poles3D, dgntest::BsplineCurveHeader(3), poles3D}),
+         dgntest::Design3D(
+             {dgntest::BsplineSurfaceHeader(), poles3D, dgntest::BsplineCurveHeader(3), poles3D}),
          1},
     };
     for (const auto& c : cases) {
@@ -202,7 +196,7 @@ TEST(Bspline, ComponentsOfAComplexShapeCountAndJoinTheOutline) {
     EXPECT_EQ(r.cb.CallsStartingWith("DrawLine"), Calls{"DrawLine 101 5 6 7 8"});
 
     // The same in 3-D, filled.
-    Design deep = With(true, {});
+    Design deep = dgntest::Design3D({});
     deep.AddGroup(dgntest::ComplexShapeHeader(3).Linkage(dgntest::FillColorLinkage(2)),
                   {dgntest::BsplineCurveHeader(3),
                    dgntest::BsplinePoles3D({{0, 0, 5}, {500, 1000, 5}, {1000, 0, 5}}),
@@ -322,7 +316,7 @@ TEST(Bspline, TheHighestOrderOverAsManyPolesAsAnElementHolds) {
     for (std::size_t i = 0; i < deep.size(); ++i)
         deep[i] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(i % 5),
                    static_cast<std::int32_t>(2 * i)};
-    PassRun r3(With(true, {dgntest::BsplineCurveHeader(17), dgntest::BsplinePoles3D(deep)}));
+    PassRun r3(dgntest::Design3D({dgntest::BsplineCurveHeader(17), dgntest::BsplinePoles3D(deep)}));
     EXPECT_EQ(r3.read, S_OK);
     const Calls lines3D = r3.cb.CallsStartingWith("DrawPolyline");
     ASSERT_EQ(lines3D.size(), 1u);

@@ -253,11 +253,7 @@ TEST(TagValue, ColourAndPenOfTheDrawnText) {
 
 TEST(TagValue, ThreeDimensionalTags) {
     // In 3-D the offset has a z and the rotation is a quaternion (here none).
-    dgntest::HeaderOptions options;
-    options.is3D = true;
-    Design d;
-    d.Add(dgntest::DesignHeader(options));
-    d.Add(Definitions());
+    Design d = dgntest::Design3D({Definitions()});
     d.Add(dgntest::Line3D({100, 200, 300}, {0, 0, 0}).Linkage(dgntest::AssocIdLinkage(kTagged)));
     TagValueSpec s = Placed(2, 6750, 1600);
     s.offset = {10, 20, 30};
