@@ -248,6 +248,10 @@ public:
     // at DGN_SHARED_CELL_NAME_CHARS; out gets it NUL-terminated. Its length.
     static std::size_t ReadSharedCellName(const DgnElementView& e,
                                           char (&out)[DGN_SHARED_CELL_NAME_CHARS + 1]);
+    // One component of an instance's definition, with the pen state the instance leaves
+    // to it, through the decoders of the child context's dimension.
+    void DrawSharedCellComponent(CDgnScaleContext& child, DgnElementBuffer& component,
+                                 unsigned words, const DgnElementView& instance);
 
     // --- 2-D element decoders ----------------------------------------------------------
     int DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e);
@@ -519,10 +523,6 @@ private:
     void DrawGlyphProgram(CDgnScaleContext& sc, const std::uint8_t* program, std::size_t words,
                           std::int64_t px, float sx, float sy, const double origin[3],
                           const double matrix[9]);
-    // One component of an instance's definition, with the pen state the instance leaves
-    // to it, through the decoders of the child context's dimension.
-    void DrawSharedCellComponent(CDgnScaleContext& child, DgnElementBuffer& component,
-                                 unsigned words, const DgnElementView& instance);
 };
 
 // The default colour table every master pass starts with.
