@@ -4,7 +4,7 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 for pkg in cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev locales; do
+           libbenchmark-dev libpng-dev librsvg2-bin locales; do
     have "$pkg" || need+=("$pkg")
 done
 SUDO=""

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/filter_interfaces.h"
@@ -132,6 +133,26 @@ struct RasterImage {
     std::vector<bool> rowWritten; // per line
 };
 bool RasterStorage(IUnknown* raster, RasterImage* out);
+
+// --- Images ---------------------------------------------------------------------------------
+// PNG files, through libpng. Text chunks are (keyword, text) pairs.
+using PngText = std::vector<std::pair<std::string, std::string>>;
+// A raster image as a PNG file: 1-bit and 8-bit images indexed into their palette (padded
+// with black to 2 or 256 entries), 24-bit images as R, G, B bytes per pixel. False for
+// other depths, an image its size and stride do not describe, or when libpng fails.
+bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsigned char>* out);
+// A PNG file as a raster image: palette and grey images as 8 bits indexed into the file's
+// palette or a grey ramp, colour images as 24 bits (16-bit depth and alpha dropped), every
+// row written. At most 65,535 pixels a side and 256 MiB of pixels; false for anything
+// that is not such a PNG file.
+bool DecodePng(const void* data, std::size_t size, RasterImage* image, PngText* text);
+
+// The host's own image filter, "KavEngine.VnImageFilter" (installed with the other
+// classes), entered in the filter list for "*.png". A document it opens has a node
+// "Default" holding the image as raster block 0, whose "CropMaxX" and "CropMaxY" (VT_R8)
+// are its last column and row; a text chunk "InitialRotation" of the file (degrees, a
+// decimal number) becomes the node's "InitialRotation" (VT_R8).
+HRESULT RegisterImageFilter();
 
 struct LayerInfo {
     LONG index;
