@@ -1,10 +1,11 @@
-// Raster reference attachments: after the first load, the raster files a design references
-// are opened as host documents (PNG files through the host's image filter, others through
-// a filter of the test) and their block is named, registered and placed in the node:
-// unrotated, at 0, 90 and 45 degrees of initial rotation; not placed when the document's
-// crop or rotation is missing, mistyped, not finite or out of range; skipped when the file
-// cannot be opened; not attached with "LoadRaster" off; and a design referenced as a
-// raster of itself is loaded once, without recursing.
+// Rasters of a load. The raster elements of a design become raster blocks of the node,
+// with their pixels, palette and placement. After the first load, the raster files a
+// design references are opened as host documents (PNG files through the host's image
+// filter, others through a filter of the test) and their block is named, registered and
+// placed in the node: unrotated, at 0, 90 and 45 degrees of initial rotation; not placed
+// when the document's crop or rotation is missing, mistyped, not finite or out of range;
+// skipped when the file cannot be opened; not attached with "LoadRaster" off; and a design
+// referenced as a raster of itself is loaded once, without recursing.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -137,7 +138,7 @@ Point Mapped(const vnhost::Placement& p, double u, double v) {
             p.matrix[4] * u + p.matrix[5] * v + p.matrix[7]};
 }
 
-class RasterAttachTest : public FilterTest {
+class RasterLoadTest : public FilterTest {
 protected:
     void SetUp() override {
         FilterTest::SetUp();
@@ -268,7 +269,7 @@ TEST(RotatedExtent, TheBoxAroundTheTurnedRectangle) {
 
 // A 4 x 2 image over the rectangle (0, 0)-(199, 399): scaled to the rectangle's width,
 // turned clockwise by its initial rotation.
-TEST_F(RasterAttachTest, APngIsPlacedUnrotatedAndTurnedByItsInitialRotation) {
+TEST_F(RasterLoadTest, APngIsPlacedUnrotatedAndTurnedByItsInitialRotation) {
     struct Case {
         const char* name;
         vnhost::PngText text;
@@ -336,8 +337,52 @@ TEST_F(RasterAttachTest, APngIsPlacedUnrotatedAndTurnedByItsInitialRotation) {
     }
 }
 
+// Two images, one with its rows out of order, and a third whose last row never comes: the
+// first two
+// are children of the node with their pixels, palettes and placement; the third is let go.
+TEST_F(RasterLoadTest, RasterElementsBecomePlacedRasterBlocks) {
+    Load(Design2D(
+        {dgntest::RasterHeader(2, 5, 3, 2.0, {100, 50, 0}),
+         dgntest::RasterComponent(1, {6, 7, 8, 9, 10}), dgntest::RasterComponent(0, {1, 2, 3}),
+         dgntest::RasterComponent(2, {11}), dgntest::RasterHeader(9, 9, 1, 1.0, {0, 0, 0}),
+         dgntest::RasterComponent(0, {0xF0, 0x80}), dgntest::RasterHeader(2, 4, 3, 1.0, {0, 0, 0}),
+         dgntest::RasterComponent(0, {1})}));
+    EXPECT_EQ(vnhost::LiveObjects("RasterBlock"), 2);
+
+    const auto first = RasterChild("Raster 0");
+    ASSERT_TRUE(first);
+    vnhost::RasterImage image;
+    ASSERT_TRUE(vnhost::RasterStorage(first->child, &image));
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_EQ(image.bitsPerPixel, 8);
+    ASSERT_EQ(image.palette.size(), 256u);
+    EXPECT_EQ(image.palette[0], 0);
+    EXPECT_EQ(image.palette[1], 0xFFFFFF); // design colour 0 at host index 1
+    EXPECT_EQ(image.pixels, (std::vector<BYTE>{1,  2, 3, 0, 0,  0, 0, 0, 6, 7, 8, 9,
+                                               10, 0, 0, 0, 11, 0, 0, 0, 0, 0, 0, 0}));
+    const vnhost::Placement p = PlacementOf("Raster 0");
+    EXPECT_EQ(p.dest.left, 100);
+    EXPECT_EQ(p.dest.top, 44);
+    EXPECT_EQ(p.dest.right, 110);
+    EXPECT_EQ(p.dest.bottom, 50);
+    const Point corner = Mapped(p, 5, 3);
+    EXPECT_NEAR(corner.x, 111, 1e-9); // s = (10 + 1) / 5
+    EXPECT_NEAR(corner.y, 43.4, 1e-9);
+
+    const auto second = RasterChild("Raster 1");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(vnhost::RasterStorage(second->child, &image));
+    EXPECT_EQ(image.bitsPerPixel, 1);
+    EXPECT_EQ(image.palette.size(), 2u);
+    EXPECT_EQ(image.pixels, (std::vector<BYTE>{0xF0, 0x80, 0, 0}));
+    EXPECT_EQ(BlockAttribute(second->child, u"BlockName"), "Image");
+    EXPECT_TRUE(Registered(second->child));
+    EXPECT_FALSE(RasterChild("Raster 2"));
+}
+
 // Crops of 1023 and 767 give 1024 x 768 pixels; over 0 to 2047 the factor is 2.
-TEST_F(RasterAttachTest, TheScaleFollowsTheCrop) {
+TEST_F(RasterLoadTest, TheScaleFollowsTheCrop) {
     const std::string path = Write("big.png", PngFile(1024, 768, {}));
     Load(Design2D({dgntest::RasterReference(path, 0, 0, 2047, 100)}));
     const auto scales = vnhost::Calls("Scale");
@@ -346,7 +391,7 @@ TEST_F(RasterAttachTest, TheScaleFollowsTheCrop) {
     EXPECT_EQ(scales[1].args[2], "2");
 }
 
-TEST_F(RasterAttachTest, UnusableCropsAndRotationsLeaveTheBlockUnplaced) {
+TEST_F(RasterLoadTest, UnusableCropsAndRotationsLeaveTheBlockUnplaced) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const CComVariant crop(3.0);
@@ -434,7 +479,7 @@ TEST_F(RasterAttachTest, UnusableCropsAndRotationsLeaveTheBlockUnplaced) {
 // A raster file no host filter can open, or whose document has no block, is left out; the
 // files after it are still attached, and raster children count on from the rasters the
 // read placed.
-TEST_F(RasterAttachTest, FilesThatFailAreSkippedAndChildrenCountOn) {
+TEST_F(RasterLoadTest, FilesThatFailAreSkippedAndChildrenCountOn) {
     const std::string broken = Write("broken.png", {'n', 'o', 'p', 'e'});
     const std::string unknown = Write("picture.xyz", {'x'});
     const std::string empty = Write("empty.fak", {'x'});
@@ -458,7 +503,7 @@ TEST_F(RasterAttachTest, FilesThatFailAreSkippedAndChildrenCountOn) {
     EXPECT_EQ(vnhost::CountCalls("IVnDocument::Close"), 2u);
 }
 
-TEST_F(RasterAttachTest, WithLoadRasterOffNoFileIsOpened) {
+TEST_F(RasterLoadTest, WithLoadRasterOffNoFileIsOpened) {
     const std::string good = Write("good.png", PngFile(2, 2, {}));
     impl->loadRaster = 0;
     Load(Design2D({dgntest::RasterReference(good, 0, 0, 10, 10)}));
@@ -468,7 +513,7 @@ TEST_F(RasterAttachTest, WithLoadRasterOffNoFileIsOpened) {
 
 // A design that names itself as a raster file: the document opened for it goes through
 // this filter again, and that load attaches no raster files of its own.
-TEST_F(RasterAttachTest, ADesignReferencedAsARasterOfItselfIsLoadedOnce) {
+TEST_F(RasterLoadTest, ADesignReferencedAsARasterOfItselfIsLoadedOnce) {
     CRegObject reg;
     ASSERT_EQ(reg.StringRegister(u"HKCR { VnFilter_DGN.VnFilterDGN { CLSID = s "
                                  u"'{5E5A7D21-AE2D-42CC-ABD4-E585C6B0EBD6}' } }\n"
