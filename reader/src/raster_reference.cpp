@@ -53,12 +53,11 @@ bool ReadName(const DgnElementView& e, char out[DGN_MAX_PATH]) {
            AppendElementText(e, 2 * rest, out, &n);
 }
 
-// Whether the file at path can be opened for reading.
+// Whether the file at path may be read: a test of its access rights that opens nothing (a
+// named pipe would wait for a writer).
 bool CanRead(const char* path) {
-    std::FILE* f = _fsopen(path, "rb", _SH_DENYNO);
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+    constexpr int kReadAccess = 4;
+    return _access(path, kReadAccess) == 0;
 }
 
 } // namespace
