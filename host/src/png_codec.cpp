@@ -103,9 +103,9 @@ bool DecodeInto(png_structp png, png_infop info, MemoryReader* reader, RasterIma
     return true;
 }
 
-bool EncodeFrom(png_structp png, png_infop info, const RasterImage& image,
-                const std::vector<png_color>& palette, std::vector<png_bytep>* rows,
-                std::vector<png_text>* chunks, std::vector<unsigned char>* out) {
+bool EncodeFrom(png_structp png, png_infop info, const RasterImage& image, const png_color* palette,
+                int colors, std::vector<png_bytep>* rows, std::vector<png_text>* chunks,
+                std::vector<unsigned char>* out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, WriteBytes, FlushNothing);
     const auto width = static_cast<png_uint_32>(image.width);
@@ -116,7 +116,7 @@ bool EncodeFrom(png_structp png, png_infop info, const RasterImage& image,
     } else {
         png_set_IHDR(png, info, width, height, image.bitsPerPixel, PNG_COLOR_TYPE_PALETTE,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        png_set_PLTE(png, info, palette, colors);
     }
     if (!chunks->empty()) png_set_text(png, info, chunks->data(), static_cast<int>(chunks->size()));
     png_write_info(png, info);
@@ -151,8 +151,9 @@ bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsign
         image.pixels.size() < static_cast<std::size_t>(image.stride) * image.height)
         return false;
     // The palette padded with black to the entries the depth can index (at most 256).
-    std::vector<png_color> palette(bits == 1 ? 2 : 256, png_color{0, 0, 0});
-    for (std::size_t i = 0; i < palette.size() && i < image.palette.size(); ++i) {
+    png_color palette[256] = {};
+    const std::size_t colors = bits == 1 ? 2 : 256;
+    for (std::size_t i = 0; i < colors && i < image.palette.size(); ++i) {
         const auto c = static_cast<std::uint32_t>(image.palette[i]);
         palette[i] = png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
                                static_cast<png_byte>(c)};
@@ -175,7 +176,8 @@ bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsign
     png_infop info = png_create_info_struct(png);
     std::vector<unsigned char> written;
     const bool ok =
-        info != nullptr && EncodeFrom(png, info, image, palette, &rows, &chunks, &written);
+        info != nullptr &&
+        EncodeFrom(png, info, image, palette, static_cast<int>(colors), &rows, &chunks, &written);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!ok) return false;
     *out = std::move(written);
