@@ -8,7 +8,9 @@
 
 class CVnFilterSaveDGN : public IVnFilterSaveImpl<CVnFilterSaveDGN, &CLSID_VnFilterSaveDGN> {
 public:
-    DECLARE_REGISTRY_RESOURCEID(107)
+    // Runs registration script 107 with the module's version text; defined with the
+    // module's entry points.
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister);
 
     BEGIN_COM_MAP(CVnFilterSaveDGN)
     COM_INTERFACE_ENTRY(IVnFilterSave)

@@ -70,6 +70,9 @@ public:
     CONNECTION_POINT_ENTRY(IID__IVnFilterEvents)
     END_CONNECTION_POINT_MAP()
 
+    // Runs registration script 101 with the module's version text (module_files.h).
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister);
+
     CVnFilterDGN() = default;
     ~CVnFilterDGN() override = default;
     CVnFilterDGN(const CVnFilterDGN&) = delete;

@@ -31,6 +31,16 @@ struct TypeLibInfo {
     std::vector<std::pair<std::u16string, std::u16string>> interfaces; // name, IID
 };
 
+// "Name,{guid}[,help string]": the name and the identifier.
+bool NameAndGuid(const std::u16string& value, std::u16string* name, std::u16string* guid) {
+    const std::size_t comma = value.find(u',');
+    if (comma == std::u16string::npos) return false;
+    const std::size_t end = value.find(u',', comma + 1);
+    *name = value.substr(0, comma);
+    *guid = value.substr(comma + 1, end == std::u16string::npos ? end : end - comma - 1);
+    return true;
+}
+
 bool ReadTypeLib(HINSTANCE module, TypeLibInfo* info) {
     std::string text;
     if (!ResourceText(module, "TYPELIB", 1, &text)) return false;
@@ -52,9 +62,8 @@ bool ReadTypeLib(HINSTANCE module, TypeLibInfo* info) {
         else if (key == "helpstring")
             info->helpstring = value;
         else if (key == "interface") {
-            const std::size_t comma = value.find(u',');
-            if (comma != std::u16string::npos)
-                info->interfaces.emplace_back(value.substr(0, comma), value.substr(comma + 1));
+            std::u16string name, iid;
+            if (NameAndGuid(value, &name, &iid)) info->interfaces.emplace_back(name, iid);
         }
     }
     GUID check;
@@ -87,7 +96,11 @@ HRESULT AtlUpdateRegistryFromResource(HINSTANCE hInst, UINT nResID, BOOL bRegist
         return HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
     CRegObject registrar;
     const std::u16string module = ModuleFileName(hInst);
-    HRESULT hr = registrar.AddReplacement(u"Module", module.c_str());
+    std::vector<OLECHAR> escaped(module.size() * 2 + 1);
+    if (!vnplat::EscapeSingleQuote(escaped.data(), escaped.size(), module.c_str()))
+        return E_OUTOFMEMORY;
+    HRESULT hr = registrar.AddReplacement(u"Module", escaped.data());
+    if (SUCCEEDED(hr)) hr = registrar.AddReplacement(u"Module_Raw", module.c_str());
     for (const _ATL_REGMAP_ENTRY* e = pMapEntries; SUCCEEDED(hr) && e && e->szKey; ++e)
         hr = registrar.AddReplacement(e->szKey, e->szData ? e->szData : u"");
     if (FAILED(hr)) return hr;
@@ -124,8 +137,14 @@ HRESULT AtlRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR) {
 HRESULT AtlUnRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR) {
     TypeLibInfo info;
     if (!ReadTypeLib(hInstTypeLib, &info)) return TYPE_E_CANTLOADLIBRARY;
-    for (const auto& iface : info.interfaces)
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, (u"Interface\\" + iface.second).c_str());
+    for (const auto& iface : info.interfaces) {
+        const std::u16string key = u"Interface\\" + iface.second;
+        std::u16string owner;
+        if (vnplat::RegistryGetString(HKEY_CLASSES_ROOT, (key + u"\\TypeLib").c_str(), nullptr,
+                                      &owner) &&
+            owner == info.libid)
+            RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    }
     const std::u16string lib = u"TypeLib\\" + info.libid;
     RegDeleteTreeW(HKEY_CLASSES_ROOT, (lib + u"\\" + info.version).c_str());
     RegDeleteKeyW(HKEY_CLASSES_ROOT, lib.c_str()); // stays while other versions remain

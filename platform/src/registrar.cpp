@@ -74,7 +74,8 @@ public:
         : replacements_(replacements), register_(reg) {}
 
     HRESULT Run(const std::u16string& script) {
-        if (!Tokenize(script, &tokens_)) return DISP_E_EXCEPTION;
+        std::u16string text;
+        if (!Preprocess(script, &text) || !Tokenize(text, &tokens_)) return DISP_E_EXCEPTION;
         while (pos_ < tokens_.size()) {
             const HKEY root = RootKey(tokens_[pos_].text);
             if (!root || tokens_[pos_].quoted) return DISP_E_EXCEPTION;
@@ -107,8 +108,9 @@ private:
                EqualsNoCase(tokens_[pos_].text, w);
     }
 
-    // The token's text with its replacements made.
-    bool Expand(const std::u16string& in, std::u16string* out) const {
+    // The script with its replacements made, before it is parsed: the text of a
+    // replacement becomes part of the script as it stands.
+    bool Preprocess(const std::u16string& in, std::u16string* out) const {
         out->clear();
         for (std::size_t i = 0; i < in.size(); ++i) {
             if (in[i] != u'%') {
@@ -135,7 +137,8 @@ private:
         const Token& t = tokens_[pos_];
         if (!t.quoted && (t.text == u"{" || t.text == u"}" || t.text == u"=")) return false;
         ++pos_;
-        return Expand(t.text, out) && !out->empty();
+        *out = t.text;
+        return !out->empty();
     }
 
     struct ValueSpec {
@@ -146,8 +149,7 @@ private:
     bool Value(ValueSpec* v) {
         if (pos_ + 1 >= tokens_.size() || tokens_[pos_].quoted) return false;
         const std::u16string kind = tokens_[pos_].text;
-        std::u16string text;
-        if (!Expand(tokens_[pos_ + 1].text, &text)) return false;
+        std::u16string text = tokens_[pos_ + 1].text;
         pos_ += 2;
         if (EqualsNoCase(kind, "s") || EqualsNoCase(kind, "e")) {
             v->type = EqualsNoCase(kind, "s") ? REG_SZ : REG_EXPAND_SZ;

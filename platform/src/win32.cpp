@@ -1,6 +1,7 @@
 // Modules, resources, version information, paths and UUID text.
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "platform/combase.h"
 #include "platform/filesystem.h"
 #include "platform/win32.h"
+#include "platform/winuser.h"
 
 namespace {
 
@@ -177,6 +179,115 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     }
 }
 
+namespace {
+
+// The loads of each module by LoadLibrary: its instance and one loader handle per load.
+struct Loads {
+    std::mutex lock;
+    std::map<HMODULE, std::vector<void*>> handles;
+};
+
+Loads& LoadTable() {
+    static Loads* l = new Loads();
+    return *l;
+}
+
+// The instance of a loaded object: the base address its own code sees (VnThisModule).
+HMODULE InstanceOf(void* handle) {
+    link_map* map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+    return vnplat::ModuleFromAddress(map->l_ld);
+}
+
+} // namespace
+
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
+    try {
+        if (!lpLibFileName || !*lpLibFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        const std::string native = vnplat::NativePathFromWide(lpLibFileName);
+        void* handle = native.empty() ? nullptr : ::dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        const HMODULE module = InstanceOf(handle);
+        if (!module) {
+            ::dlclose(handle);
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        Loads& l = LoadTable();
+        std::lock_guard<std::mutex> guard(l.lock);
+        l.handles[module].push_back(handle);
+        return module;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return nullptr;
+    }
+}
+
+HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
+    try {
+        if (!lpLibFileName) return LoadLibraryW(nullptr);
+        return LoadLibraryW(vnplat::AnsiToWide(lpLibFileName).c_str());
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return nullptr;
+    }
+}
+
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+    void* handle = nullptr;
+    {
+        Loads& l = LoadTable();
+        std::lock_guard<std::mutex> guard(l.lock);
+        auto it = l.handles.find(hModule);
+        if (it != l.handles.end() && !it->second.empty()) handle = it->second.front();
+    }
+    if (!handle) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    void* proc = lpProcName ? ::dlsym(handle, lpProcName) : nullptr;
+    if (!proc) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(proc);
+}
+
+BOOL FreeLibrary(HMODULE hLibModule) {
+    void* handle = nullptr;
+    {
+        Loads& l = LoadTable();
+        std::lock_guard<std::mutex> guard(l.lock);
+        auto it = l.handles.find(hLibModule);
+        if (it == l.handles.end() || it->second.empty()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        handle = it->second.back();
+        it->second.pop_back();
+        if (it->second.empty()) l.handles.erase(it);
+    }
+    return ::dlclose(handle) == 0 ? TRUE : FALSE;
+}
+
+HRESULT vnplat::RegisterServerModule(LPCWSTR modulePath, BOOL unregister) {
+    const HMODULE module = LoadLibraryW(modulePath);
+    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+    using EntryPoint = HRESULT (*)();
+    // Through void (*)(), the function type that stands for any other.
+    const auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(
+        GetProcAddress(module, unregister ? "DllUnregisterServer" : "DllRegisterServer")));
+    const HRESULT hr = entry ? entry() : HRESULT_FROM_WIN32(GetLastError());
+    FreeLibrary(module);
+    return hr;
+}
+
 bool vnplat::AddResource(HMODULE module, LPCSTR type, UINT id, const void* data, std::size_t size) {
     if (!type || (size && !data)) return false;
     try {
@@ -226,10 +337,13 @@ bool vnplat::AddVersionResource(HMODULE module, WORD major, WORD minor, WORD bui
 }
 
 void vnplat::RemoveModuleResources(HMODULE module) {
-    Resources& r = Res();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.byModule.erase(module);
-    r.strings.erase(module);
+    {
+        Resources& r = Res();
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.byModule.erase(module);
+        r.strings.erase(module);
+    }
+    vnplat::RemoveDialogResources(module);
 }
 
 HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {

@@ -1,6 +1,7 @@
 // The headless window and dialog model and the scripted system dialogs.
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -22,7 +23,6 @@ struct Window {
     LRESULT selection = CB_ERR;
     DLGPROC proc = nullptr;
     LONG_PTR user = 0;
-    const DialogTemplate* dialog = nullptr;
     std::vector<HWND> children;
 };
 
@@ -168,6 +168,13 @@ const DialogTemplate* vnplat::FindDialogResource(HMODULE module, UINT id) {
     return it == U().templates.end() ? nullptr : &it->second;
 }
 
+void vnplat::RemoveDialogResources(HMODULE module) {
+    std::lock_guard<std::recursive_mutex> g(U().lock);
+    auto& templates = U().templates;
+    for (auto it = templates.begin(); it != templates.end();)
+        it = it->first.first == module ? templates.erase(it) : std::next(it);
+}
+
 HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                         DLGPROC lpDialogFunc, LPARAM dwInitParam) {
     if (!IS_INTRESOURCE(lpTemplateName)) return nullptr;
@@ -181,18 +188,19 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
         d.isDialog = true;
         d.parent = hWndParent;
         d.proc = lpDialogFunc;
-        d.dialog = t;
-        dlg = NewWindow(d);
         std::vector<HWND> children;
         for (const DialogControlTemplate& c : t->controls) {
             Window w;
-            w.parent = dlg;
             w.id = static_cast<int>(c.id);
             w.kind = c.kind;
-            w.text = Wide(c.text);
+            w.text = Wide(c.text.c_str());
             children.push_back(NewWindow(w));
         }
+        dlg = NewWindow(d);
+        for (HWND child : children)
+            Find(child)->parent = dlg;
         Find(dlg)->children = children;
+        if (hWndParent) Find(hWndParent)->children.push_back(dlg);
     } catch (...) {
         return nullptr;
     }
@@ -201,16 +209,31 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
 }
 
 BOOL DestroyWindow(HWND hWnd) {
+    std::vector<HWND> dialogs;
     {
         std::lock_guard<std::recursive_mutex> g(U().lock);
-        if (!Find(hWnd)) return FALSE;
+        Window* w = Find(hWnd);
+        if (!w) return FALSE;
+        for (HWND child : w->children)
+            if (Window* c = Find(child); c && c->isDialog) dialogs.push_back(child);
     }
+    for (HWND child : dialogs)
+        DestroyWindow(child);
     ToDialog(hWnd, WM_DESTROY, 0, 0);
     std::lock_guard<std::recursive_mutex> g(U().lock);
     Window* w = Find(hWnd);
     if (!w) return TRUE;
     for (HWND child : w->children)
         U().windows.erase(Key(child));
+    if (Window* parent = Find(w->parent)) {
+        auto& siblings = parent->children;
+        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+            if (*it == hWnd) {
+                siblings.erase(it);
+                break;
+            }
+        }
+    }
     U().windows.erase(Key(hWnd));
     return TRUE;
 }
@@ -224,6 +247,20 @@ HWND GetParent(HWND hWnd) {
     std::lock_guard<std::recursive_mutex> g(U().lock);
     Window* w = Find(hWnd);
     return w ? w->parent : nullptr;
+}
+
+HWND GetWindow(HWND hWnd, UINT uCmd) {
+    std::lock_guard<std::recursive_mutex> g(U().lock);
+    Window* w = Find(hWnd);
+    if (!w) return nullptr;
+    if (uCmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+    if (uCmd != GW_HWNDNEXT) return nullptr;
+    Window* parent = Find(w->parent);
+    if (!parent) return nullptr;
+    const auto& siblings = parent->children;
+    for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
+        if (siblings[i] == hWnd) return siblings[i + 1];
+    return nullptr;
 }
 
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {

@@ -33,6 +33,8 @@ struct DgnElementBuffer {
     DgnElementView View(int declaredWords) const;
 };
 
+class DgnFontFile;
+
 class CDgnParser {
 public:
     CDgnParser();
@@ -151,14 +153,28 @@ public:
     // --- Text drawing ------------------------------------------------------------------
     // Draws one string between the text bracket, in the font resource's font when that
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
-    // width and height scale it. Always 0.
+    // width and height scale it. Always 0. The string ends at a zero character, or after
+    // `bytes` bytes when they are given (a NUL-terminated text is read no further than its
+    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters, which
+    // the font resource reads; their bytes may be zero, so the decoders give the count.
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                        double width, double height, int fontNumber, const char* text);
+    int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                       double width, double height, int fontNumber, const char* text,
+                       std::size_t bytes);
     // The font resource: the cached or newly loaded font of a number (E_FAIL when it
-    // cannot be had), and a string stroked in it.
+    // cannot be had; a number that failed once fails again without a look at the file),
+    // and a string of `bytes` bytes at most stroked in it (E_FAIL, nothing drawn, when the
+    // file cannot be opened).
     HRESULT LoadFont(int fontNumber, DgnFontRecord** record);
     HRESULT DrawFontString(DgnFontRecord* record, const double origin[3], int width, int height,
-                           const char* text, CDgnScaleContext& sc, const double matrix[9]);
+                           const char* text, std::size_t bytes, CDgnScaleContext& sc,
+                           const double matrix[9]);
+    // The font index that the number table and the name table give a font number, or -1.
+    static std::int64_t FindFontIndex(DgnFontFile& file, std::uint32_t numberTable,
+                                      std::uint32_t nameTable, std::uint32_t fontNumber);
+    // Drops every cached font and every remembered failure.
+    void FreeFonts();
 
     // --- Dimensions (the renderer in dimension/) ------------------------------------------
     // A type-33 element drawn by its kind through sc, with its rotation matrix M; 0 when
@@ -397,6 +413,8 @@ private:
     // Cached fonts of the font resource.
     std::int32_t fontCount = 0;
     std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
+    std::vector<std::uint32_t> failedFonts; // font numbers that did not load, sorted
+    DgnGlyphScratch glyphScratch;           // the glyph being drawn
 
     DgnRasterRef rasterRefs[DGN_MAX_RASTER_REFS + 1] = {};
     std::int32_t rasterRefCount = 0;
@@ -417,6 +435,10 @@ private:
     void IndexAssocRecord(DgnAssocRecord* record);
     DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
     std::int32_t* StrokeBuffer(int values);
+    HRESULT ReadFont(std::uint32_t fontNumber, DgnFontRecord* record);
+    void DrawGlyphProgram(CDgnScaleContext& sc, const std::uint8_t* program, std::size_t words,
+                          std::int64_t px, float sx, float sy, const double origin[3],
+                          const double matrix[9]);
 };
 
 // The default colour table every master pass starts with.

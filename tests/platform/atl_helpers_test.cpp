@@ -104,7 +104,9 @@ TEST(TypeLibrary, RegistersAndUnregistersFromTheResource) {
     EXPECT_EQ(AtlRegisterTypeLib(VnThisModule(), nullptr), TYPE_E_CANTLOADLIBRARY);
     const char lib[] = "name=TESTLib\nlibid={5C3E1A90-2F4B-4D6A-8107-6E9D3B224099}\n"
                        "version=1.0\nhelpstring=Test 1.0 Type Library\n"
-                       "interface=IPagesOwner,{5C3E1A90-2F4B-4D6A-8107-6E9D3B224001}\n";
+                       "coclass=PagesOwner,{5C3E1A90-2F4B-4D6A-8107-6E9D3B224003},Owner Class\n"
+                       "interface=IPagesOwner,{5C3E1A90-2F4B-4D6A-8107-6E9D3B224001}\n"
+                       "interface=IShared,{5C3E1A90-2F4B-4D6A-8107-6E9D3B224002},Shared\n";
     ASSERT_TRUE(vnplat::AddResource(VnThisModule(), "TYPELIB", 1, lib, sizeof lib - 1));
     ASSERT_EQ(AtlRegisterTypeLib(VnThisModule(), nullptr), S_OK);
     std::u16string text;
@@ -115,7 +117,18 @@ TEST(TypeLibrary, RegistersAndUnregistersFromTheResource) {
     EXPECT_TRUE(vnplat::RegistryGetString(
         HKEY_CLASSES_ROOT, u"Interface\\{5C3E1A90-2F4B-4D6A-8107-6E9D3B224001}", nullptr, &text));
     EXPECT_EQ(text, u"IPagesOwner");
+    EXPECT_TRUE(vnplat::RegistryGetString(
+        HKEY_CLASSES_ROOT, u"Interface\\{5C3E1A90-2F4B-4D6A-8107-6E9D3B224002}", nullptr, &text));
+    EXPECT_EQ(text, u"IShared"); // the help string is not part of the identifier
+    EXPECT_FALSE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
+    // Another library registers the shared interface since: its key is that library's now.
+    CRegObject other;
+    ASSERT_EQ(other.StringRegister(u"HKCR { Interface { {5C3E1A90-2F4B-4D6A-8107-6E9D3B224002} { "
+                                   u"TypeLib = s '{00000000-0000-0000-0000-0000000000AA}' } } }"),
+              S_OK);
     ASSERT_EQ(AtlUnRegisterTypeLib(VnThisModule(), nullptr), S_OK);
+    EXPECT_TRUE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT,
+                                          u"Interface\\{5C3E1A90-2F4B-4D6A-8107-6E9D3B224002}"));
     EXPECT_FALSE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT,
                                            u"TypeLib\\{5C3E1A90-2F4B-4D6A-8107-6E9D3B224099}"));
     EXPECT_FALSE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT,

@@ -2,6 +2,7 @@
 // its messages through the real handlers, and the scripted system dialogs.
 #include <gtest/gtest.h>
 
+#include "../kit/recording_page_site.h"
 #include "platform/atl/atlctl.h"
 
 namespace {
@@ -62,28 +63,6 @@ public:
     int inits = 0;
 };
 
-class Site final : public IPropertyPageSite {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-        AddRef();
-        *ppv = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT OnStatusChange(DWORD flags) override {
-        statuses.push_back(flags);
-        return S_OK;
-    }
-    HRESULT GetLocaleID(LCID*) override { return E_NOTIMPL; }
-    HRESULT GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-    ULONG refs = 1;
-    std::vector<DWORD> statuses;
-};
-
 class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,7 +91,7 @@ protected:
     }
     CComModule module;
     CComObject<CTestPage>* page_ = nullptr;
-    Site site;
+    RecordingSite site;
 };
 
 TEST_F(Dialogs, PageInfoComesFromTheStringsAndTheTemplate) {
@@ -169,6 +148,43 @@ TEST_F(Dialogs, MessagesReachThePageHandlers) {
     EXPECT_FALSE(IsWindow(dlg));
     EXPECT_FALSE(SetDlgItemTextA(dlg, 201, "stale")); // a destroyed handle is refused
     EXPECT_EQ(page_->SetPageSite(nullptr), S_OK);
+}
+
+INT_PTR FrameProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+TEST_F(Dialogs, APageDialogIsAChildOfItsFrameAndGoesWithIt) {
+    ASSERT_TRUE(
+        vnplat::AddDialogResource(VnThisModule(), 300, {400, 300, "MS Sans Serif", 8, 0, {}}));
+    const HWND frame =
+        CreateDialogParamW(VnThisModule(), MAKEINTRESOURCEW(300), nullptr, &FrameProc, 0);
+    ASSERT_TRUE(IsWindow(frame));
+    EXPECT_EQ(GetWindow(frame, GW_CHILD), nullptr);
+    ASSERT_EQ(page_->Activate(frame, nullptr, FALSE), S_OK);
+    const HWND dlg = page_->m_hWnd;
+    EXPECT_EQ(GetWindow(frame, GW_CHILD), dlg);
+    EXPECT_EQ(GetParent(dlg), frame);
+    EXPECT_EQ(GetDlgCtrlID(GetWindow(dlg, GW_CHILD)), 201); // controls in template order
+    EXPECT_EQ(GetDlgCtrlID(GetWindow(GetWindow(dlg, GW_CHILD), GW_HWNDNEXT)), 202);
+
+    CComBSTR text;
+    EXPECT_TRUE(page_->GetDlgItemText(201, text.m_str));
+    EXPECT_EQ(text, u"font.rsc");
+    CComBSTR none;
+    EXPECT_FALSE(page_->GetDlgItemText(299, none.m_str));
+    EXPECT_EQ(none.m_str, nullptr);
+
+    // Destroying the frame destroys the page's dialog first, through its handlers.
+    EXPECT_TRUE(DestroyWindow(frame));
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_EQ(page_->m_hWnd, nullptr);
+    EXPECT_EQ(vnplat::LiveWindowCount(), 0);
+
+    // Removing the module's resources removes its dialog templates too.
+    vnplat::RemoveModuleResources(VnThisModule());
+    EXPECT_EQ(vnplat::FindDialogResource(VnThisModule(), IDD_PAGE), nullptr);
+    EXPECT_TRUE(FAILED(page_->Activate(nullptr, nullptr, FALSE)));
 }
 
 TEST_F(Dialogs, OpenFileDialogRecordsItsArgumentsAndFillsTheBuffer) {

@@ -2,6 +2,7 @@
 #include "../kit/temp_dir.h"
 #include <gtest/gtest.h>
 
+#include "platform/atl/atlcom.h"
 #include "platform/registrar.h"
 #include "platform/registry.h"
 
@@ -115,6 +116,37 @@ TEST_F(Registrar, RefusesBadScripts) {
     for (const char16_t* script : bad)
         EXPECT_EQ(reg.StringRegister(script), DISP_E_EXCEPTION);
     EXPECT_EQ(reg.StringRegister(nullptr), E_INVALIDARG);
+}
+
+TEST_F(Registrar, ReplacementsBecomePartOfTheScriptBeforeItIsParsed) {
+    const char16_t* script = u"HKCR { Key = s '%MODULE%' { val Raw = s '%PLAIN%' } }";
+    reg.AddReplacement(u"MODULE", u"C:\\it''s {here}\\100%");
+    reg.AddReplacement(u"PLAIN", u"%MODULE%");
+    ASSERT_EQ(reg.StringRegister(script), S_OK);
+    EXPECT_EQ(Str(HKEY_CLASSES_ROOT, u"Key"), u"C:\\it's {here}\\100%");
+    EXPECT_EQ(Str(HKEY_CLASSES_ROOT, u"Key", u"Raw"), u"%MODULE%"); // not replaced again
+    // An apostrophe left as it is ends the quoted text there.
+    reg.AddReplacement(u"MODULE", u"C:\\it's");
+    ASSERT_EQ(reg.StringRegister(script), S_OK);
+    EXPECT_EQ(Str(HKEY_CLASSES_ROOT, u"Key"), u"C:\\it");
+}
+
+TEST(EscapeSingleQuote, DoublesQuotesAndRefusesWhatDoesNotFit) {
+    struct Case {
+        const char16_t* in;
+        std::size_t size;
+        bool fits;
+        const char16_t* out;
+    } cases[] = {
+        {u"plain", 6, true, u"plain"}, {u"plain", 5, false, u""}, {u"it's", 6, true, u"it''s"},
+        {u"it's", 5, false, u""},      {u"''", 5, true, u"''''"}, {u"", 1, true, u""},
+    };
+    for (const Case& c : cases) {
+        OLECHAR buf[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
+        EXPECT_EQ(CAtlModule::EscapeSingleQuote(buf, c.size, c.in), c.fits)
+            << vnplat::WideToUtf8(c.in) << " in " << c.size;
+        EXPECT_EQ(std::u16string(buf), c.out);
+    }
 }
 
 TEST_F(Registrar, DeleteRemovesAKeyWhenRegistering) {

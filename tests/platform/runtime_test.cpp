@@ -82,6 +82,13 @@ TEST_F(Runtime, GuidTextForms) {
 
 using EntryPoint = HRESULT (*)();
 
+// Whether the shared object is loaded, without loading it or keeping a reference.
+bool IsLoaded(const char* path) {
+    void* handle = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
+
 TEST_F(Runtime, InprocServerRegistersLoadsCreatesAndUnloads) {
     void* module = ::dlopen(VN_TEST_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << ::dlerror();
@@ -125,6 +132,36 @@ TEST_F(Runtime, InprocServerRegistersLoadsCreatesAndUnloads) {
     EXPECT_TRUE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT, u"CLSID")); // NoRemove
     EXPECT_FALSE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT, u"Test.ModuleObject"));
     ::dlclose(module);
+}
+
+TEST_F(Runtime, LoadLibraryCountsLoadsAndRegistersAsTheRegistrationToolDoes) {
+    const std::u16string path = vnplat::Utf8ToWide(VN_TEST_MODULE_PATH);
+    const HMODULE first = LoadLibraryW(path.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LoadLibraryA(VN_TEST_MODULE_PATH), first); // the same instance, counted twice
+    OLECHAR name[4096];
+    ASSERT_GT(GetModuleFileNameW(first, name, 4096), 0u);
+    DWORD handle = 0;
+    EXPECT_EQ(GetFileVersionInfoSizeW(name, &handle), sizeof(VS_FIXEDFILEINFO));
+    EXPECT_NE(GetProcAddress(first, "DllCanUnloadNow"), nullptr);
+    EXPECT_EQ(GetProcAddress(first, "AddResources"), nullptr); // not exported
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_TRUE(IsLoaded(VN_TEST_MODULE_PATH)); // one load left
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_FALSE(FreeLibrary(first));
+    // Unloaded: its termination removed its resources.
+    EXPECT_FALSE(IsLoaded(VN_TEST_MODULE_PATH));
+    EXPECT_EQ(GetFileVersionInfoSizeW(name, &handle), 0u);
+
+    ASSERT_EQ(vnplat::RegisterServerModule(path.c_str()), S_OK);
+    EXPECT_TRUE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT, u"Test.ModuleObject"));
+    EXPECT_FALSE(IsLoaded(VN_TEST_MODULE_PATH));
+    ASSERT_EQ(vnplat::RegisterServerModule(path.c_str(), TRUE), S_OK);
+    EXPECT_FALSE(vnplat::RegistryKeyExists(HKEY_CLASSES_ROOT, u"Test.ModuleObject"));
+    EXPECT_EQ(vnplat::RegisterServerModule(u"/no/such/module.so"),
+              HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
 }
 
 TEST_F(Runtime, MissingVersionResourceAndStringResources) {

@@ -5,13 +5,16 @@
 //   item   := [NoRemove | ForceRemove | Delete] name [= value] [{ items }]
 //           | val name = value
 //   value  := s 'text' | e 'text' | d number | d 'number' | b 'hex'
-// Names are bare words or quoted ('it''s' holds a quote); %NAME% inside a name or text is
-// replaced by the replacement NAME, %% by %. Registering creates keys and sets values;
+// Names are bare words or quoted ('it''s' holds a quote). Before the script is parsed,
+// every %NAME% in it is replaced by the text of the replacement NAME and %% by %, so a
+// replacement that may hold a quote is escaped first (CAtlModule::EscapeSingleQuote) and
+// used inside quotes. Registering creates keys and sets values;
 // ForceRemove deletes the key's whole tree first; Delete deletes the key. Unregistering
 // removes the script's values, a ForceRemove key with its whole tree, and every other key
 // (not NoRemove) that is left without subkeys; NoRemove keys stay.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -22,6 +25,27 @@ struct _ATL_REGMAP_ENTRY {
     LPCOLESTR szKey;
     LPCOLESTR szData;
 };
+
+namespace vnplat {
+// Copies lp with every single quote doubled, for use inside a quoted text of a
+// registration script. False, with an empty result, when it does not fit in
+// destSizeInChars characters with the terminating null.
+inline bool EscapeSingleQuote(LPOLESTR lpDest, std::size_t destSizeInChars, LPCOLESTR lp) noexcept {
+    if (!lpDest || destSizeInChars == 0) return false;
+    std::size_t n = 0;
+    for (; lp && *lp; ++lp) {
+        const std::size_t need = *lp == u'\'' ? 2 : 1;
+        if (destSizeInChars - n <= need) {
+            lpDest[0] = 0;
+            return false;
+        }
+        lpDest[n++] = *lp;
+        if (need == 2) lpDest[n++] = u'\'';
+    }
+    lpDest[n] = 0;
+    return true;
+}
+} // namespace vnplat
 
 // Replacement names compare ignoring letter case.
 class CRegObject {
@@ -38,17 +62,22 @@ private:
 };
 
 // Runs the module's "REGISTRY" resource nResID (8-bit text in the ANSI code page) with
-// the replacement "Module" (the module's file name) and the given ones (null-terminated
-// list). A missing resource gives HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND).
+// the replacements "Module" (the module's file name with its quotes escaped),
+// "Module_Raw" (the file name as it is) and the given ones (null-terminated list, used as
+// they are). A missing resource gives HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND).
 HRESULT AtlUpdateRegistryFromResource(HINSTANCE hInst, UINT nResID, BOOL bRegister,
                                       const _ATL_REGMAP_ENTRY* pMapEntries);
 
 // Type library registration from the module's "TYPELIB" resource 1 (lpszIndex is
 // ignored). The resource is UTF-8 text, one "key=value" line each:
 //   name=VNFILTER_DGNLib            libid={...}            version=1.0
-//   helpstring=...                  interface=IVnFilter,{...}   (one line per interface)
+//   helpstring=...
+//   coclass=VnFilterDGN,{...},help string      (one line per class; not registered)
+//   interface=IVnFilter,{...},help string      (one line per interface; help optional)
 // Registering writes HKCR\TypeLib\{libid}\<version> (help string, "0\win32" = the
 // module's path, FLAGS, HELPDIR) and HKCR\Interface\{iid} for each interface;
-// unregistering removes them. No resource: TYPE_E_CANTLOADLIBRARY.
+// unregistering removes them, but an interface key only while it still names this
+// library (another library that registered the interface since keeps it). No resource:
+// TYPE_E_CANTLOADLIBRARY.
 HRESULT AtlRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR lpszIndex);
 HRESULT AtlUnRegisterTypeLib(HINSTANCE hInstTypeLib, LPCOLESTR lpszIndex);

@@ -10,6 +10,11 @@
 #define STDMETHOD_(type, method) virtual type method
 #define STDMETHODIMP HRESULT
 #define STDMETHODIMP_(type) type
+#define WINAPI
+// A module's exported entry point. The platform's module names its exports in its .def
+// file; a shared object here exports the functions with default visibility.
+#define STDAPI extern "C" __attribute__((visibility("default"))) HRESULT
+#define STDAPI_(type) extern "C" __attribute__((visibility("default"))) type
 
 VN_DEFINE_IID(IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 VN_DEFINE_IID(IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,

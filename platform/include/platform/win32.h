@@ -36,6 +36,23 @@ constexpr DWORD MAX_PATH = 260;
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
+// Loading a module by its path: each load counts, and the module is unloaded when every
+// load has been freed (its initialisation and termination run its entry point). The
+// handle is the module's instance, as its own code names it. A missing module gives null
+// with ERROR_MOD_NOT_FOUND, a missing export null with ERROR_PROC_NOT_FOUND.
+using FARPROC = INT_PTR (*)();
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+HMODULE LoadLibraryA(LPCSTR lpLibFileName);
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+BOOL FreeLibrary(HMODULE hLibModule);
+
+namespace vnplat {
+// What the platform's registration tool does with an in-process server: loads the
+// module, calls its DllRegisterServer (DllUnregisterServer when unregistering) and frees
+// it again. The entry point's result, or HRESULT_FROM_WIN32 of the load's error.
+HRESULT RegisterServerModule(LPCWSTR modulePath, BOOL unregister = FALSE);
+} // namespace vnplat
+
 // --- Resources, added by the module that owns them (see vnplat::AddResource).
 struct HRSRC__;
 using HRSRC = HRSRC__*;
@@ -100,6 +117,7 @@ namespace vnplat {
 bool AddResource(HMODULE module, LPCSTR type, UINT id, const void* data, std::size_t size);
 bool AddStringResource(HMODULE module, UINT id, const char16_t* text);
 bool AddVersionResource(HMODULE module, WORD major, WORD minor, WORD build, WORD revision);
+// Every resource of the module, dialog templates included.
 void RemoveModuleResources(HMODULE module);
 } // namespace vnplat
 

@@ -46,35 +46,58 @@ constexpr int GWLP_USERDATA = -21;
 // --- Dialog templates as data (dialog units).
 enum class DialogControlKind { Edit, AutoCheckBox, PushButton, GroupBox, Static, ComboBox };
 
+// Window and control styles a template records (the model keeps them; it draws nothing).
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD DS_SETFONT = 0x0040;
+constexpr DWORD DS_CONTROL = 0x0400;
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_GROUPBOX = 0x0007;
+constexpr DWORD SS_LEFT = 0x0000;
+
 struct DialogControlTemplate {
     UINT id;
     DialogControlKind kind;
-    const char* text; // ANSI code page
+    std::string text; // ANSI code page
     short x, y, cx, cy;
     DWORD style;
 };
 
 struct DialogTemplate {
     short cx, cy;
-    const char* font;
+    std::string font;
     WORD pointSize;
     DWORD style;
     std::vector<DialogControlTemplate> controls;
 };
 
 namespace vnplat {
+// The template is copied; it stays until the module's resources are removed
+// (RemoveModuleResources).
 bool AddDialogResource(HMODULE module, UINT id, const DialogTemplate& dialog);
 const DialogTemplate* FindDialogResource(HMODULE module, UINT id);
+void RemoveDialogResources(HMODULE module);
 } // namespace vnplat
 
-// Creates the dialog and its controls and sends WM_INITDIALOG (lParam = dwInitParam).
-// Null when the template is missing.
+// Creates the dialog and its controls and sends WM_INITDIALOG (lParam = dwInitParam). A
+// dialog made in a parent window is that window's child. Null when the template or the
+// parent is missing.
 HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                         DLGPROC lpDialogFunc, LPARAM dwInitParam);
-// Sends WM_DESTROY, then removes the dialog and its controls.
+// Destroys the child dialogs first, then sends WM_DESTROY and removes the dialog and its
+// controls.
 BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 HWND GetParent(HWND hWnd);
+// GW_CHILD: the first child window (controls and child dialogs, in creation order);
+// GW_HWNDNEXT: the next window of the same parent. Null when there is none.
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_CHILD = 5;
+HWND GetWindow(HWND hWnd, UINT uCmd);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

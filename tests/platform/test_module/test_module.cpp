@@ -2,6 +2,7 @@
 // map, registration from a script resource, a version resource and the four exports.
 #include "test_module.h"
 #include "platform/atl/atlcom.h"
+#include "platform/dll_entry.h"
 
 namespace {
 
@@ -48,32 +49,33 @@ BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_TestModuleObject, CModuleObject)
 END_OBJECT_MAP()
 
-// What DllMain does on process attach and detach.
-struct ModuleLifetime {
-    ModuleLifetime() {
-        vnplat::AddResource(VnThisModule(), "REGISTRY", IDR_TESTOBJECT, kScript,
-                            sizeof kScript - 1);
-        _Module.Init(ObjectMap, VnThisModule());
-    }
-    ~ModuleLifetime() {
+bool AddResources(HMODULE module) {
+    return vnplat::AddResource(module, "REGISTRY", IDR_TESTOBJECT, kScript, sizeof kScript - 1);
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        _Module.Init(ObjectMap, instance);
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH) {
         _Module.Term();
-        vnplat::RemoveModuleResources(VnThisModule());
     }
-} g_lifetime;
+    return TRUE;
+}
 
 } // namespace
 
-#define VN_EXPORT extern "C" __attribute__((visibility("default")))
+VN_DLL_ENTRY_POINT(DllMain, AddResources)
 
-VN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
     return _Module.GetClassObject(rclsid, riid, ppv);
 }
-VN_EXPORT HRESULT DllCanUnloadNow() {
+STDAPI DllCanUnloadNow() {
     return _Module.GetLockCount() == 0 ? S_OK : S_FALSE;
 }
-VN_EXPORT HRESULT DllRegisterServer() {
+STDAPI DllRegisterServer() {
     return _Module.RegisterServer(FALSE);
 }
-VN_EXPORT HRESULT DllUnregisterServer() {
+STDAPI DllUnregisterServer() {
     return _Module.UnregisterServer(FALSE);
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -36,6 +38,12 @@ public:
     virtual HINSTANCE GetResourceInstance() const { return nullptr; }
     virtual HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister,
                                                const _ATL_REGMAP_ENTRY* pMapEntries = nullptr) = 0;
+
+    // Copies lp with every single quote doubled (vnplat::EscapeSingleQuote).
+    static bool EscapeSingleQuote(LPOLESTR lpDest, std::size_t destSizeInChars,
+                                  LPCOLESTR lp) noexcept {
+        return vnplat::EscapeSingleQuote(lpDest, destSizeInChars, lp);
+    }
 
 protected:
     std::atomic<LONG> m_nLockCnt{0};
@@ -476,9 +484,12 @@ public:
     HINSTANCE GetResourceInstance() const override { return m_hInst; }
     const GUID& GetTypeLibId() const { return m_libid; }
 
+    // The class object of a class of the map, made on its first request under the map's
+    // lock (requests may come from several apartments) and kept until Term.
     HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
+        std::lock_guard<std::mutex> guard(m_csObjMap);
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pclsid; ++e) {
             if (*e->pclsid != rclsid || !e->pfnGetClassObject) continue;
             if (!e->pCF) {
@@ -523,6 +534,7 @@ public:
     }
 
 protected:
+    std::mutex m_csObjMap;
     _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
     HINSTANCE m_hInst = nullptr;
     GUID m_libid = GUID_NULL;

@@ -19,6 +19,18 @@ public:
     UINT GetDlgItemText(int id, LPSTR text, int max) const {
         return ::GetDlgItemTextA(m_hWnd, id, text, max);
     }
+    // The control's whole text in a new BSTR (bstrText must be null); FALSE when there is
+    // no such control or no memory.
+    BOOL GetDlgItemText(int id, BSTR& bstrText) const {
+        HWND item = ::GetDlgItem(m_hWnd, id);
+        if (!item) return FALSE;
+        const int n = ::GetWindowTextLengthW(item);
+        bstrText = ::SysAllocStringLen(nullptr, static_cast<UINT>(n));
+        if (!bstrText) return FALSE;
+        ::GetWindowTextW(item, bstrText, n + 1);
+        return TRUE;
+    }
+    int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
     BOOL CheckDlgButton(int id, UINT check) { return ::CheckDlgButton(m_hWnd, id, check); }
     UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
