@@ -64,34 +64,21 @@ bool DecodeInto(png_structp png, png_infop info, MemoryReader* reader, RasterIma
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const int type = png_get_color_type(png, info);
+    // Every image as 8-bit R, G, B: palettes and grey expanded, 16 bits and alpha dropped.
+    png_set_expand(png);
     png_set_strip_16(png);
-    png_set_packing(png);
-    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    const bool indexed = type == PNG_COLOR_TYPE_PALETTE || !(type & PNG_COLOR_MASK_COLOR);
-    const std::size_t stride = (std::size_t{indexed ? 8u : 24u} * width + 31) / 32 * 4;
+    const std::size_t stride = (std::size_t{24} * width + 31) / 32 * 4;
     if (png_get_rowbytes(png, info) > stride || stride > kMaxPixelBytes / height) return false;
     image->width = static_cast<LONG>(width);
     image->height = static_cast<LONG>(height);
-    image->bitsPerPixel = indexed ? 8 : 24;
+    image->bitsPerPixel = 24;
     image->stride = static_cast<LONG>(stride);
     image->palette.clear();
-    if (type == PNG_COLOR_TYPE_PALETTE) {
-        png_colorp colors = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &colors, &count);
-        for (int i = 0; i < count; ++i)
-            image->palette.push_back((colors[i].red << 16) | (colors[i].green << 8) |
-                                     colors[i].blue);
-    } else if (indexed) {
-        for (LONG g = 0; g < 256; ++g)
-            image->palette.push_back((g << 16) | (g << 8) | g);
-    }
     image->pixels.assign(stride * height, 0);
     image->rowWritten.assign(height, true);
     rows->resize(height);
@@ -104,8 +91,8 @@ bool DecodeInto(png_structp png, png_infop info, MemoryReader* reader, RasterIma
 }
 
 bool EncodeFrom(png_structp png, png_infop info, const RasterImage& image, const png_color* palette,
-                int colors, std::vector<png_bytep>* rows, std::vector<png_text>* chunks,
-                std::vector<unsigned char>* out) {
+                int colors, bool clearZero, std::vector<png_bytep>* rows,
+                std::vector<png_text>* chunks, std::vector<unsigned char>* out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, WriteBytes, FlushNothing);
     const auto width = static_cast<png_uint_32>(image.width);
@@ -117,6 +104,8 @@ bool EncodeFrom(png_structp png, png_infop info, const RasterImage& image, const
         png_set_IHDR(png, info, width, height, image.bitsPerPixel, PNG_COLOR_TYPE_PALETTE,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_set_PLTE(png, info, palette, colors);
+        const png_byte clear = 0;
+        if (clearZero) png_set_tRNS(png, info, &clear, 1, nullptr);
     }
     if (!chunks->empty()) png_set_text(png, info, chunks->data(), static_cast<int>(chunks->size()));
     png_write_info(png, info);
@@ -144,15 +133,19 @@ bool DecodePng(const void* data, std::size_t size, RasterImage* image, PngText* 
     return true;
 }
 
-bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsigned char>* out) {
+bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsigned char>* out,
+               bool clearZero) {
     const LONG bits = image.bitsPerPixel;
-    if (out == nullptr || (bits != 1 && bits != 8 && bits != 24) || image.width <= 0 ||
-        image.height <= 0 || image.stride < (static_cast<long long>(bits) * image.width + 7) / 8 ||
-        image.pixels.size() < static_cast<std::size_t>(image.stride) * image.height)
+    if (out == nullptr || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 24) ||
+        image.width <= 0 || image.height <= 0 ||
+        image.stride < (static_cast<long long>(bits) * image.width + 7) / 8 ||
+        image.pixels.size() <
+            static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height))
         return false;
-    // The palette padded with black to the entries the depth can index (at most 256).
+    // Every index the depth can hold gets an entry, so that no pixel falls outside the
+    // palette; entries the image's palette lacks are black.
     png_color palette[256] = {};
-    const std::size_t colors = bits == 1 ? 2 : 256;
+    const std::size_t colors = bits == 24 ? 0 : std::size_t{1} << bits;
     for (std::size_t i = 0; i < colors && i < image.palette.size(); ++i) {
         const auto c = static_cast<std::uint32_t>(image.palette[i]);
         palette[i] = png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
@@ -176,8 +169,8 @@ bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsign
     png_infop info = png_create_info_struct(png);
     std::vector<unsigned char> written;
     const bool ok =
-        info != nullptr &&
-        EncodeFrom(png, info, image, palette, static_cast<int>(colors), &rows, &chunks, &written);
+        info != nullptr && EncodeFrom(png, info, image, palette, static_cast<int>(colors),
+                                      clearZero, &rows, &chunks, &written);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!ok) return false;
     *out = std::move(written);

@@ -32,15 +32,32 @@ Image Pattern(LONG width, LONG height, LONG bits, std::vector<LONG> palette) {
     return image;
 }
 
-TEST(Png, ImagesComeBackAsTheyWereWritten) {
+// The colour of pixel (x, y), 0xRRGGBB: through the palette (black past its end) for an
+// indexed image.
+LONG ColorAt(const Image& i, LONG x, LONG y) {
+    const BYTE* row = i.pixels.data() + y * i.stride;
+    if (i.bitsPerPixel == 24) return (row[3 * x] << 16) | (row[3 * x + 1] << 8) | row[3 * x + 2];
+    const LONG perByte = 8 / i.bitsPerPixel;
+    const LONG shift = 8 - i.bitsPerPixel * (x % perByte + 1);
+    const LONG index = (row[x / perByte] >> shift) & ((1 << i.bitsPerPixel) - 1);
+    return static_cast<std::size_t>(index) < i.palette.size() ? i.palette[index] : 0;
+}
+
+TEST(Png, ImagesComeBackInTheirColours) {
+    std::vector<LONG> many(256);
+    for (LONG i = 0; i < 256; ++i)
+        many[static_cast<std::size_t>(i)] = (i << 16) | ((255 - i) << 8) | (i / 2);
     struct Case {
         const char* name;
         Image written;
-        LONG bitsBack;
     } const cases[] = {
-        {"8 bits with a palette of 3", Pattern(10, 3, 8, {0x000000, 0xFF0000, 0x00FF00}), 8},
-        {"24 bits", Pattern(5, 2, 24, {}), 24},
-        {"1 bit", Pattern(13, 2, 1, {0x000000, 0xFFFFFF}), 8},
+        {"8 bits with a palette of 3 (indexes past it are black)",
+         Pattern(10, 3, 8, {0x000000, 0xFF0000, 0x00FF00})},
+        {"8 bits with 256 colours", Pattern(10, 3, 8, many)},
+        {"24 bits", Pattern(5, 2, 24, {})},
+        {"4 bits", Pattern(7, 2, 4, many)},
+        {"2 bits", Pattern(9, 2, 2, {0x102030, 0x405060, 0x708090, 0xA0B0C0})},
+        {"1 bit", Pattern(13, 2, 1, {0x000000, 0xFFFFFF})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,29 +71,29 @@ TEST(Png, ImagesComeBackAsTheyWereWritten) {
         EXPECT_EQ(text, (vnhost::PngText{{"InitialRotation", "45"}}));
         EXPECT_EQ(back.width, c.written.width);
         EXPECT_EQ(back.height, c.written.height);
-        EXPECT_EQ(back.bitsPerPixel, c.bitsBack);
+        EXPECT_EQ(back.bitsPerPixel, 24);
+        EXPECT_EQ(back.stride, (24 * back.width + 31) / 32 * 4);
         for (LONG y = 0; y < back.height; ++y)
-            for (LONG x = 0; x < back.width; ++x) {
-                const auto at = [](const Image& i, LONG px, LONG py) -> LONG {
-                    const BYTE* row = i.pixels.data() + py * i.stride;
-                    if (i.bitsPerPixel == 1) return (row[px / 8] >> (7 - px % 8)) & 1;
-                    if (i.bitsPerPixel == 8) return row[px];
-                    return (row[3 * px] << 16) | (row[3 * px + 1] << 8) | row[3 * px + 2];
-                };
-                ASSERT_EQ(at(back, x, y), at(c.written, x, y)) << x << ", " << y;
-            }
-        if (c.bitsBack == 8) {
-            // The palette padded to what the depth indexes.
-            ASSERT_EQ(back.palette.size(), c.written.bitsPerPixel == 1 ? 2u : 256u);
-            for (std::size_t i = 0; i < c.written.palette.size(); ++i)
-                EXPECT_EQ(back.palette[i], c.written.palette[i]);
-        }
+            for (LONG x = 0; x < back.width; ++x)
+                ASSERT_EQ(ColorAt(back, x, y), ColorAt(c.written, x, y)) << x << ", " << y;
     }
+}
+
+// Entry 0 of an indexed image may be clear; a colour image has no such entry.
+TEST(Png, EntryZeroIsClearOnlyWhenAsked) {
+    for (bool clear : {false, true}) {
+        std::vector<unsigned char> file;
+        ASSERT_TRUE(vnhost::EncodePng(Pattern(4, 4, 8, {0, 0xFF}), {}, &file, clear));
+        EXPECT_EQ(std::string(file.begin(), file.end()).find("tRNS") != std::string::npos, clear);
+    }
+    std::vector<unsigned char> file;
+    ASSERT_TRUE(vnhost::EncodePng(Pattern(4, 4, 24, {}), {}, &file, true));
+    EXPECT_EQ(std::string(file.begin(), file.end()).find("tRNS"), std::string::npos);
 }
 
 TEST(Png, WhatIsNotAnImageOrAPngFileIsRefused) {
     Image odd = Pattern(4, 4, 8, {});
-    odd.bitsPerPixel = 4;
+    odd.bitsPerPixel = 16;
     std::vector<unsigned char> file;
     EXPECT_FALSE(vnhost::EncodePng(odd, {}, &file));
     Image shortPixels = Pattern(4, 4, 8, {});
@@ -161,8 +178,10 @@ TEST_F(ImageFilterTest, APngOpensAsADocumentWithItsRasterBlock) {
         }
         Image stored;
         ASSERT_TRUE(vnhost::RasterStorage(block, &stored));
-        EXPECT_EQ(stored.pixels, image.pixels);
-        EXPECT_EQ(stored.palette[1], 0x405060);
+        EXPECT_EQ(stored.bitsPerPixel, 24);
+        for (LONG y = 0; y < 4; ++y)
+            for (LONG x = 0; x < 6; ++x)
+                ASSERT_EQ(ColorAt(stored, x, y), ColorAt(image, x, y)) << x << ", " << y;
         EXPECT_EQ(doc->Close(), S_OK);
     }
 }

@@ -147,6 +147,8 @@ public:
     HostProcess() {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         result_ = vnhost::Install();
+        // The host's image filter opens the PNG files a design references as rasters.
+        if (SUCCEEDED(result_)) result_ = vnhost::RegisterImageFilter();
         vnhost::Reset();
         vnhost::EnableJournal(false); // the journal would keep every call of a large design
         if (SUCCEEDED(result_)) result_ = LoadFilterModule();
