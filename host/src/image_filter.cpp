@@ -108,12 +108,11 @@ HRESULT CImageFilter::MakeNode(IVnChildren* contents, IDispatch** node) {
                                     VARIANT_FALSE, nullptr, &child));
     CComQIPtr<IVnRasterBlock> block(child);
     if (!block) return E_FAIL;
-    RETURN_IF_FAILED(block->CreateRasterStorage(
-        image_.width, image_.height, image_.bitsPerPixel, 0, 0, CComBSTR(u"None"),
-        static_cast<LONG>(image_.palette.size()), image_.palette.data()));
+    // Decoded images are 24-bit colour: no palette.
+    RETURN_IF_FAILED(block->CreateRasterStorage(image_.width, image_.height, image_.bitsPerPixel, 0,
+                                                0, CComBSTR(u"None"), 0, nullptr));
     RETURN_IF_FAILED(
-        block->AddScanline1(image_.bitsPerPixel == 24 ? VN_RASTER_RGB : VN_RASTER_INDEX_8, 0,
-                            image_.height, image_.stride, image_.pixels.data()));
+        block->AddScanline1(VN_RASTER_RGB, 0, image_.height, image_.stride, image_.pixels.data()));
     RETURN_IF_FAILED(block->PutAttribute(CComBSTR(u"CropMaxX"),
                                          CComVariant(static_cast<double>(image_.width - 1)), 2));
     RETURN_IF_FAILED(block->PutAttribute(CComBSTR(u"CropMaxY"),
