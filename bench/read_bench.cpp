@@ -1,8 +1,9 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
-// 200,000 texts in a font of a font resource (its vector data in memory, or read from
-// the file string by string), 300,000 elements of which two in three are linear
-// dimensions, and 10,000 raster rows. Each reports bytes and elements (dimensions, rows)
-// per second and the heap allocations of a pass.
+// 200,000 texts in a font of a font resource (its vector data in memory, or read from the
+// file string by string), 300,000 elements of which two in three are linear dimensions,
+// the sheet of one dimension of each of the fourteen kinds, repeated, and 10,000 raster
+// rows. Each reports bytes and elements (dimensions, rows) per second and the heap
+// allocations of a pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "dgn/dgn_api.h"
 #include "dgn/dgn_element.h"
 #include "dgn_builder.h"
+#include "dimension_kinds.h"
 #include "font_builder.h"
 #include "memory_callback.h"
 
@@ -163,6 +165,30 @@ void BM_DimensionPass(benchmark::State& state) {
     RunPasses(state, design, 2 * kGroups); // the dimensions of a pass
 }
 BENCHMARK(BM_DimensionPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Every kind: the fourteen-kind sheet's elements (its dimensions, the geometry they
+// measure, labels) repeated. The two dimensions of the first sheet that wait for elements
+// read after them are drawn at the end of the pass; later sheets find those IDs known.
+std::vector<std::uint8_t> DimensionKindsDesign(int sheets) {
+    using namespace dgntest;
+    const Design sheet = dimkinds::Design();
+    const std::vector<std::uint8_t> bytes = sheet.ToBytes();
+    // The elements after the design header, without the end-of-design word.
+    const std::vector<std::uint8_t> body(bytes.begin() + static_cast<long>(sheet.Offset(1)),
+                                         bytes.end() - 2);
+    Design d;
+    d.Add(DesignHeader());
+    for (int i = 0; i < sheets; ++i)
+        d.AddRaw(body);
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_DimensionKindsPass(benchmark::State& state) {
+    constexpr int kSheets = 5000;
+    static const std::vector<std::uint8_t> design = DimensionKindsDesign(kSheets);
+    RunPasses(state, design, 14 * kSheets); // the dimensions of a pass
+}
+BENCHMARK(BM_DimensionKindsPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Raster images: 8-bit images of 4,000 pixels a row and 1-bit images of 30,000 pixels a row
 // (each row one component, copied into the padded row the callback reads), the rows of

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dgn_builder.h"
+#include "dimension_kinds.h"
 #include "font_builder.h"
 
 namespace {
@@ -224,6 +225,8 @@ int main(int argc, char** argv) {
     turned.points = {PlainPoint(0, 0, 10, -400), AssocPoint(21, 1, 1), PlainPoint(1500, 800, 90)};
     dims3D.Add(Dimension(turned).Level(2));
     Write(dir, "dimensions-3d.dgn", dims3D);
+    // One dimension of each of the fourteen kinds, as the tests' sheet lays them out.
+    Write(dir, "dimension-kinds-2d.dgn", dimkinds::Design());
 
     // Raster images of 1 and 8 bits per pixel, rows in and out of order, a row outside the
     // image, one image left open by the next header, and raster references with a short

@@ -187,7 +187,19 @@ public:
     int DeferDimension(const DgnElementView& e);
     // The kind drawers: (element, scale context, M) -> 0 or 1.
     int DrawLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
-    int DrawDimensionPending(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawLocationDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawStackedLocationDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawCustomLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawAngleSizeDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawAngleLinesDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawRadiusDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawDiameterDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawRadiusExtendedDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawDiameterExtendedDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawOrdinateDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawCenterMark(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    // May replace M by a text matrix taken from a view of the design.
+    int DrawNoteDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
     // Texts: the format of an accuracy code, fractions, feet-inches, justification, and
     // the optional blocks and string area (absent when outside the element).
     static void GetAccuracyFormat(unsigned accuracy, char format[16]);
@@ -269,6 +281,12 @@ public:
     // 0 (also when a parameter is not finite: nothing is drawn), or E_OUTOFMEMORY.
     HRESULT DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double a, double b, double start,
                       double sweep, double rotation, int fillKind, const DgnFillInfo* fill);
+    // A 2-D elliptic arc (radians, unrotated) stroked in 6-degree steps and sent at once as
+    // a polyline through the 3-D emitter at depth z: never offered natively and never
+    // appended to an open complex shape (the arcs of dimensions). 0 (also when a parameter
+    // is not finite: nothing is drawn), or E_OUTOFMEMORY.
+    HRESULT StrokeArcOutline(CDgnScaleContext& sc, double ox, double oy, double z, double a,
+                             double b, double start, double sweep);
     // A 3-D elliptic arc in 12-degree steps, local (a cos t, b sin t, 0) through the
     // row-major matrix, then moved to the origin. 0 or E_OUTOFMEMORY.
     HRESULT StrokeArc3D(CDgnScaleContext& sc, const double origin[3], double a, double b,
