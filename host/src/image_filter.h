@@ -18,7 +18,8 @@ public:
     // Decodes the data object's stream and gives the document its "Contents".
     HRESULT OpenDocument(IVnDataObject* DataObject, IVnDocument* Document,
                          IVnFilters* Filters) override;
-    // The node "Default" (whatever the spec), made with its raster block at the first call.
+    // The node "Default", whatever NodeSpec names, made with its raster block at the first
+    // call.
     HRESULT GetNode(VARIANT NodeSpec, BOOL Load, IDispatch** NodeObject) override;
 
 private:
