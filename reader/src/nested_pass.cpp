@@ -7,7 +7,7 @@
 
 CDgnNestedPass::CDgnNestedPass(CDgnParser& parser)
     : parser_(parser), levelSymbology_(parser.levelSymbology),
-      refLevelSymbology_(parser.refLevelSymbology) {
+      refLevelSymbology_(parser.refLevelSymbology), rasterBlock_(parser.rasterBlock) {
     parser_.lastWeight = -1;
     DgnAreaState& area = parser_.area;
     std::swap(area, area_);
@@ -39,5 +39,6 @@ CDgnNestedPass::~CDgnNestedPass() {
     }
     parser_.levelSymbology = levelSymbology_;
     parser_.refLevelSymbology = refLevelSymbology_;
+    if (parser_.rasterBlock != rasterBlock_) parser_.rasterBlock = 0;
     parser_.lastWeight = -1;
 }
