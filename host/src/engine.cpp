@@ -286,11 +286,13 @@ std::string Leaks() {
     };
     for (const auto& [kind, n] : S().live)
         add(kind.c_str(), n);
+#ifndef _WIN32
     add("BSTR", vnplat::LiveBstrCount());
     add("SAFEARRAY", vnplat::LiveSafeArrayCount());
     add("stream", vnplat::LiveStreamCount());
     add("task memory", vnplat::LiveTaskMemCount());
     add("registry handle", vnplat::OpenRegistryHandleCount());
+#endif
     return out;
 }
 

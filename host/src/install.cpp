@@ -58,7 +58,7 @@ private:
 
 struct HostClass {
     const char* progId;
-    const char16_t* progIdW;
+    const OLECHAR* progIdW;
     const CLSID* clsid;
     MakeFn make;
 };
@@ -86,13 +86,15 @@ HRESULT MakeDataObject(IDispatch** p) {
 }
 
 const HostClass kClasses[] = {
-    {"KavEngine.VnDataObject", u"KavEngine.VnDataObject", &CLSID_VnDataObject, MakeDataObject},
-    {"KavEngine.VnAttribute", u"KavEngine.VnAttribute", &CLSID_VnAttribute, MakeAttribute},
-    {"KavEngine.VnRasterBlock", u"KavEngine.VnRasterBlock", &CLSID_VnRasterBlock, MakeRaster},
-    {"KavEngine.VnBlockRefs", u"KavEngine.VnBlockRefs", &CLSID_VnBlockRefs, MakeBlockRefs},
-    {"KavEngine.VnLayers", u"KavEngine.VnLayers", &CLSID_VnLayers, MakeLayers},
-    {"KavEngine.VnPenTable", u"KavEngine.VnPenTable", &CLSID_VnPenTable, MakePenTable},
-    {"KavEngine.VnDocument", u"KavEngine.VnDocument", &CLSID_VnDocument, MakeDocument},
+    {"KavEngine.VnDataObject", OLESTR("KavEngine.VnDataObject"), &CLSID_VnDataObject,
+     MakeDataObject},
+    {"KavEngine.VnAttribute", OLESTR("KavEngine.VnAttribute"), &CLSID_VnAttribute, MakeAttribute},
+    {"KavEngine.VnRasterBlock", OLESTR("KavEngine.VnRasterBlock"), &CLSID_VnRasterBlock,
+     MakeRaster},
+    {"KavEngine.VnBlockRefs", OLESTR("KavEngine.VnBlockRefs"), &CLSID_VnBlockRefs, MakeBlockRefs},
+    {"KavEngine.VnLayers", OLESTR("KavEngine.VnLayers"), &CLSID_VnLayers, MakeLayers},
+    {"KavEngine.VnPenTable", OLESTR("KavEngine.VnPenTable"), &CLSID_VnPenTable, MakePenTable},
+    {"KavEngine.VnDocument", OLESTR("KavEngine.VnDocument"), &CLSID_VnDocument, MakeDocument},
 };
 
 std::vector<DWORD>& Cookies() {
@@ -100,17 +102,17 @@ std::vector<DWORD>& Cookies() {
     return *cookies;
 }
 
-void SetString(const std::u16string& path, const std::u16string& value) {
+void SetString(const vnplat::OleString& path, const vnplat::OleString& value) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+                   static_cast<DWORD>((value.size() + 1) * sizeof(OLECHAR)));
     RegCloseKey(key);
 }
 
-std::u16string GuidText(const GUID& g) {
+vnplat::OleString GuidText(const GUID& g) {
     OLECHAR buf[39];
     StringFromGUID2(g, buf, 39);
     return buf;
@@ -129,8 +131,8 @@ using namespace detail;
 
 HRESULT Install() {
     for (const HostClass& c : kClasses) {
-        SetString(std::u16string(c.progIdW) + u"\\CLSID", GuidText(*c.clsid));
-        SetString(u"CLSID\\" + GuidText(*c.clsid) + u"\\ProgID", c.progIdW);
+        SetString(vnplat::OleString(c.progIdW) + OLESTR("\\CLSID"), GuidText(*c.clsid));
+        SetString(OLESTR("CLSID\\") + GuidText(*c.clsid) + OLESTR("\\ProgID"), c.progIdW);
     }
     if (!Cookies().empty()) return S_OK;
     for (const HostClass& c : kClasses) {
@@ -152,7 +154,7 @@ void Uninstall() {
     Cookies().clear();
     for (const HostClass& c : kClasses) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, c.progIdW);
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(*c.clsid)).c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, (OLESTR("CLSID\\") + GuidText(*c.clsid)).c_str());
     }
 }
 
@@ -175,6 +177,7 @@ HRESULT CreateDataObjectOnStream(IStream* stream, const OLECHAR* name, IVnDataOb
     return object->QueryInterface(IID_IVnDataObject, reinterpret_cast<void**>(dataObject));
 }
 
+#ifndef _WIN32
 HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHAR* name,
                                 IVnDataObject** dataObject) {
     if (!dataObject) return E_POINTER;
@@ -183,6 +186,7 @@ HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHA
     RETURN_IF_FAILED(vnplat::CreateMemoryStream(data, size, &stream, name));
     return CreateDataObjectOnStream(stream, name, dataObject);
 }
+#endif
 
 HRESULT CreateFilterList(IVnFilters** filters) {
     if (!filters) return E_POINTER;
