@@ -16,6 +16,7 @@
 #include <olectl.h>
 #include <rpc.h>
 #include <share.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <stdio.h>
