@@ -1,5 +1,6 @@
-// Writes the fuzz target's seed corpus: small designs of every element kind the builder
-// makes, in 2-D and 3-D, into the folder named on the command line.
+// Writes the fuzz targets' seed corpora: small designs of every element kind the builder
+// makes, in 2-D and 3-D, into the first folder named on the command line, and font
+// resources the test kit's writer makes into the second, when one is named.
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -7,16 +8,66 @@
 #include <vector>
 
 #include "dgn_builder.h"
+#include "dimension_kinds.h"
+#include "font_builder.h"
 
 namespace {
 
 using namespace dgntest;
 
-void Write(const std::string& dir, const std::string& name, const Design& design) {
-    const std::vector<std::uint8_t> bytes = design.ToBytes();
+void WriteBytes(const std::string& dir, const std::string& name,
+                const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(dir + "/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+void Write(const std::string& dir, const std::string& name, const Design& design) {
+    WriteBytes(dir, name, design.ToBytes());
+}
+
+// Fonts in each format under the numbers the font target draws: the sample font, and a
+// font of every glyph kind (strokes, outlines with many parts, no strokes, 16-bit codes, a
+// space glyph) whose vector data stays in the file.
+void WriteFonts(const std::string& dir) {
+    for (std::uint32_t format : {1u, 6u, 10u, 20u}) {
+        const std::string suffix = std::to_string(format) + ".rsc";
+        WriteBytes(dir, "sample-" + suffix, SampleFont(format, {0, 1}).ToBytes());
+
+        FontSpec kinds;
+        kinds.numbers = {2, 3};
+        kinds.name = "KINDS";
+        kinds.defaultChar = '?';
+        kinds.blankAdvance = 30;
+        GlyphProgram parts;
+        for (int i = 0; i < 55; ++i)
+            parts.Part({{i, 0}, {i, 10}, {i + 1, 10}}, static_cast<int16_t>(2 + i % 4));
+        kinds.glyphs = {
+            {'A',
+             100,
+             GlyphProgram()
+                 .Stroke({{0, 0}, {50, 100}, {100, 0}})
+                 .Part({{20, 40}, {80, 40}, {50, 60}}),
+             {},
+             {}},
+            {'B', 90, parts, {}, {}},
+            {'?', 80, GlyphProgram().Stroke({{0, 0}, {0, 100}}).End(7).Stroke({{1, 1}}), {}, {}},
+            {' ', 0, GlyphProgram(), {}, {}},
+            {0x4E2D,
+             120,
+             GlyphProgram()
+                 .Part({{0, 0}, {100, 0}, {100, 100}})
+                 .Part({{10, 10}, {20, 10}, {20, 20}}),
+             {},
+             {}},
+        };
+        FontSpec inFile = kinds;
+        inFile.numbers = {1000};
+        inFile.name = "IN FILE";
+        inFile.vectorPadding = 66000;
+        WriteBytes(dir, "kinds-" + suffix, FontResource(format).Add(kinds).ToBytes());
+        WriteBytes(dir, "in-file-" + suffix, FontResource(format).Add(kinds).Add(inFile).ToBytes());
+    }
 }
 
 Design With(bool is3D) {
@@ -32,10 +83,11 @@ Design With(bool is3D) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
+        std::fprintf(stderr, "usage: %s corpus-folder [font-corpus-folder]\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
+    if (argc > 2) WriteFonts(argv[2]);
 
     Design flat = With(false);
     flat.Add(ColorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}}));
@@ -173,6 +225,8 @@ int main(int argc, char** argv) {
     turned.points = {PlainPoint(0, 0, 10, -400), AssocPoint(21, 1, 1), PlainPoint(1500, 800, 90)};
     dims3D.Add(Dimension(turned).Level(2));
     Write(dir, "dimensions-3d.dgn", dims3D);
+    // One dimension of each of the fourteen kinds, as the tests' sheet lays them out.
+    Write(dir, "dimension-kinds-2d.dgn", dimkinds::Design());
 
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build and test the project (idempotent).
+# Installs what a fresh Debian machine lacks to build, run and test the project (idempotent).
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 for pkg in cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev locales; do
+           libbenchmark-dev locales libpng-dev librsvg2-bin; do
     have "$pkg" || need+=("$pkg")
 done
 SUDO=""

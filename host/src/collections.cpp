@@ -83,6 +83,7 @@ HRESULT CDataObject::BindToStorage(BSTR StorageName, VARIANT_BOOL Create) {
         CComPtr<IStream> fresh;
         const DWORD mode = Create ? (STGM_CREATE | STGM_READWRITE) : STGM_READ;
         hr = SHCreateStreamOnFileW(StorageName, mode, &fresh);
+        RecordBinding(StorageName, hr);
         if (FAILED(hr)) return c.Done(hr);
         stream = fresh;
         name = StorageName;

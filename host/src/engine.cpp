@@ -27,6 +27,7 @@ struct State {
     long total = 0;
     long serial = 0;
     bool journalOn = true;
+    std::vector<Binding> bindings;
 };
 
 State& S() {
@@ -181,6 +182,10 @@ bool CreateFails(const std::string& progId, HRESULT* hr) {
     return Injected(probe, hr);
 }
 
+void RecordBinding(BSTR name, HRESULT hr) {
+    S().bindings.push_back({std::u16string(name ? name : u"", SysStringLen(name)), hr});
+}
+
 void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnknown* created) {
     JournalEntry e;
     e.object = progId;
@@ -219,6 +224,7 @@ void Reset() {
     S().journal.clear();
     S().rules.clear();
     S().serial = 0;
+    S().bindings.clear();
 }
 
 void EnableJournal(bool on) {
@@ -302,9 +308,21 @@ std::string NameOf(IUnknown* object) {
 }
 
 std::string PrintTree(IUnknown* root) {
-    Printer p;
+    return PrintTree(root, true);
+}
+
+std::string PrintTree(IUnknown* root, bool everyPrimitive) {
+    Printer p(everyPrimitive);
     p.Object(root, "");
     return p.Text();
+}
+
+std::vector<Binding> Bindings() {
+    return S().bindings;
+}
+
+std::string ResultName(HRESULT hr) {
+    return FormatHr(hr);
 }
 
 } // namespace vnhost

@@ -29,6 +29,10 @@ std::string FormatHr(HRESULT hr) {
         {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
         {STG_E_FILENOTFOUND, "STG_E_FILENOTFOUND"},
         {STG_E_ACCESSDENIED, "STG_E_ACCESSDENIED"},
+        {STG_E_WRITEFAULT, "STG_E_WRITEFAULT"},
+        {STG_E_READFAULT, "STG_E_READFAULT"},
+        {STG_E_MEDIUMFULL, "STG_E_MEDIUMFULL"},
+        {CO_E_CLASSSTRING, "CO_E_CLASSSTRING"},
     };
     for (const Name& n : names)
         if (n.hr == hr) return n.text;

@@ -78,6 +78,8 @@ private:
 
 bool CreateFails(const std::string& progId, HRESULT* hr);
 void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnknown* created);
+// Notes a BindToStorage for Bindings().
+void RecordBinding(BSTR name, HRESULT hr);
 std::string NextName(const char* kind);
 void CountLive(const char* kind, int delta);
 

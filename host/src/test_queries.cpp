@@ -44,6 +44,15 @@ std::vector<Primitive> Primitives(IUnknown* block) {
     return {};
 }
 
+const std::vector<Primitive>& DrawingOf(IUnknown* block) {
+    static const std::vector<Primitive> none;
+    HostObject* h = HostObjectOf(block);
+    if (auto* p = dynamic_cast<CVectorBlock*>(h)) return p->Drawing().Items();
+    if (auto* p = dynamic_cast<CVectorBlock3D*>(h)) return p->Drawing().Items();
+    if (auto* p = dynamic_cast<CRasterBlock*>(h)) return p->Drawing().Items();
+    return none;
+}
+
 bool Ended(IUnknown* block) {
     HostObject* h = HostObjectOf(block);
     if (auto* p = dynamic_cast<CVectorBlock*>(h)) return p->ended;

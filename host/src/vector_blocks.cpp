@@ -1,4 +1,6 @@
 // 2-D and 3-D vector blocks: every drawing call is kept as it arrives.
+#include <algorithm>
+
 #include "blocks.h"
 
 namespace vnhost::detail {
@@ -7,8 +9,26 @@ namespace vnhost::detail {
 constexpr LONG kMaxPoints = 0x10000000;
 
 void PrimitiveList::Print(Printer& out) const {
-    for (const Primitive& p : items_)
-        out.Line(p.Text());
+    if (out.EveryPrimitive()) {
+        for (const Primitive& p : items_)
+            out.Line(p.Text());
+        return;
+    }
+    // Counts per method, in the order the methods first appear.
+    std::vector<std::pair<const std::string*, long>> counts;
+    for (const Primitive& p : items_) {
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return *c.first == p.method; });
+        if (it == counts.end())
+            counts.emplace_back(&p.method, 1);
+        else
+            ++it->second;
+    }
+    if (counts.empty()) return;
+    std::string line;
+    for (const auto& [method, n] : counts)
+        line += (line.empty() ? "" : ", ") + std::to_string(n) + " " + *method;
+    out.Line(line);
 }
 
 void CVectorBlock::Print(Printer& out) const {

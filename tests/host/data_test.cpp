@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host_fixture.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -51,6 +52,15 @@ TEST_F(HostTest, DataObjectBindsToFilesByTheirWindowsPath) {
     ASSERT_EQ(out->get_Storage(&storage), S_OK);
     ULONG put = 0;
     EXPECT_EQ(CComQIPtr<IStream>(storage)->Write("\xFF\xFF", 2, &put), S_OK);
+
+    // Every binding is kept with its result, until the next reset.
+    const std::vector<vnhost::Binding> bindings = vnhost::Bindings();
+    ASSERT_EQ(bindings.size(), 3u);
+    EXPECT_EQ(vnhost::ResultName(bindings[0].result), "STG_E_FILENOTFOUND");
+    EXPECT_TRUE(bindings[1].name == vnplat::Utf8ToWide(windows));
+    EXPECT_EQ(bindings[2].result, S_OK);
+    vnhost::Reset();
+    EXPECT_TRUE(vnhost::Bindings().empty());
     std::remove((dir + "Bound.DGN").c_str());
     std::remove((dir + "written.dgn").c_str());
 }

@@ -143,6 +143,22 @@ TEST_F(HostTest, TreePrinterShowsNodesAttributesBlocksAndPlacements) {
                                       "        placement Descriptor#7\n"
                                       "          Translate(0, 5, 6, 0)\n"
                                       "          matrix 1 0 0 5 0 1 0 6 0 0 1 0 0 0 0 1\n");
+
+    // Summarised, a block's drawing calls are counted per method in first-seen order; the
+    // calls themselves stay readable without a copy.
+    vb->AppendLayer(4);
+    const std::string summary = vnhost::PrintTree(doc, false);
+    EXPECT_NE(summary.find("        @\"BlockName\" (2) = BSTR \"Master\"\n"
+                           "        2 AppendLayer, 1 AppendPolygon\n"
+                           "        EndObject\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("AppendPolygon(3"), std::string::npos);
+    const std::vector<vnhost::Primitive>& drawing = vnhost::DrawingOf(vb);
+    ASSERT_EQ(drawing.size(), 3u);
+    EXPECT_EQ(&drawing, &vnhost::DrawingOf(block));
+    EXPECT_EQ(drawing[1].Text(), "AppendPolygon(3, [0, 0, 10, 0, 10, 10], -1)");
+    EXPECT_TRUE(vnhost::DrawingOf(doc).empty());
 }
 
 } // namespace

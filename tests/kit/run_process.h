@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,20 @@ namespace dgntest {
 struct ProcessResult {
     bool started = false; // false when the program could not be run (not installed)
     int exitCode = -1;    // the exit status; -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, when one did
     std::string out, err;
 };
 
+// What a person might do to a running program: press Ctrl-C after a while (SIGINT), or
+// give up on it (SIGKILL). Zero: never.
+struct ProcessLimits {
+    std::chrono::milliseconds interruptAfter{0};
+    std::chrono::seconds killAfter{0};
+};
+
 // Runs argv[0], looked up in PATH, with the arguments argv[1...], and waits for it.
-inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
+inline ProcessResult RunProcess(const std::vector<std::string>& argv,
+                                ProcessLimits limits = ProcessLimits()) {
     ProcessResult result;
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0) return result;
@@ -50,9 +62,22 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
         // Both pipes are drained together, so a program that fills one cannot stall.
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         std::string* sinks[2] = {&result.out, &result.err};
+        const auto start = std::chrono::steady_clock::now();
+        const bool timed = limits.interruptAfter.count() > 0 || limits.killAfter.count() > 0;
+        bool interrupted = false;
         int open = 2;
         while (open > 0) {
-            if (::poll(fds, 2, -1) < 0) {
+            if (timed) {
+                const auto elapsed = std::chrono::steady_clock::now() - start;
+                if (!interrupted && limits.interruptAfter.count() > 0 &&
+                    elapsed >= limits.interruptAfter) {
+                    ::kill(pid, SIGINT);
+                    interrupted = true;
+                }
+                if (limits.killAfter.count() > 0 && elapsed >= limits.killAfter)
+                    ::kill(pid, SIGKILL);
+            }
+            if (::poll(fds, 2, timed ? 20 : -1) < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
@@ -74,6 +99,7 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
         // posix_spawnp reports a program it cannot find as exit 127 of the child.
         result.started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     ::close(outPipe[0]);
     ::close(errPipe[0]);

@@ -102,6 +102,9 @@ struct Primitive {
     std::string Text() const;      // "AppendLine(0, 0, 10, 0)"
 };
 std::vector<Primitive> Primitives(IUnknown* block);
+// The same calls without a copy: valid while the block lives and receives no further call;
+// empty for anything that is not a block.
+const std::vector<Primitive>& DrawingOf(IUnknown* block);
 bool Ended(IUnknown* block); // EndObject was called
 
 // An attribute of a document, node, block, descriptor or attribute set.
@@ -155,7 +158,20 @@ std::vector<PenInfo> Pens(IUnknown* penTable);
 std::vector<IDispatch*> BlockRefs(IUnknown* blockRefs); // no references
 
 // The tree under an object as indented text: one line per object with its attributes,
-// children (with index, protected flag and placement) and, for blocks, every drawing call.
+// children (with index, protected flag and placement) and, for blocks, every drawing call,
+// or with `everyPrimitive` false one line of counts per method ("4 AppendLine, 2 AppendPen").
 std::string PrintTree(IUnknown* root);
+std::string PrintTree(IUnknown* root, bool everyPrimitive);
+
+// Every storage a data object was asked to bind to since the last Reset, in order, with
+// the result of the binding.
+struct Binding {
+    std::u16string name;
+    HRESULT result;
+};
+std::vector<Binding> Bindings();
+
+// The name of a result ("E_FAIL", "STG_E_FILENOTFOUND"), or its value in hex.
+std::string ResultName(HRESULT hr);
 
 } // namespace vnhost

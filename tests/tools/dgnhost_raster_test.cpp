@@ -1,0 +1,138 @@
+// Raster blocks in the picture: a node built on the host engine the way the filter places
+// rasters (palette shifted by one, y flipped, scaled and moved), drawn by the SVG writer,
+// rendered by rsvg-convert: the pixels show in their colours, index 0 of a transparent
+// raster shows the page, and vectors are drawn over images.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "host/engine.h"
+#include "picture.h"
+#include "platform/atl/atlbase.h"
+#include "platform/registry.h"
+#include "svg_writer.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dgnhosttest;
+
+constexpr LONG kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+class RasterPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vnplat::RegistryClear();
+        ASSERT_EQ(vnhost::Install(), S_OK);
+        vnhost::Reset();
+        ASSERT_EQ(vnhost::CreateDocument(&document), S_OK);
+        CComPtr<IDispatch> contents, node;
+        document->CreateChild(CComVariant(u"Contents"), CComVariant(VN_CONTENTS), VARIANT_TRUE,
+                              nullptr, &contents);
+        CComQIPtr<IVnChildren> children(contents);
+        ASSERT_TRUE(children);
+        children->CreateChild(CComVariant(u"Default"), CComVariant(VN_CONTAINER), VARIANT_TRUE,
+                              nullptr, &node);
+        this->node = CComQIPtr<IVnNode>(node);
+        ASSERT_TRUE(this->node);
+        this->node->PutAttribute(CComBSTR(u"DirectionY"), CComVariant(true), 0);
+    }
+    void TearDown() override {
+        node.Release();
+        if (document) document->Close();
+        document.Release();
+        EXPECT_EQ(vnhost::Leaks(), "");
+        vnhost::Uninstall();
+    }
+
+    // A raster placed as the filter places one: pixel (u, v) at (x1 + s u, y1 - s v).
+    void Place(LONG width, LONG height, LONG bits, const std::vector<LONG>& palette,
+               const std::vector<BYTE>& rows, LONG index, double x1, double y1, double s) {
+        CComPtr<IVnRasterBlock> raster;
+        ASSERT_EQ(raster.CoCreateInstance(u"KavEngine.VnRasterBlock"), S_OK);
+        ASSERT_EQ(raster->CreateRasterStorage(width, height, bits, 0, 0, CComBSTR(u"None"),
+                                              static_cast<LONG>(palette.size()), palette.data()),
+                  S_OK);
+        const LONG stride = (bits * width + 31) / 32 * 4;
+        for (LONG y = 0; y < height; ++y)
+            ASSERT_EQ(
+                raster->AddScanline1(VN_RASTER_INDEX_8, y, 1, stride, rows.data() + y * stride),
+                S_OK);
+        CComVariant placed;
+        ASSERT_EQ(node->AddChild(CComVariant(index), CComQIPtr<IDispatch>(raster), VARIANT_FALSE,
+                                 &placed),
+                  S_OK);
+        CComQIPtr<IVnDescriptorNative> d(placed.pdispVal);
+        ASSERT_TRUE(d);
+        d->Scale(VN_PRE_MULTIPLY, 1.0, -1.0, 1.0);
+        d->Scale(VN_PRE_MULTIPLY, s, s, 1.0);
+        d->Translate(VN_PRE_MULTIPLY, x1, y1, 0.0);
+        d->PutAttribute(CComBSTR(u"TransparentRaster"), CComVariant(true), 2);
+        raster->EndObject();
+    }
+
+    bool Draw(Picture* picture, PageToPixels* map) {
+        const std::string svg = dgntest::ProcessTempDir() + "raster.svg";
+        const std::string png = dgntest::ProcessTempDir() + "raster.png";
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(svg.c_str(), "wb"),
+                                                            std::fclose);
+        dgnhost::SvgOptions options;
+        options.width = 400;
+        dgnhost::Failure failure;
+        const bool written = out && dgnhost::WriteSvg(node, options, out.get(), &failure);
+        out.reset();
+        const bool drawn = written && Render(svg, png, picture) && ReadMapping(ReadFile(svg), map);
+        fs::remove(svg);
+        fs::remove(png);
+        return drawn;
+    }
+
+    CComPtr<IVnDocument> document;
+    CComPtr<IVnNode> node;
+};
+
+TEST_F(RasterPicture, PixelsShowInTheirColoursUnderTheVectors) {
+    // 8 bits: the host palette's entry 0 holds no colour of the design.
+    Place(4, 2, 8, std::vector<LONG>{0, kRed, kBlue}, {1, 1, 2, 2, 2, 2, 0, 0}, 0, 1000, 2000, 100);
+    // 1 bit, below the first: set bits green.
+    Place(8, 1, 1, std::vector<LONG>{0, kGreen}, {0xF0, 0, 0, 0}, 1, 1000, 1700, 50);
+    // A vector block with a black line across pixel (2, 0) of the first raster.
+    CComPtr<IDispatch> created;
+    node->CreateChild(CComVariant(2000), CComVariant(VN_VECTOR_BLOCK), VARIANT_FALSE, nullptr,
+                      &created);
+    CComQIPtr<IVnVectorBlock> vectors(created);
+    ASSERT_TRUE(vectors);
+    vectors->AppendDrawColor1(0, 0, 0);
+    vectors->AppendPen(11); // 3 pixels at this width
+    vectors->AppendLine(1200, 1950, 1300, 1950);
+    vectors->EndObject();
+
+    Picture picture;
+    PageToPixels map;
+    ASSERT_TRUE(Draw(&picture, &map));
+    // Pixel centres: the renderer smooths images, so only they show a pixel's own colour.
+    const struct {
+        const char* what;
+        double x, y;
+        int r, g, b;
+    } spots[] = {
+        {"pixel (1, 0): red", 1150, 1950, 255, 0, 0},
+        {"pixel (3, 0): blue", 1350, 1950, 0, 0, 255},
+        {"pixel (1, 1): blue", 1150, 1850, 0, 0, 255},
+        {"pixel (3, 1): index 0, the page", 1350, 1850, 255, 255, 255},
+        {"the line over pixel (2, 0)", 1250, 1950, 0, 0, 0},
+        {"1-bit pixel (1, 0): set", 1075, 1675, 0, 255, 0},
+        {"1-bit pixel (6, 0): clear", 1325, 1675, 255, 255, 255},
+    };
+    for (const auto& s : spots) {
+        const Rgba p = picture.At(map.X(s.x), map.Y(s.y));
+        EXPECT_TRUE(Near(p, s.r, s.g, s.b)) << s.what << ": " << Text(p);
+    }
+    // The top row is drawn above the bottom one: y grows upward.
+    EXPECT_LT(map.Y(1950), map.Y(1850));
+}
+
+} // namespace

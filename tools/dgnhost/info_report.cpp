@@ -1,0 +1,183 @@
+#include "info_report.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+#include "drawing_calls.h"
+#include "host/engine.h"
+#include "node_blocks.h"
+#include "platform/codepage.h"
+#include "platform/filesystem.h"
+
+namespace dgnhost {
+namespace {
+
+// Primitive kinds in the order they are listed.
+enum Kind { kLine, kPolyline, kPolygon, kPolyPolygon, kEllipse, kArc, kText, kImage, kKinds };
+const char* const kKindNames[kKinds] = {"line",    "polyline", "polygon", "poly-polygon",
+                                        "ellipse", "arc",      "text",    "image"};
+
+struct DrawingCounts {
+    long long blocks = 0;
+    std::array<long long, kKinds> kinds{};
+    std::set<long> layers;
+};
+
+DrawingCounts CountDrawing(IUnknown* node) {
+    DrawingCounts counts;
+    for (const NodeBlock& block : BlocksOf(node)) {
+        ++counts.blocks;
+        if (block.kind == BlockKind::kRaster) {
+            ++counts.kinds[kImage];
+            continue;
+        }
+        const bool is3D = block.kind == BlockKind::kVector3D;
+        long layer = -1; // a level counts as used once something is drawn on it
+        for (const vnhost::Primitive& p : vnhost::DrawingOf(block.block)) {
+            const DrawCall c = DecodeCall(p, is3D);
+            if (c.op == Op::kLayer) {
+                layer = static_cast<long>(c.args[0]);
+                continue;
+            }
+            if (c.op >= Op::kLine && layer >= 0) counts.layers.insert(layer);
+            switch (c.op) {
+            case Op::kLine:
+                ++counts.kinds[kLine];
+                break;
+            case Op::kPolygon:
+                ++counts.kinds[c.filled ? kPolygon : kPolyline];
+                break;
+            case Op::kPolyPolygon:
+                ++counts.kinds[kPolyPolygon];
+                break;
+            case Op::kEllipse:
+                ++counts.kinds[kEllipse];
+                break;
+            case Op::kArc:
+                ++counts.kinds[kArc];
+                break;
+            case Op::kText:
+                ++counts.kinds[kText];
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return counts;
+}
+
+const char* KindText(FileKind kind) {
+    switch (kind) {
+    case FileKind::kDesign2D:
+        return "2-D";
+    case FileKind::kDesign3D:
+        return "3-D";
+    default:
+        return "not a design";
+    }
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+void PrintHeader(std::FILE* out, const DesignSurvey& s, const LoadedDesign& design) {
+    std::fprintf(out, "design: %s, %llu bytes, %s\n", KindText(s.kind),
+                 static_cast<unsigned long long>(s.bytes),
+                 s.endWord ? "ends with the end-of-design word" : "no end-of-design word");
+    std::fprintf(out, "load: %s%s\n", design.LoadedIn3D() ? "3-D" : "2-D",
+                 design.DesignIs3D() && !design.LoadedIn3D() ? " (a 3-D design: --3d loads it so)"
+                                                             : "");
+    if (s.hasUnits) {
+        std::fprintf(out, "master unit: %s = %u sub units\n", Quoted(s.masterName).c_str(),
+                     s.subPerMaster);
+        std::fprintf(out, "sub unit: %s = %u design units\n", Quoted(s.subName).c_str(),
+                     s.unitsPerSub);
+    } else {
+        std::fprintf(out, "units: unknown (the design header is cut short)\n");
+    }
+    std::string windows;
+    for (std::size_t v = 0; v < s.windowsOn.size(); ++v)
+        if (s.windowsOn[v]) windows += " " + std::to_string(v + 1);
+    std::fprintf(out, "view windows on:%s\n", windows.empty() ? " none" : windows.c_str());
+}
+
+void PrintViews(std::FILE* out, const LoadedDesign& design) {
+    const std::vector<ViewNode> views = design.Views();
+    std::fprintf(out, "views: %zu\n", views.size());
+    for (std::size_t i = 0; i < views.size(); ++i)
+        std::fprintf(out, "view %zu: %s%s\n", i, Quoted(views[i].name).c_str(),
+                     views[i].name == design.NodeName() ? " (drawn)" : "");
+}
+
+void PrintElements(std::FILE* out, const DesignSurvey& s) {
+    std::fprintf(out, "elements: %lld%s\n", s.elements,
+                 s.cutShort      ? " (the last one runs past the end of the file)"
+                 : s.endsAtEmpty ? " (the design ends at an element with no words)"
+                                 : "");
+    std::fprintf(out, "elements deleted: %lld\n", s.deleted);
+    for (const auto& [type, count] : s.types) {
+        std::fprintf(out, "elements %s (%u): %lld", ElementTypeName(type).c_str(), type,
+                     count.total);
+        if (count.deleted > 0) std::fprintf(out, ", %lld deleted", count.deleted);
+        std::fprintf(out, "\n");
+    }
+}
+
+void PrintDrawing(std::FILE* out, const LoadedDesign& design) {
+    const DrawingCounts counts = CountDrawing(design.Node());
+    long long total = 0;
+    for (long long n : counts.kinds)
+        total += n;
+    std::fprintf(out, "blocks: %lld\n", counts.blocks);
+    std::fprintf(out, "primitives: %lld\n", total);
+    for (int k = 0; k < kKinds; ++k)
+        if (counts.kinds[k] > 0)
+            std::fprintf(out, "primitives %s: %lld\n", kKindNames[k], counts.kinds[k]);
+
+    std::map<long, std::string> names = LayerNames(design.Node());
+    std::fprintf(out, "levels used: %zu\n", counts.layers.size());
+    for (long layer : counts.layers)
+        std::fprintf(out, "level %ld: %s\n", layer + 1, Quoted(names[layer]).c_str());
+}
+
+void PrintFiles(std::FILE* out, const std::string& path, const LoadedDesign& design) {
+    const std::vector<ReferenceOffer>& references = design.References();
+    std::fprintf(out, "references: %zu\n", references.size());
+    for (const ReferenceOffer& r : references)
+        std::fprintf(out, "reference %s: %s\n", vnplat::NativePath(r.path).c_str(),
+                     r.found ? "found" : "not found");
+    // Storages the load bound besides the design itself and its references: font resources.
+    const std::u16string self = WindowsPath(path);
+    std::vector<std::string> fonts;
+    for (const vnhost::Binding& b : vnhost::Bindings()) {
+        if (b.name == self) continue;
+        const std::string name =
+            vnplat::NativePath(vnplat::WideToUtf8(b.name.c_str(), b.name.size()));
+        const bool reference =
+            std::any_of(references.begin(), references.end(), [&](const ReferenceOffer& r) {
+                return vnplat::NativePath(r.path) == name;
+            });
+        if (!reference) fonts.push_back(name + (SUCCEEDED(b.result) ? "" : " (not found)"));
+    }
+    if (fonts.empty()) std::fprintf(out, "fonts: none opened\n");
+    for (const std::string& f : fonts)
+        std::fprintf(out, "font: %s\n", f.c_str());
+}
+
+} // namespace
+
+void PrintInfo(std::FILE* out, const std::string& path, const DesignSurvey& survey,
+               const LoadedDesign& design) {
+    std::fprintf(out, "file: %s\n", path.c_str());
+    PrintHeader(out, survey, design);
+    PrintViews(out, design);
+    PrintElements(out, survey);
+    PrintDrawing(out, design);
+    PrintFiles(out, path, design);
+}
+
+} // namespace dgnhost
