@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows check: builds VnFilter_DGN.dll and the host program winhost.exe with
 # mingw-w64, and under Wine, in a fresh prefix of its own: registers the module with
-# regsvr32, checks the keys of its three classes and the host's filter list, loads a
-# design through the module into the host engine and compares what the host received with
-# the same load on this system's stand-in, then unregisters the module and checks that its
-# keys are gone (and "CLSID" itself kept). Everything goes to build-mingw/ (the prefix to
-# build-mingw/wine-prefix) and build/ (the stand-in's side).
+# regsvr32, checks the keys of its three classes and the host's filter list, loads the
+# showcase design through the module into the host engine and compares what the host
+# received with what `dgnhost tree --primitives` prints for it on this system's stand-in,
+# then unregisters the module and checks that its keys are gone (and "CLSID" itself kept).
+# Everything goes to build-mingw/ (the prefix to build-mingw/wine-prefix) and build/ (the
+# stand-in's side).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,7 +30,7 @@ fi
 # The stand-in's side in the test command's normal configuration.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
     -DDGN_WERROR=ON >/dev/null
-cmake --build build -j "$jobs" --target VnFilter_DGN winhost make_check_design
+cmake --build build -j "$jobs" --target dgnhost showcase
 cmake -S . -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=Release \
     --toolchain cmake/mingw-w64-x86_64.cmake -DDGN_WERROR=ON >/dev/null
 cmake --build build-mingw -j "$jobs" --target VnFilter_DGN winhost
@@ -37,7 +38,6 @@ cmake --build build-mingw -j "$jobs" --target VnFilter_DGN winhost
 out=$root/build-mingw/check
 rm -rf "$out"
 mkdir -p "$out"
-build/tools/winhost/make_check_design "$out/check.dgn"
 
 # --- A fresh prefix, headless -------------------------------------------------------------
 export WINEPREFIX=$root/build-mingw/wine-prefix
@@ -103,20 +103,22 @@ reg_query 'HKCR\TypeLib\{8C2E4B17-5A3D-4F0E-B6C9-2D71E04A9F58}\1.0' /ve |
 echo "windows.sh: registered; the three classes, the filter list and the type library are there"
 
 # --- A design loaded by both builds ---------------------------------------------------------
-# The check design, and the shared samples when they are there.
-designs=("$out/check.dgn")
+# The showcase, and the shared samples when they are there. The document's "Original URL"
+# is the design's path, which on the platform starts with the drive Wine gives it.
+designs=(build/showcase/showcase.dgn)
 for sample in ../shared/samples/smalltest-2d.dgn ../shared/samples/truss-2d.dgn; do
     [ -f "$sample" ] && designs+=("$sample")
 done
 for design in "${designs[@]}"; do
     name=$(basename "$design" .dgn)
-    build/tools/winhost/winhost --module "$root/build/filter/libVnFilter_DGN.so" "$design" \
-        >"$out/$name.stand-in.txt" || fail "$name: the stand-in's load failed"
+    build/tools/dgnhost/dgnhost tree --primitives -q "$design" >"$out/$name.dgnhost.txt" ||
+        fail "$name: dgnhost could not load it"
     wine build-mingw/tools/winhost/winhost.exe "$(winpath "$(realpath "$design")")" \
-        >"$out/$name.windows.txt" 2>>"$log" || fail "$name: the load under Wine failed"
-    diff -u "$out/$name.stand-in.txt" "$out/$name.windows.txt" >"$out/$name.diff" ||
+        2>>"$log" | sed -E 's/^( *@"Original URL" \(0\) = BSTR ")[A-Za-z]:/\1/' \
+        >"$out/$name.windows.txt" || fail "$name: the load under Wine failed"
+    diff -u "$out/$name.dgnhost.txt" "$out/$name.windows.txt" >"$out/$name.diff" ||
         fail "$name: the host received other calls under Wine ($out/$name.diff)"
-    echo "windows.sh: $name: the same $(wc -l <"$out/$name.windows.txt") lines in both builds"
+    echo "windows.sh: $name: the same $(wc -l <"$out/$name.windows.txt") lines from dgnhost and under Wine"
 done
 
 # --- Unregistration -------------------------------------------------------------------------

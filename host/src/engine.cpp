@@ -183,7 +183,7 @@ bool CreateFails(const std::string& progId, HRESULT* hr) {
 }
 
 void RecordBinding(BSTR name, HRESULT hr) {
-    S().bindings.push_back({std::u16string(name ? name : u"", SysStringLen(name)), hr});
+    S().bindings.push_back({vnplat::OleString(name ? name : OLESTR(""), SysStringLen(name)), hr});
 }
 
 void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnknown* created) {

@@ -379,11 +379,6 @@ HRESULT SHCreateStreamOnFileA(LPCSTR pszFile, DWORD grfMode, IStream** ppstm) {
     }
 }
 
-HRESULT SHCreateStreamOnFileEx(LPCWSTR pszFile, DWORD grfMode, DWORD, BOOL fCreate, IStream*,
-                               IStream** ppstm) {
-    return SHCreateStreamOnFileW(pszFile, fCreate ? grfMode | STGM_CREATE : grfMode, ppstm);
-}
-
 IStreamTestControl* vnplat::StreamControl(IUnknown* stream) {
     if (!stream) return nullptr;
     IStreamTestControl* control = nullptr;

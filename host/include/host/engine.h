@@ -166,7 +166,7 @@ std::string PrintTree(IUnknown* root, bool everyPrimitive);
 // Every storage a data object was asked to bind to since the last Reset, in order, with
 // the result of the binding.
 struct Binding {
-    std::u16string name;
+    vnplat::OleString name;
     HRESULT result;
 };
 std::vector<Binding> Bindings();

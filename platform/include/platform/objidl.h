@@ -129,10 +129,6 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream** 
 // A stream over a file. The path is a Windows path (see platform/filesystem.h).
 HRESULT SHCreateStreamOnFileW(LPCWSTR pszFile, DWORD grfMode, IStream** ppstm);
 HRESULT SHCreateStreamOnFileA(LPCSTR pszFile, DWORD grfMode, IStream** ppstm);
-// The same with the platform's extended arguments: fCreate adds STGM_CREATE; the attributes
-// (FILE_ATTRIBUTE_NORMAL, platform/win32.h) and the template are not used.
-HRESULT SHCreateStreamOnFileEx(LPCWSTR pszFile, DWORD grfMode, DWORD dwAttributes, BOOL fCreate,
-                               IStream* pstmTemplate, IStream** ppstm);
 
 namespace vnplat {
 // A memory stream holding a copy of the bytes, at position 0, named `name` in Stat.
