@@ -155,6 +155,15 @@ Element Ellipse2D(double originX, double originY, double primary, double seconda
     return e.DFloat(originX).DFloat(originY);
 }
 
+std::string WideText(const std::vector<uint16_t>& codes) {
+    std::string text = "\xFF\xFD";
+    for (uint16_t c : codes) {
+        text += static_cast<char>(c & 0xFF);
+        text += static_cast<char>(c >> 8);
+    }
+    return text;
+}
+
 Element Text2D(Point2 origin, const std::string& text, double rotationDeg, int32_t lengthMult,
                int32_t heightMult, uint8_t font) {
     Element e(17);

@@ -1,7 +1,9 @@
 // Design units and angles, as the reader decodes them and the export writes them: the one
-// conversion of a double to 32-bit design units, and the angle constants of the format.
+// conversion of a double to 32-bit design units (and its form for sizes and centres), and
+// the angle constants of the format.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // Angles: radians in code, 1/360,000 degree in elements. Degrees convert with the
@@ -31,6 +33,19 @@ inline bool FitsDesignUnits(double v) {
 inline std::int32_t ToDesignUnits(double v) {
     if (!FitsDesignUnits(v)) return INT32_MIN;
     return static_cast<std::int32_t>(v);
+}
+
+// A size or centre in design units. Sizes and centres computed from stored D-floats carry
+// the noise of the last places of a double (an axis of 100 decodes as 99.99999999999994),
+// so a value that close to an integer is that integer: within 1e-9 of it relative, and
+// never more than 1e-6 units away (four units of the last place at the edge of the 32-bit
+// range), so that a genuine fraction, at any magnitude, still truncates toward zero.
+inline std::int32_t SnapToDesignUnits(double v) {
+    const double nearest = std::round(v);
+    const double tolerance = std::fmin(1e-9 * std::fabs(nearest), 1e-6);
+    if (FitsDesignUnits(nearest) && std::fabs(v - nearest) <= tolerance)
+        return static_cast<std::int32_t>(nearest);
+    return ToDesignUnits(v);
 }
 
 } // namespace dgn
