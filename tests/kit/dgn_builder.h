@@ -195,6 +195,8 @@ struct HeaderOptions {
     uint8_t activeView = 0;  // byte 44: 1-8, 0 none
     uint32_t subPerMaster = 10;
     uint32_t uorPerSub = 1000;
+    // The global origin in design units: D-floats at bytes 1240, 1248 and 1256.
+    DPoint3 globalOrigin{0, 0, 0};
     std::array<ViewRecord, 8> views;
 };
 

@@ -120,6 +120,9 @@ Element DesignHeader(const HeaderOptions& options) {
     b.UInt32(1112, options.subPerMaster);
     b.UInt32(1116, options.uorPerSub);
     b.Text(1120, "musu");
+    b.DFloat(1240, options.globalOrigin.x);
+    b.DFloat(1248, options.globalOrigin.y);
+    b.DFloat(1256, options.globalOrigin.z);
 
     Element e(9, false);
     e.Level(8).Raw(b.From(4));
