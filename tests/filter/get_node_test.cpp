@@ -321,15 +321,9 @@ TEST_F(GetNodeTest, MapsheetAHandsTheHostItsLabelsAndAxesAsStored) {
     ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
     vnhost::EnableJournal(true);
     std::vector<std::string> calls;
-    std::vector<IUnknown*> pending = {node};
-    while (!pending.empty()) {
-        IUnknown* object = pending.back();
-        pending.pop_back();
-        for (const auto& child : vnhost::Children(object))
-            pending.push_back(child.child);
+    for (IUnknown* object : ObjectsUnder(node))
         for (const vnhost::Primitive& p : vnhost::DrawingOf(object))
             calls.push_back(p.Text());
-    }
     auto has = [&](const std::string& prefix, const std::string& suffix) {
         return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
             return c.rfind(prefix, 0) == 0 && c.size() >= suffix.size() &&

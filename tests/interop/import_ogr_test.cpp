@@ -62,12 +62,7 @@ struct HostItem {
 // texts of the text elements land in `texts`, as the journal writes them.
 std::vector<HostItem> HostItems(IUnknown* node, std::multiset<std::string>* texts) {
     std::vector<HostItem> items;
-    std::vector<IUnknown*> pending = {node};
-    while (!pending.empty()) {
-        IUnknown* object = pending.back();
-        pending.pop_back();
-        for (const auto& child : vnhost::Children(object))
-            pending.push_back(child.child);
+    for (IUnknown* object : ObjectsUnder(node)) {
         long layer = -1;
         for (const vnhost::Primitive& p : vnhost::Primitives(object)) {
             const std::vector<double>& n = p.numbers;
