@@ -1,8 +1,9 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
-// and 200,000 texts in a font of a font resource (its vector data in memory, or read from
-// the file string by string), 200,000 labels of 16-bit characters, and 300,000 elements of
-// which two in three are linear dimensions. Each reports bytes and elements (dimensions) per second
-// and the heap allocations of a pass.
+// 200,000 texts in a font of a font resource (its vector data in memory, or read from the
+// file string by string), 200,000 labels of 16-bit characters, 300,000 elements of which
+// two in three are linear dimensions, the sheet of one dimension of each of the fourteen
+// kinds, repeated, and 50,000 B-spline curves. Each reports bytes and elements (texts,
+// dimensions, curves) per second and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "dgn/dgn_api.h"
 #include "dgn/dgn_element.h"
 #include "dgn_builder.h"
+#include "dimension_kinds.h"
 #include "font_builder.h"
 #include "memory_callback.h"
 
@@ -196,6 +198,58 @@ void BM_DimensionPass(benchmark::State& state) {
     RunPasses(state, design, 2 * kGroups); // the dimensions of a pass
 }
 BENCHMARK(BM_DimensionPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Every kind: the fourteen-kind sheet's elements (its dimensions, the geometry they
+// measure, labels) repeated. The two dimensions of the first sheet that wait for elements
+// read after them are drawn at the end of the pass; later sheets find those IDs known.
+std::vector<std::uint8_t> DimensionKindsDesign(int sheets) {
+    using namespace dgntest;
+    const Design sheet = dimkinds::Design();
+    const std::vector<std::uint8_t> bytes = sheet.ToBytes();
+    // The elements after the design header, without the end-of-design word.
+    const std::vector<std::uint8_t> body(bytes.begin() + static_cast<long>(sheet.Offset(1)),
+                                         bytes.end() - 2);
+    Design d;
+    d.Add(DesignHeader());
+    for (int i = 0; i < sheets; ++i)
+        d.AddRaw(body);
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_DimensionKindsPass(benchmark::State& state) {
+    constexpr int kSheets = 5000;
+    static const std::vector<std::uint8_t> design = DimensionKindsDesign(kSheets);
+    RunPasses(state, design, 14 * kSheets); // the dimensions of a pass
+}
+BENCHMARK(BM_DimensionKindsPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// B-spline curves: a curve header and its pole element, repeated; the poles vary in
+// number (4 to 19) and the order in 2 to 8, so most of the pass is the sampler's.
+std::vector<std::uint8_t> BsplineDesign(int curves) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    std::vector<std::vector<std::uint8_t>> elements;
+    for (int c = 0; c < 16; ++c) {
+        std::vector<Point2> poles(static_cast<std::size_t>(4 + c));
+        for (std::size_t i = 0; i < poles.size(); ++i)
+            poles[i] = {static_cast<std::int32_t>(100 * i), static_cast<std::int32_t>(i % 3 * 70)};
+        elements.push_back(BsplineCurveHeader(2 + c % 7).Level(1).ToBytes());
+        elements.push_back(BsplinePoles2D(poles).Level(1).ToBytes());
+    }
+    for (int i = 0; i < curves; ++i) {
+        d.AddRaw(elements[2 * (i % 16)]);
+        d.AddRaw(elements[2 * (i % 16) + 1]);
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_BsplinePass(benchmark::State& state) {
+    constexpr int kCurves = 50000;
+    static const std::vector<std::uint8_t> design = BsplineDesign(kCurves);
+    RunPasses(state, design, kCurves); // the curves of a pass
+}
+BENCHMARK(BM_BsplinePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -188,7 +188,19 @@ public:
     int DeferDimension(const DgnElementView& e);
     // The kind drawers: (element, scale context, M) -> 0 or 1.
     int DrawLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
-    int DrawDimensionPending(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawLocationDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawStackedLocationDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawCustomLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawAngleSizeDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawAngleLinesDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawRadiusDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawDiameterDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawRadiusExtendedDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawDiameterExtendedDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawOrdinateDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawCenterMark(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    // May replace M by a text matrix taken from a view of the design.
+    int DrawNoteDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
     // Texts: the format of an accuracy code, fractions, feet-inches, justification, and
     // the optional blocks and string area (absent when outside the element).
     static void GetAccuracyFormat(unsigned accuracy, char format[16]);
@@ -261,6 +273,12 @@ public:
     // 0 (also when a parameter is not finite: nothing is drawn), or E_OUTOFMEMORY.
     HRESULT DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double a, double b, double start,
                       double sweep, double rotation, int fillKind, const DgnFillInfo* fill);
+    // A 2-D elliptic arc (radians, unrotated) stroked in 6-degree steps and sent at once as
+    // a polyline through the 3-D emitter at depth z: never offered natively and never
+    // appended to an open complex shape (the arcs of dimensions). 0 (also when a parameter
+    // is not finite: nothing is drawn), or E_OUTOFMEMORY.
+    HRESULT StrokeArcOutline(CDgnScaleContext& sc, double ox, double oy, double z, double a,
+                             double b, double start, double sweep);
     // A 3-D elliptic arc in 12-degree steps, local (a cos t, b sin t, 0) through the
     // row-major matrix, then moved to the origin. 0 or E_OUTOFMEMORY.
     HRESULT StrokeArc3D(CDgnScaleContext& sc, const double origin[3], double a, double b,
@@ -322,6 +340,42 @@ public:
     void RegisterElement3D(const DgnElementView& e, unsigned type, int n,
                            const std::int32_t* points);
 
+    // --- B-splines, tag values, multilines ------------------------------------------------
+    // A curve header sets the order that later pole elements use and counts as a component
+    // of an open complex shape; a surface header (3-D) clears the order, so the surface's
+    // poles draw nothing. A pole element draws its curve as a polyline of eight samples a
+    // pole (the poles themselves when fewer than 3), or appends them to the open complex
+    // shape, where it counts as a component whether or not it draws. 0, or E_OUTOFMEMORY.
+    int DecodeBsplineCurveHeader(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplineSurfaceHeader(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplinePoles2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplinePoles3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e, int dim);
+    // The open uniform knot vector of n + 1 poles of order k: n + k + 1 values.
+    static void MakeKnotVector(double* knots, int n, int k);
+    // Samples 0 .. m - 2 of the curve of n + 1 poles (dim coordinates each), at parameter
+    // steps of (n - k + 2) / (m - 1) from 0; sample m - 1 is left to the caller.
+    static void SampleBspline(const std::int32_t* poles, int dim, int n, const double* knots, int k,
+                              std::int32_t* samples, int m);
+    // One curve point: the sum of pole i times the basis function N(i, k, t) (the Cox-de
+    // Boor recursion, each function of the knot span evaluated once). Orders above 17
+    // give 0.
+    static void EvalBspline(const double* knots, int n, int k, double t, const std::int32_t* poles,
+                            int dim, double* out);
+    // A tag value that is not hidden is reported (ReportTagValue) and drawn as text at the
+    // tagged element's first key point plus its offset; a tagged element without key
+    // points is not drawn. Always 0.
+    int DecodeTag2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeTag3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeTag(CDgnScaleContext& sc, const DgnElementView& e, bool in3D);
+    void ReportTagValue(CDgnScaleContext& sc, const DgnElementView& e, const char* value);
+    // A multiline: 0 when drawn (or when it has no line or fewer than two points), 1 when
+    // an associative point cannot be resolved.
+    int DrawMultiline(CDgnScaleContext& sc, const DgnElementView& e);
+    // The work-line point record at byte `at`: S_OK, or E_FAIL for an associative point
+    // that cannot be resolved.
+    HRESULT GetMultilinePoint(const DgnElementView& e, std::size_t at, double out[3]) const;
+
     // --- Fields, by role -------------------------------------------------------------------
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;
@@ -354,6 +408,8 @@ public:
     std::vector<DgnHatchEdge> hatchEdges;
     std::vector<int> hatchActive;
     std::vector<DgnCrossing> hatchCrossings;
+    // Knot vector of the B-spline being sampled.
+    std::vector<double> bsplineKnots;
 
     // Font resource.
     char fontPath[DGN_MAX_PATH] = {};

@@ -282,6 +282,71 @@ Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>&
                          std::optional<uint16_t> setNumber = std::nullopt,
                          uint16_t subType = 0x0F81, std::optional<int16_t> tagCount = std::nullopt);
 
+// ---- B-splines, tag values and multilines. ----
+
+// Type 27: word 20 holds the order less 2 (orders 2-17); words 18 and 19 are zero.
+Element BsplineCurveHeader(int order);
+// Type 21: the pole count at byte 36 (signed 16-bit), then the poles as a line string's
+// vertices are laid out.
+Element BsplinePoles2D(const std::vector<Point2>& poles);
+Element BsplinePoles3D(const std::vector<Point3>& poles);
+// Type 24 (3-D models): words 20 and 21 hold the orders in u and v less 2.
+Element BsplineSurfaceHeader(int uOrder = 4, int vOrder = 4);
+
+// Type 37. From byte 44 on every 32-bit field is little-endian.
+struct TagValueSpec {
+    uint32_t taggedId = 0;                           // 44: association ID of the tagged element
+    Point3 offset{0, 0, 0};                          // 56, 60, and 64 (z, read in 3-D)
+    uint32_t setNumber = 0;                          // 68
+    uint16_t tagNumber = 0;                          // 72
+    uint16_t valueType = 1;                          // 74: 1 text, 2 16-bit, 3 32-bit, 4 D-float
+    int32_t width = 1000;                            // 108
+    int32_t height = 1000;                           // 112
+    int32_t rotation = 0;                            // 116, 2-D: 1/360,000 degree
+    std::array<int32_t, 4> quaternion = kNoRotation; // 116, 3-D (w, x, y, z)
+    uint8_t font = 0;                                // 144
+    uint8_t justification = 2;                       // 145
+    bool hidden = false;                             // word 21, bit 2
+    // The value at 154 by its type: `text` with its NUL (type 1), `integer` as 16 or 32 bits,
+    // `real` as a D-float, nothing for other types. `terminate` false leaves the NUL out, so
+    // that a text of even length runs to the element's end.
+    std::string text;
+    int32_t integer = 0;
+    double real = 0.0;
+    bool terminate = true;
+};
+Element TagValue2D(const TagValueSpec& spec);
+Element TagValue3D(const TagValueSpec& spec);
+
+// Type 36 (2-D). One line: its offset and flags (0x10000 | style: its own style, 0x40000 |
+// colour << 8: its own colour).
+struct MultilineLine {
+    int32_t offset = 0;
+    uint32_t flags = 0;
+};
+// One work-line point record (16 bytes): x, y, z at 0, 4, 8 and the flags word at 12.
+struct MultilinePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    uint16_t flags = 0;
+};
+MultilinePoint PlainMlinePoint(int32_t x, int32_t y, int32_t z = 0);
+// An associative point: the ID at 0, the vertex index as two halves at 4 and 6 (which the
+// reader adds), the marker byte at 11 (1 when valid), flag bit 0 set.
+MultilinePoint AssocMlinePoint(uint32_t id, uint16_t vertex, uint16_t highHalf = 0,
+                               uint8_t marker = 1);
+struct MultilineSpec {
+    double startCap = 1.5707963268;   // 36, D-float radians
+    double endCap = 1.5707963268;     // 44
+    std::vector<MultilineLine> lines; // table from 108
+    std::vector<MultilinePoint> points;
+    // Overrides of the line count (byte 55) and the point count (byte 56).
+    std::optional<uint8_t> lineCount;
+    std::optional<uint8_t> pointCount;
+};
+Element Multiline(const MultilineSpec& spec);
+
 // ---- Dimension elements (type 33). From byte 36 on every field is little-endian. ----
 
 // One point record (20 bytes): x, y, z, the offset, the string offset and the point flags.
