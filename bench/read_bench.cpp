@@ -2,8 +2,8 @@
 // 200,000 texts in a font of a font resource (its vector data in memory, or read from the
 // file string by string), 200,000 labels of 16-bit characters, 300,000 elements of which
 // two in three are linear dimensions, the sheet of one dimension of each of the fourteen
-// kinds, repeated, and 50,000 B-spline curves. Each reports bytes and elements (texts,
-// dimensions, curves) per second and the heap allocations of a pass.
+// kinds, repeated, 50,000 B-spline curves and 10,000 raster rows. Each reports bytes and
+// elements (texts, dimensions, curves, rows) per second and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -250,6 +250,36 @@ void BM_BsplinePass(benchmark::State& state) {
     RunPasses(state, design, kCurves); // the curves of a pass
 }
 BENCHMARK(BM_BsplinePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Raster images: 8-bit images of 4,000 pixels a row and 1-bit images of 30,000 pixels a row
+// (each row one component, copied into the padded row the callback reads), the rows of
+// every other pair of images out of order.
+std::vector<std::uint8_t> RasterDesign(int images, int rows) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    const std::vector<std::uint8_t> wide(4000, 0x5A);
+    const std::vector<std::uint8_t> bits(30000 / 8, 0xA5);
+    for (int i = 0; i < images; ++i) {
+        const bool byteImage = i % 2 == 0;
+        d.Add(RasterHeader(byteImage ? 2 : 1, byteImage ? 4000 : 30000,
+                           static_cast<std::uint16_t>(rows), 1.0, {0, 10000 * i, 0}));
+        for (int r = 0; r < rows; ++r) {
+            // Out of order: each pair of rows swapped, the last row still last.
+            const int row = i % 4 < 2 || r >= rows - 2 ? r : r ^ 1;
+            d.Add(RasterComponent(static_cast<std::uint16_t>(row), byteImage ? wide : bits));
+        }
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_RasterPass(benchmark::State& state) {
+    constexpr int kImages = 20;
+    constexpr int kRows = 500;
+    static const std::vector<std::uint8_t> design = RasterDesign(kImages, kRows);
+    RunPasses(state, design, kImages * kRows); // the rows of a pass
+}
+BENCHMARK(BM_RasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

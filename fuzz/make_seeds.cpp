@@ -228,6 +228,27 @@ int main(int argc, char** argv) {
     // One dimension of each of the fourteen kinds, as the tests' sheet lays them out.
     Write(dir, "dimension-kinds-2d.dgn", dimkinds::Design());
 
+    // Raster images of 1 and 8 bits per pixel, rows in and out of order, a row outside the
+    // image, one image left open by the next header, and raster references with a short
+    // and a long name (their files do not exist; the names reach the resolver).
+    Design rasters = With(false);
+    rasters.Add(RasterHeader(2, 6, 3, 2.5, {100, 1000, 0}).Level(1));
+    rasters.Add(RasterComponent(1, {1, 2, 3, 4, 5, 6}));
+    rasters.Add(RasterComponent(0, {7, 8}));
+    rasters.Add(RasterComponent(7, {9}));
+    rasters.Add(RasterComponent(2, {10, 11, 12, 13, 14, 15, 16, 17}));
+    rasters.Add(RasterHeader(9, 33, 2, 1.0, {0, 0, 0}).Level(1));
+    rasters.Add(RasterComponent(0, {0xFF, 0x0F, 0xF0, 0x00, 0x80}));
+    rasters.Add(RasterHeader(1, 16, 4, 1.0, {0, 0, 0}).Level(1));
+    rasters.Add(RasterComponent(1, {0xAA, 0x55}));
+    rasters.Add(RasterHeader(2, 4, 2, 1.0, {0, 0, 0}).Level(1));
+    rasters.Add(RasterComponent(1, {1, 2, 3, 4}));
+    rasters.Add(RasterReference("maps/site.tif", 0, 0, 500, 250).Level(2));
+    rasters.Add(RasterReference("site.tif", -100.5, 20, 1e3, 1e3).Level(2));
+    rasters.Add(LongNameRasterReference("\\\\server\\share", "\\images\\aerial.png", 0, 0, 10, 10)
+                    .Level(2));
+    Write(dir, "rasters-2d.dgn", rasters);
+
     // B-spline curves: a cubic, short pole elements, the highest order over many poles, and
     // curves as components of complex shapes with their knots.
     Design curves = With(false);

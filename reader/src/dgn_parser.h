@@ -241,6 +241,15 @@ public:
     void RegisterElement2D(const DgnElementView& e, unsigned type, int n,
                            const std::int32_t* points);
 
+    // --- Raster elements (2-D models) ---------------------------------------------------
+    // A raster header opens an image at the callback (a header while one is open drops
+    // that one); its components add one row each, and the row with the last index places
+    // the image. A raster reference attachment is resolved, tested and recorded. Each
+    // answers 0, or 1 when the element was passed over.
+    int DecodeRasterHeader(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeRasterComponent(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeRasterReference(CDgnScaleContext& sc, const DgnElementView& e);
+
     // --- Complex shapes and grouped holes ----------------------------------------------
     // A type-14 header opens the collection of a boundary; its components append their
     // points and count down word 19 of the header copy; the dispatcher's tail finishes it.
@@ -424,6 +433,11 @@ public:
     std::int32_t rasterOrigin[3] = {};
     std::int32_t rasterWidth = 0;
     std::int32_t rasterHeight = 0;
+    // Bytes of one row at the callback, ((bits x width + 31) / 32) x 4, and the row handed
+    // to it: the element's pixels, zero past what the element holds. Allocated with the
+    // first image of a read.
+    std::uint32_t rasterStride = 0;
+    std::unique_ptr<std::uint8_t[]> rasterRow;
 
 private:
     friend class CDgnNestedPass;

@@ -417,6 +417,25 @@ std::vector<uint8_t> SymbolFontBlock(uint8_t character, uint8_t font);
 // Symbol (type 8, 8 bytes): the character at 4.
 std::vector<uint8_t> SymbolBlock(uint8_t character);
 
+// ---- Raster elements (types 87, 88 and 90). ----
+
+// Raster header: format code in bits 3-7 of word 20 (1 and 9: 1 bit per pixel, 2: 8 bits),
+// width word 22, height word 23, pixel size at 60 (D-float), origin (the top-left corner)
+// at 68, 72, 76.
+Element RasterHeader(uint8_t format, uint16_t width, uint16_t height, double pixelSize,
+                     Point3 origin);
+// Raster component: the row index in word 21, the row's bytes from byte 46.
+Element RasterComponent(uint16_t row, const std::vector<uint8_t>& pixels);
+// Raster reference attachment: the name from byte 42 (at most 71 characters, with its NUL
+// before the origin), origin x, y at 114, 122 and extent x, y at 138, 146 (D-floats).
+Element RasterReference(const std::string& name, double originX, double originY, double extentX,
+                        double extentY);
+// The same with a long name: byte 41 set, byte 42 zero, `first` from byte 43 (at most 70
+// characters), and `rest` in a user-data linkage whose first word is 0x007F and whose
+// text starts 12 words after it.
+Element LongNameRasterReference(const std::string& first, const std::string& rest, double originX,
+                                double originY, double extentX, double extentY);
+
 // ---- A whole design file. ----
 
 class Design {

@@ -255,6 +255,12 @@ public:
             failure_ = Failure::Because("the host engine cannot be started", hr);
             return;
         }
+        // The host's image filter opens the PNG files a design references as rasters.
+        const HRESULT images = vnhost::RegisterImageFilter();
+        if (FAILED(images)) {
+            failure_ = Failure::Because("the host's image filter cannot be registered", images);
+            return;
+        }
         ready_ = FindDesignFilters(RegistrySource(registryFile), &filters_, &failure_);
         vnhost::Reset();
         vnhost::EnableJournal(false); // the journal would keep every call of a large design

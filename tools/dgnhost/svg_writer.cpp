@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base64.h"
 #include "drawing_calls.h"
 #include "host/engine.h"
 #include "interrupt.h"
 #include "node_blocks.h"
 #include "outline.h"
-#include "raster_png.h"
 
 namespace dgnhost {
 namespace {
@@ -417,10 +417,13 @@ private:
 
     void Raster(const NodeBlock& block) {
         vnhost::RasterImage image;
-        std::string png;
+        std::vector<unsigned char> png;
+        // Entry 0 of an indexed raster holds no colour of the design: a transparent raster
+        // shows the page there.
         const bool clear =
             block.descriptor && BoolAttribute(block.descriptor, u"TransparentRaster", false);
-        if (!vnhost::RasterStorage(block.block, &image) || !EncodePng(image, clear, &png)) {
+        if (!vnhost::RasterStorage(block.block, &image) ||
+            !vnhost::EncodePng(image, {}, &png, clear)) {
             out_ << "<!-- a raster block whose image cannot be shown -->\n";
             return;
         }
