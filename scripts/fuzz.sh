@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang++ (libFuzzer, ASan, UBSan), seeds its corpus from
-# designs the builder writes and from ../shared/samples when present, and runs it for
-# the given number of seconds (default 60). Any finding fails the run.
+# Builds the fuzz targets with clang++ (libFuzzer, ASan, UBSan) and runs every one of them
+# for its share of the given number of seconds (default 60), each on its own corpus: the
+# designs the builder writes and ../shared/samples when present (the export target: the
+# builder's programs of host calls). Any finding fails the run; its reproducer stays in
+# build-fuzz/findings/TARGET/, and `build-fuzz/fuzz/TARGET FILE` replays it.
+# DGN_FUZZ_WORKERS sets the workers per target (default: 4, at most half the cores).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
@@ -11,20 +14,57 @@ CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDGN_BUILD_FUZZ=ON -DDGN_SANITIZE=ON -DDGN_BUILD_TESTS=OFF -DDGN_WERROR=ON >/dev/null || exit 1
 cmake --build "$dir" -j "$(nproc)" >/dev/null || exit 1
 
-corpus=$dir/corpus
-mkdir -p "$corpus" "$dir/findings"
-if [ -x "$dir/fuzz/dgn_fuzz_seeds" ]; then "$dir/fuzz/dgn_fuzz_seeds" "$corpus"; fi
+half=$(( $(nproc) > 2 ? $(nproc) / 2 : 1 ))
+workers=${DGN_FUZZ_WORKERS:-$(( half < 4 ? half : 4 ))}
+
+# Seeds: the builder's designs and programs, and the samples.
+seeds=$dir/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/designs" "$seeds/programs"
+"$dir/fuzz/dgn_fuzz_seeds" "$seeds/designs" "$seeds/programs" || exit 1
 if [ -d ../shared/samples ]; then
     for f in ../shared/samples/*.dgn; do
-        [ -f "$f" ] && cp -f "$f" "$corpus/sample-$(basename "$f")"
+        [ -f "$f" ] && cp -f "$f" "$seeds/designs/sample-$(basename "$f")"
     done
 fi
-workers=$(( $(nproc) > 2 ? $(nproc) / 2 : 1 ))
-ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$dir/fuzz/dgn_read_fuzz" -fork="$workers" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=262144 -artifact_prefix="$dir/findings/" "$corpus" \
-    >"$dir/fuzz.log" 2>&1
-status=$?
-grep -E '^(INFO: fuzzed|INFO: exiting|==[0-9]+==|SUMMARY)|(crash|leak|timeout|oom)-' "$dir/fuzz.log" | tail -20 || true
-grep -E '^#[0-9]+' "$dir/fuzz.log" | tail -1 || true
+
+targets=()
+for t in "$dir"/fuzz/*_fuzz; do
+    [ -x "$t" ] && targets+=("$(basename "$t")")
+done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets built"; exit 1; }
+share=$(( seconds / ${#targets[@]} ))
+[ "$share" -ge 5 ] || share=5
+
+status=0
+for target in "${targets[@]}"; do
+    corpus=$dir/corpus/$target
+    findings=$dir/findings/$target
+    log=$dir/$target.log
+    rm -rf "$findings"
+    mkdir -p "$corpus" "$findings"
+    case $target in
+    dgn_export_fuzz) from=programs max_len=16384 ;;
+    dgn_import*) from=designs max_len=65536 ;;
+    *) from=designs max_len=262144 ;;
+    esac
+    cp -f "$seeds/$from"/* "$corpus/"
+    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$dir/fuzz/$target" -fork="$workers" -max_total_time="$share" -timeout=10 \
+        -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$findings/" "$corpus" \
+        >"$log" 2>&1
+    result=$?
+    # The last statistics line: executions per second of all workers together.
+    stats=$(grep -E '^#[0-9]+' "$log" | tail -1)
+    rate=$(sed -nE 's/.*exec\/s: ([0-9]+).*/\1/p' <<<"$stats")
+    echo "$target: ${share}s on $workers workers, ${rate:-?} executions per second" \
+        "(about $(( ${rate:-0} / workers )) per worker), exit $result"
+    if [ "$result" -ne 0 ] || ls "$findings"/* >/dev/null 2>&1; then
+        status=1
+        grep -E '^(==[0-9]+==|SUMMARY)|(crash|leak|timeout|oom)-|export fuzz:|left objects' \
+            "$log" | tail -20
+        ls "$findings"
+    fi
+done
 exit "$status"
