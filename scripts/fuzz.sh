@@ -55,11 +55,14 @@ for target in "${targets[@]}"; do
         -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$findings/" "$corpus" \
         >"$log" 2>&1
     result=$?
-    # The last statistics line: executions per second of all workers together.
+    # The last statistics line: executions of all workers and the time they took.
     stats=$(grep -E '^#[0-9]+' "$log" | tail -1)
-    rate=$(sed -nE 's/.*exec\/s: ([0-9]+).*/\1/p' <<<"$stats")
-    echo "$target: ${share}s on $workers workers, ${rate:-?} executions per second" \
-        "(about $(( ${rate:-0} / workers )) per worker), exit $result"
+    runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$stats")
+    took=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$stats")
+    [ "${took:-0}" -gt 0 ] || took=1
+    per_worker=$(( ${runs:-0} / took / workers ))
+    echo "$target: ${runs:-0} executions in ${took:-?}s on $workers workers" \
+        "(about $per_worker per second per worker), exit $result"
     if [ "$result" -ne 0 ] || ls "$findings"/* >/dev/null 2>&1; then
         status=1
         grep -E '^(==[0-9]+==|SUMMARY)|(crash|leak|timeout|oom)-|export fuzz:|left objects' \
