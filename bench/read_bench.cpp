@@ -1,6 +1,8 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
-// and 300,000 elements of which two in three are linear dimensions. Each reports bytes
-// and elements (dimensions) per second and the heap allocations of the pass.
+// 200,000 texts in a font of a font resource (its vector data in memory, or read from the
+// file string by string), 300,000 elements of which two in three are linear dimensions, and
+// the sheet of one dimension of each of the fourteen kinds, repeated. Each reports bytes and
+// elements (dimensions) per second and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +13,8 @@
 #include "dgn/dgn_api.h"
 #include "dgn/dgn_element.h"
 #include "dgn_builder.h"
+#include "dimension_kinds.h"
+#include "font_builder.h"
 #include "memory_callback.h"
 
 namespace {
@@ -48,13 +52,16 @@ std::vector<std::uint8_t> MixedDesign(int elements) {
     return d.PadToBlock().ToBytes();
 }
 
-// Master passes over `design` until the benchmark has its time; `items` elements a pass.
+// Master passes over `design` until the benchmark has its time, `items` elements a pass,
+// with the font resource (or none) served as "FONT.RSC".
 void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
-               std::int64_t items) {
+               std::int64_t items, const std::vector<std::uint8_t>* font = nullptr) {
     long long allocations = 0;
     std::uint64_t primitives = 0;
+    std::uint64_t fontOpens = 0;
     for (auto _ : state) {
         MemoryCallback callback(design.data(), design.size());
+        if (font != nullptr) callback.SetFont(font->data(), font->size());
         std::uint32_t parser = 0;
         DgnCreateParser(&callback, &parser);
         DgnOpenDesign(parser, MemoryCallback::kFile);
@@ -64,12 +71,14 @@ void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
         allocations = g_allocations.load() - before;
         DgnDestroyParser(parser);
         primitives = callback.primitives;
+        fontOpens = callback.fontOpens;
         if (hr != S_OK) state.SkipWithError("the pass failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * design.size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * items);
     state.counters["allocations_per_pass"] = static_cast<double>(allocations);
     state.counters["primitives_per_pass"] = static_cast<double>(primitives);
+    if (font != nullptr) state.counters["font_opens_per_pass"] = static_cast<double>(fontOpens);
 }
 
 void BM_MasterPass(benchmark::State& state) {
@@ -77,6 +86,42 @@ void BM_MasterPass(benchmark::State& state) {
     RunPasses(state, design, 1000000);
 }
 BENCHMARK(BM_MasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Texts of 14 characters in font 1 of the font resource, and a few in a font it lacks.
+constexpr int kTextElements = 200000;
+const std::vector<std::uint8_t>& TextDesign() {
+    static const std::vector<std::uint8_t> design = [] {
+        using namespace dgntest;
+        Design d;
+        d.Add(DesignHeader());
+        const std::vector<std::uint8_t> inFont =
+            Text2D({50, 50}, "SAMPLE TEXT 42", 0.0, 20000, 30000, 1).Level(4).ToBytes();
+        const std::vector<std::uint8_t> elsewhere =
+            Text2D({50, 50}, "OTHER", 0.0, 20000, 30000, 9).Level(4).ToBytes();
+        for (int i = 1; i < kTextElements; ++i)
+            d.AddRaw(i % 100 == 0 ? elsewhere : inFont);
+        return d.PadToBlock().ToBytes();
+    }();
+    return design;
+}
+
+// The sample font: its vector data held in memory, or padded past 64 KB so that each
+// string reads its glyphs from the file.
+void BM_FontTextPass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> font = dgntest::SampleFont(10, {1}).ToBytes();
+    RunPasses(state, TextDesign(), kTextElements, &font);
+}
+BENCHMARK(BM_FontTextPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FontTextFromFilePass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> font = [] {
+        dgntest::FontSpec spec = dgntest::SampleFontSpec({1});
+        spec.vectorPadding = 70000;
+        return dgntest::FontResource(10).Add(spec).ToBytes();
+    }();
+    RunPasses(state, TextDesign(), kTextElements, &font);
+}
+BENCHMARK(BM_FontTextFromFilePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Linear dimensions: a line with an association ID, a dimension measuring it through an
 // associative point, and a three-point chain of plain points with a tolerance, repeated;
@@ -119,6 +164,30 @@ void BM_DimensionPass(benchmark::State& state) {
     RunPasses(state, design, 2 * kGroups); // the dimensions of a pass
 }
 BENCHMARK(BM_DimensionPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Every kind: the fourteen-kind sheet's elements (its dimensions, the geometry they
+// measure, labels) repeated. The two dimensions of the first sheet that wait for elements
+// read after them are drawn at the end of the pass; later sheets find those IDs known.
+std::vector<std::uint8_t> DimensionKindsDesign(int sheets) {
+    using namespace dgntest;
+    const Design sheet = dimkinds::Design();
+    const std::vector<std::uint8_t> bytes = sheet.ToBytes();
+    // The elements after the design header, without the end-of-design word.
+    const std::vector<std::uint8_t> body(bytes.begin() + static_cast<long>(sheet.Offset(1)),
+                                         bytes.end() - 2);
+    Design d;
+    d.Add(DesignHeader());
+    for (int i = 0; i < sheets; ++i)
+        d.AddRaw(body);
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_DimensionKindsPass(benchmark::State& state) {
+    constexpr int kSheets = 5000;
+    static const std::vector<std::uint8_t> design = DimensionKindsDesign(kSheets);
+    RunPasses(state, design, 14 * kSheets); // the dimensions of a pass
+}
+BENCHMARK(BM_DimensionKindsPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // Writes the fuzz targets' seed corpora: small designs of every element kind the builder
 // makes, in 2-D and 3-D, into the first folder named on the command line (for the reader
-// and import targets), and programs of host calls for the export target into the second.
+// and import targets); font resources the test kit's writer makes into the second (for the
+// font target), and programs of host calls into the third (for the export target), when
+// they are named.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "dgn_builder.h"
+#include "dimension_kinds.h"
 #include "export_program.h"
+#include "font_builder.h"
 
 namespace {
 
@@ -24,6 +28,50 @@ void WriteBytes(const std::string& dir, const std::string& name,
 
 void Write(const std::string& dir, const std::string& name, const Design& design) {
     WriteBytes(dir, name, design.ToBytes());
+}
+
+// Fonts in each format under the numbers the font target draws: the sample font, and a
+// font of every glyph kind (strokes, outlines with many parts, no strokes, 16-bit codes, a
+// space glyph) whose vector data stays in the file.
+void WriteFonts(const std::string& dir) {
+    for (std::uint32_t format : {1u, 6u, 10u, 20u}) {
+        const std::string suffix = std::to_string(format) + ".rsc";
+        WriteBytes(dir, "sample-" + suffix, SampleFont(format, {0, 1}).ToBytes());
+
+        FontSpec kinds;
+        kinds.numbers = {2, 3};
+        kinds.name = "KINDS";
+        kinds.defaultChar = '?';
+        kinds.blankAdvance = 30;
+        GlyphProgram parts;
+        for (int i = 0; i < 55; ++i)
+            parts.Part({{i, 0}, {i, 10}, {i + 1, 10}}, static_cast<int16_t>(2 + i % 4));
+        kinds.glyphs = {
+            {'A',
+             100,
+             GlyphProgram()
+                 .Stroke({{0, 0}, {50, 100}, {100, 0}})
+                 .Part({{20, 40}, {80, 40}, {50, 60}}),
+             {},
+             {}},
+            {'B', 90, parts, {}, {}},
+            {'?', 80, GlyphProgram().Stroke({{0, 0}, {0, 100}}).End(7).Stroke({{1, 1}}), {}, {}},
+            {' ', 0, GlyphProgram(), {}, {}},
+            {0x4E2D,
+             120,
+             GlyphProgram()
+                 .Part({{0, 0}, {100, 0}, {100, 100}})
+                 .Part({{10, 10}, {20, 10}, {20, 20}}),
+             {},
+             {}},
+        };
+        FontSpec inFile = kinds;
+        inFile.numbers = {1000};
+        inFile.name = "IN FILE";
+        inFile.vectorPadding = 66000;
+        WriteBytes(dir, "kinds-" + suffix, FontResource(format).Add(kinds).ToBytes());
+        WriteBytes(dir, "in-file-" + suffix, FontResource(format).Add(kinds).Add(inFile).ToBytes());
+    }
 }
 
 Design With(bool is3D) {
@@ -121,10 +169,11 @@ void WritePrograms(const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s design-folder [program-folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s design-folder [font-folder [program-folder]]\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
+    if (argc > 2) WriteFonts(argv[2]);
 
     Design flat = With(false);
     flat.Add(ColorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}}));
@@ -262,10 +311,12 @@ int main(int argc, char** argv) {
     turned.points = {PlainPoint(0, 0, 10, -400), AssocPoint(21, 1, 1), PlainPoint(1500, 800, 90)};
     dims3D.Add(Dimension(turned).Level(2));
     Write(dir, "dimensions-3d.dgn", dims3D);
+    // One dimension of each of the fourteen kinds, as the tests' sheet lays them out.
+    Write(dir, "dimension-kinds-2d.dgn", dimkinds::Design());
 
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);
 
-    if (argc > 2) WritePrograms(argv[2]);
+    if (argc > 3) WritePrograms(argv[3]);
     return 0;
 }

@@ -1,6 +1,7 @@
-// A callback that serves one in-memory design and accepts everything it is sent, for the
-// fuzz target and the benchmark. Reads are served in 4,096-byte chunks as the import
-// filter's buffered stream reader would.
+// A callback that serves one in-memory design, and optionally one in-memory font resource
+// that it opens as "FONT.RSC", and accepts everything it is sent, for the fuzz targets and
+// the benchmarks. Reads are served as they are asked, as the import filter's stream
+// reader would.
 #pragma once
 
 #include <algorithm>
@@ -13,35 +14,58 @@
 class MemoryCallback : public CParserCallbackClass {
 public:
     static constexpr DgnHandle kFile = 1;
+    static constexpr DgnHandle kFontFile = 2;
 
-    MemoryCallback(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    MemoryCallback(const std::uint8_t* data, std::size_t size) {
+        files_[0].data = data;
+        files_[0].size = size;
+    }
     virtual ~MemoryCallback() = default;
 
-    void Rewind() { pos_ = 0; }
+    void Rewind() { files_[0].pos = 0; }
+    // The font resource "FONT.RSC"; without one, no font file opens.
+    void SetFont(const std::uint8_t* data, std::size_t size) {
+        files_[1].data = data;
+        files_[1].size = size;
+    }
     std::uint64_t primitives = 0;
     std::uint64_t points = 0;
+    std::uint64_t fontOpens = 0;
 
+    HRESULT OpenFile(const char* path, DgnHandle* file, int) override {
+        if (files_[1].data == nullptr || path == nullptr || std::strcmp(path, "FONT.RSC") != 0)
+            return E_FAIL;
+        files_[1].pos = 0;
+        ++fontOpens;
+        *file = kFontFile;
+        return S_OK;
+    }
+    void CloseFile(DgnHandle) override {}
     std::uint32_t ReadFile(DgnHandle file, void* buffer, std::uint32_t bytes) override {
-        if (file != kFile || pos_ >= size_) return 0;
-        const std::size_t n = std::min<std::size_t>(bytes, size_ - pos_);
-        std::memcpy(buffer, data_ + pos_, n);
-        pos_ += n;
+        Served* f = Find(file);
+        if (f == nullptr || f->pos >= f->size) return 0;
+        const std::size_t n = std::min<std::size_t>(bytes, f->size - f->pos);
+        std::memcpy(buffer, f->data + f->pos, n);
+        f->pos += n;
         return static_cast<std::uint32_t>(n);
     }
     std::uint32_t GetFileSize(DgnHandle file) override {
-        return file == kFile ? static_cast<std::uint32_t>(size_) : 0;
+        Served* f = Find(file);
+        return f ? static_cast<std::uint32_t>(f->size) : 0;
     }
     std::uint32_t SeekFile(DgnHandle file, std::int32_t offset, int origin) override {
-        if (file != kFile) return 0;
+        Served* f = Find(file);
+        if (f == nullptr) return 0;
         const long long base = origin == DGN_SEEK_SET   ? 0
-                               : origin == DGN_SEEK_CUR ? static_cast<long long>(pos_)
-                                                        : static_cast<long long>(size_);
+                               : origin == DGN_SEEK_CUR ? static_cast<long long>(f->pos)
+                                                        : static_cast<long long>(f->size);
         const long long target = base + offset;
-        if (target >= 0) pos_ = static_cast<std::size_t>(target);
-        return static_cast<std::uint32_t>(pos_);
+        if (target >= 0) f->pos = static_cast<std::size_t>(target);
+        return static_cast<std::uint32_t>(f->pos);
     }
     std::uint32_t TellFile(DgnHandle file) override {
-        return file == kFile ? static_cast<std::uint32_t>(pos_) : 0;
+        Served* f = Find(file);
+        return f ? static_cast<std::uint32_t>(f->pos) : 0;
     }
     HRESULT BeginBlock(DgnHandle* block, int, const char*, const char*) override {
         *block = ++blocks_;
@@ -106,9 +130,18 @@ private:
         return Touch(total, p, dims);
     }
 
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    struct Served {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        std::size_t pos = 0;
+    };
+    Served* Find(DgnHandle file) {
+        if (file == kFile) return &files_[0];
+        if (file == kFontFile && files_[1].data != nullptr) return &files_[1];
+        return nullptr;
+    }
+
+    Served files_[2];
     DgnHandle blocks_ = 0;
     double sink_ = 0;
 };

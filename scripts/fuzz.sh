@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang++ (libFuzzer, ASan, UBSan) and runs every one of them
 # for its share of the given number of seconds (default 60), each on its own corpus: the
-# designs the builder writes and ../shared/samples when present (the export target: the
-# builder's programs of host calls). Any finding fails the run; its reproducer stays in
-# build-fuzz/findings/TARGET/, and `build-fuzz/fuzz/TARGET FILE` replays it.
+# designs the builder writes and ../shared/samples when present (the font target: the font
+# resources the test kit writes; the export target: the builder's programs of host calls).
+# Any finding fails the run; its reproducer stays in build-fuzz/findings/TARGET/, and
+# `build-fuzz/fuzz/TARGET FILE` replays it.
 # DGN_FUZZ_WORKERS sets the workers per target (default: 4, at most half the cores).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -17,11 +18,11 @@ cmake --build "$dir" -j "$(nproc)" >/dev/null || exit 1
 half=$(( $(nproc) > 2 ? $(nproc) / 2 : 1 ))
 workers=${DGN_FUZZ_WORKERS:-$(( half < 4 ? half : 4 ))}
 
-# Seeds: the builder's designs and programs, and the samples.
+# Seeds: the builder's designs, fonts and programs, and the samples.
 seeds=$dir/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/designs" "$seeds/programs"
-"$dir/fuzz/dgn_fuzz_seeds" "$seeds/designs" "$seeds/programs" || exit 1
+mkdir -p "$seeds/designs" "$seeds/fonts" "$seeds/programs"
+"$dir/fuzz/dgn_fuzz_seeds" "$seeds/designs" "$seeds/fonts" "$seeds/programs" || exit 1
 if [ -d ../shared/samples ]; then
     for f in ../shared/samples/*.dgn; do
         [ -f "$f" ] && cp -f "$f" "$seeds/designs/sample-$(basename "$f")"
@@ -45,6 +46,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings"
     case $target in
     dgn_export_fuzz) from=programs max_len=16384 ;;
+    dgn_font_fuzz) from=fonts max_len=262144 ;;
     dgn_import*) from=designs max_len=65536 ;;
     *) from=designs max_len=262144 ;;
     esac

@@ -15,26 +15,30 @@ int CDgnParser::DrawDimensionElement(CDgnScaleContext& sc, const DgnElementView&
     case dimlayout::kKindLinearSize2:
         return DrawLinearDimension(e, sc, m);
     case dimlayout::kKindLocationSingle:
+        return DrawLocationDimension(e, sc, m);
     case dimlayout::kKindLocationStacked:
+        return DrawStackedLocationDimension(e, sc, m);
     case dimlayout::kKindAngleSize:
+        return DrawAngleSizeDimension(e, sc, m);
     case dimlayout::kKindAngleLines:
+        return DrawAngleLinesDimension(e, sc, m);
     case dimlayout::kKindRadius:
+        return DrawRadiusDimension(e, sc, m);
     case dimlayout::kKindDiameter:
+        return DrawDiameterDimension(e, sc, m);
     case dimlayout::kKindCustomLinear:
+        return DrawCustomLinearDimension(e, sc, m);
     case dimlayout::kKindOrdinate:
+        return DrawOrdinateDimension(e, sc, m);
     case dimlayout::kKindRadiusExtended:
+        return DrawRadiusExtendedDimension(e, sc, m);
     case dimlayout::kKindDiameterExtended:
+        return DrawDiameterExtendedDimension(e, sc, m);
     case dimlayout::kKindCenterMark:
+        return DrawCenterMark(e, sc, m);
     case dimlayout::kKindNote:
-        return DrawDimensionPending(e, sc, m);
+        return DrawNoteDimension(e, sc, m);
     default:
         return 0; // a kind without a drawer draws nothing
     }
-}
-
-// The location, angular, radial, custom linear, single-point, note and centre-mark kinds,
-// and linear elements drawn as stacked location dimensions, have no drawer yet: they are
-// passed over here, where their drawers will go.
-int CDgnParser::DrawDimensionPending(const DgnElementView&, CDgnScaleContext&, double*) {
-    return 0;
 }

@@ -10,48 +10,24 @@
 #include "dgn_text.h"
 #include "dimension_element.h"
 #include "dimension_geometry.h"
+#include "dimension_span.h"
 #include "dimension_text.h"
 #include "geometry.h"
 
 namespace {
 
 using namespace dimlayout;
-using dimgeom::kPi;
+using dimspan::Add;
+using dimspan::Chain;
 
 // Font of the diameter and plus-minus signs: the built-in font holds both.
 constexpr int kSymbolFont = 1000;
 constexpr char kDiameterSign[] = "\xB4";
 constexpr char kPlusMinusSign[] = "\x80";
 
-// What every segment of one element shares.
-struct Chain {
-    CDgnParser& parser;
-    CDgnScaleContext& sc;
-    const DgnDimensionView& d;
-    const double* m;
-    double unit;  // UORs per master unit, as a divisor
-    double scale; // of displayed lengths
-    int decimals;
-};
-
-void Add(const double a[3], const double b[3], double out[3]) {
-    for (int i = 0; i < 3; ++i)
-        out[i] = a[i] + b[i];
-}
-
-void Segment(const Chain& c, const double a[3], const double b[3]) {
-    CDgnParser::DrawSegment(c.sc, a[0], a[1], a[2], b[0], b[1], b[2]);
-}
-
 void Text(const Chain& c, const double origin[3], const double tm[9], double width, double height,
           int font, const char* text) {
     c.parser.DrawStrokeText(c.sc, origin, tm, width, height, font, text);
-}
-
-// The value formatted with the element's decimals, trimmed unless flag bit 4 keeps zeros.
-void FormatDecimal(const Chain& c, double v, char* out, std::size_t size) {
-    dimtext::FormatValue(v, c.decimals, out, size);
-    if (!c.d.Flag(kFlagKeepZeros)) TrimNumberText(out);
 }
 
 // The segment's text for value v into text (and a second stored text into second); the
@@ -65,14 +41,7 @@ std::size_t SegmentText(const Chain& c, const DgnDimensionPoint& end, double v, 
         if (end.flags & kPointSecondText)
             CDgnParser::GetDimensionString(e, end.stringOffset + static_cast<int>(length) + 1,
                                            second, kTextBytes);
-        if (char* star = std::strchr(text, '*')) {
-            char after[kTextBytes], value[kTextBytes];
-            dimtext::Copy(after, sizeof after, star + 1);
-            *star = '\0';
-            FormatDecimal(c, v, value, sizeof value);
-            dimtext::Append(text, kTextBytes, value);
-            dimtext::Append(text, kTextBytes, after);
-        }
+        dimspan::PutValueAtStar(c, v, text, kTextBytes);
         return std::strlen(text);
     }
 
@@ -88,10 +57,7 @@ std::size_t SegmentText(const Chain& c, const DgnDimensionPoint& end, double v, 
     } else {
         dimtext::FormatValue(v, c.decimals, text, kTextBytes);
     }
-    // An untrimmed text counts one character fewer than it has.
-    if (c.d.Flag(kFlagKeepZeros)) return std::strlen(text) > 0 ? std::strlen(text) - 1 : 0;
-    TrimNumberText(text);
-    return std::strlen(text);
+    return dimspan::FinishValueText(c, text);
 }
 
 // A tolerance after the text: plus-minus one value, or the lower and upper one stacked.
@@ -145,36 +111,6 @@ void DrawTolerance(const Chain& c, const double P[3], const double T[3], const d
     }
 }
 
-// Terminators at the dimension line's ends S and E: inside the witness lines, or outside
-// them on stubs when the text (w0 wide) and two leaders do not fit.
-void DrawTerminators(const Chain& c, const dimgeom::WitnessFrame& f, double ang, double w0) {
-    const double size = c.d.TerminatorSize(), leader = c.d.MinLeader();
-    const int style = c.d.ArrowStyle();
-    const double* S = f.S;
-    const double* E = f.E;
-    if (w0 + 2.0 * leader > f.L) {
-        const double s2[3] = {S[0] + leader * std::cos(ang + kPi),
-                              S[1] + leader * std::sin(ang + kPi), S[2]};
-        const double e2[3] = {E[0] + leader * std::cos(ang), E[1] + leader * std::sin(ang), E[2]};
-        Segment(c, S, s2);
-        Segment(c, E, e2);
-        CDgnParser::DrawArrowhead(c.sc, S[0], S[1], S[2], size, ang - kPi, style);
-        CDgnParser::DrawArrowhead(c.sc, E[0], E[1], E[2], size, ang, style);
-        if (c.d.Flag(kFlagLineBetweenOutside)) Segment(c, S, E);
-        return;
-    }
-    Segment(c, S, E);
-    const std::uint16_t kinds = c.d.TerminatorFlags();
-    if (((kinds >> kFirstTerminatorShift) & 7u) == kTerminatorStroke)
-        CDgnParser::DrawStrokeTerminator(c.sc, S[0], S[1], S[2], size, ang);
-    else
-        CDgnParser::DrawArrowhead(c.sc, S[0], S[1], S[2], size, ang, style);
-    if (((kinds >> kSecondTerminatorShift) & 7u) == kTerminatorStroke)
-        CDgnParser::DrawStrokeTerminator(c.sc, E[0], E[1], E[2], size, ang - kPi);
-    else
-        CDgnParser::DrawArrowhead(c.sc, E[0], E[1], E[2], size, ang - kPi, style);
-}
-
 // The segment's text for a dimension line of length L, at the point's offset along the
 // line and read left to right: a diameter sign, the text or the limits, a tolerance, and
 // an underline.
@@ -189,11 +125,7 @@ void DrawSegmentText(const Chain& c, const DgnDimensionPoint& end, const double 
     dimgeom::Apply(c.m, flip ? textX + w : textX, h, 0.0, T);
     dimgeom::Apply(tm, 0.0, d.TextLift(), 0.0, lift);
     double G[3] = {P[0] + T[0] + lift[0], P[1] + T[1] + lift[1], P[2]};
-    const bool textColor = (d.TextFlags() & kTextInTextColor) != 0;
-    if (textColor) {
-        c.parser.SetLineColor(c.sc, d.TextColor(), d.Level());
-        c.parser.SetFillColor(c.sc, d.TextColor(), d.Level());
-    }
+    dimspan::UseTextColors(c);
     const double width = d.TextWidth(), height = d.TextHeight();
     if (d.TerminatorFlags() & kTerminatorDiameter) {
         Text(c, G, tm, width, height, kSymbolFont, kDiameterSign);
@@ -213,37 +145,11 @@ void DrawSegmentText(const Chain& c, const DgnDimensionPoint& end, const double 
         Text(c, G, tm, width, height, font, text);
     }
     if (d.Flag(kFlagTolerance) && !d.Flag(kFlagLimits)) DrawTolerance(c, P, T, G, tm, w);
-    if (textColor) {
-        c.parser.SetLineColor(c.sc, d.Color(), d.Level());
-        c.parser.SetFillColor(c.sc, d.Color(), d.Level());
-    }
+    dimspan::RestoreColors(c);
     if (d.Flags2() & kFlags2Underline) {
-        double u[3], rise[3];
-        dimgeom::Apply(tm, w, 0.0, 0.0, u);
-        dimgeom::Apply(tm, 0.0, d.TextLift() * 0.5, 0.0, rise);
-        const double ua[3] = {P[0] + T[0] + rise[0], P[1] + T[1] + rise[1], P[2]};
-        const double ub[3] = {ua[0] + u[0], ua[1] + u[1], P[2]};
-        Segment(c, ua, ub);
+        const double anchor[3] = {P[0] + T[0], P[1] + T[1], P[2]};
+        dimspan::DrawUnderline(c, anchor, tm, w);
     }
-}
-
-// The distance of the segment's dimension line from Q, which the next segment measures
-// from: negative when the line passes between P and Q. Unchanged when there is no line.
-double CarriedOffset(const Chain& c, const double P[3], const double Q[3], double a,
-                     const dimgeom::WitnessFrame& f, double h) {
-    double line[3], K[2];
-    dimgeom::Apply(c.m, 0.0, h, 0.0, line);
-    const double A[2] = {P[0] + line[0], P[1] + line[1]};
-    if (!dimgeom::MeetingPoint(A, a, Q, f.a2, false, K)) return h;
-    const double carried = dgn::ToDesignUnits(
-        std::sqrt(CDgnParser::Square(Q[0] - K[0]) + CDgnParser::Square(Q[1] - K[1])));
-    const auto between = [](double v, double p, double q) {
-        return (v > p && v < q) || (v < p && v > q);
-    };
-    if ((std::fabs(a) < 0.001 && between(f.S[1], P[1], Q[1])) ||
-        (std::fabs(a) == dimgeom::kHalfPi && between(f.S[0], P[0], Q[0])))
-        return -carried;
-    return carried;
 }
 
 // One dimension from P to Q with its dimension line at h from P; h becomes the distance of
@@ -251,51 +157,18 @@ double CarriedOffset(const Chain& c, const double P[3], const double Q[3], doubl
 void DrawSegmentDimension(const Chain& c, const DgnDimensionPoint& start,
                           const DgnDimensionPoint& end, const double P[3], const double Q[3],
                           double& h) {
-    const DgnDimensionView& d = c.d;
-    c.parser.SetLineColor(c.sc, d.Color(), d.Level());
-    const dimgeom::Axis axis = dimgeom::DimensionAxis(c.m);
-    // The value's provisional text, untrimmed, decides where the terminators go.
-    char provisional[kTextBytes];
-    const double L0 =
-        dimgeom::ProvisionalLength(axis.deg, std::fabs(Q[0] - P[0]), std::fabs(Q[1] - P[1]));
-    dimtext::FormatValue(L0 / c.unit * c.scale, c.decimals, provisional, sizeof provisional);
-    const double w0 = (static_cast<double>(std::strlen(provisional)) - 1.0) * d.TextWidth();
-
-    double a = axis.a, tm[9];
-    const bool flip = dimgeom::ReadableDirection(a, tm);
-    const double extension = d.WitnessExtension();
-    dimgeom::WitnessFrame f;
-    if (!dimgeom::BuildWitnessFrame(c.m, P, Q, a, d.WitnessOffset(),
-                                    h < 0.0 ? h - extension : h + extension, extension, f))
-        return; // the dimension line would run along the witness lines: nothing to draw
-
-    double from[3], to[3];
-    if (!(start.flags & kPointNoWitness)) {
-        Add(P, f.W, from);
-        Add(P, f.O, to);
-        Segment(c, from, to);
-    }
-    DrawTerminators(c, f, axis.deg * kPi / 180.0, w0);
-    // When the dimension line passes between the points, the second witness line reaches
-    // across it from the other side: its extension turns back over the line, towards P's
-    // side of it (downwards along M's y axis for a line above P, upwards for one below).
-    const int crosses = LineCrossesSegment(P, Q, f.S, f.E);
-    double v[3];
-    dimgeom::Apply(c.m, 0.0, (h < 0.0 ? 2.0 : -2.0) * crosses * extension, 0.0, v);
-    if (!(end.flags & kPointNoWitness)) {
-        Add(Q, f.W, from);
-        Add(f.K, v, to);
-        Segment(c, from, to);
-    }
-    DrawSegmentText(c, end, P, f.L, flip, tm, h);
-    h = CarriedOffset(c, P, Q, a, f, h);
+    c.parser.SetLineColor(c.sc, c.d.Color(), c.d.Level());
+    dimspan::Span s;
+    if (!dimspan::DrawSpan(c, start, end, P, Q, h, c.d.TerminatorFlags(), s)) return;
+    DrawSegmentText(c, end, P, s.f.L, s.flip, s.tm, h);
+    h = dimspan::CarriedOffset(c, P, Q, s, h);
 }
 
 } // namespace
 
 int CDgnParser::DrawLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]) {
     const DgnDimensionView d(e);
-    if (d.TerminatorFlags() & kTerminatorStacked) return DrawDimensionPending(e, sc, m);
+    if (d.TerminatorFlags() & kTerminatorStacked) return DrawStackedLocationDimension(e, sc, m);
     const int n = d.PointCount();
     if (n < 2) return 0;
 
@@ -314,13 +187,7 @@ int CDgnParser::DrawLinearDimension(const DgnElementView& e, CDgnScaleContext& s
             break;
     }
 
-    const Chain chain{*this,
-                      sc,
-                      d,
-                      m,
-                      dimgeom::UnitDivisor(uorPerMaster),
-                      d.Scale(),
-                      dimtext::AccuracyDecimals(d.FormatAccuracy())};
+    const Chain chain = dimspan::MakeChain(*this, sc, d, m);
     double h = d.Point(0).offset;
     for (int i = 0; i + 1 < count; ++i)
         DrawSegmentDimension(chain, d.Point(i), d.Point(i + 1), points[i], points[i + 1], h);

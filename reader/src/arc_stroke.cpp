@@ -93,6 +93,25 @@ HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double
     return S_OK;
 }
 
+HRESULT CDgnParser::StrokeArcOutline(CDgnScaleContext& sc, double ox, double oy, double z, double a,
+                                     double b, double start, double sweep) {
+    if (!Finite(ox, oy, z) || !Finite(a, b, start) || !std::isfinite(sweep)) return S_OK;
+    const int n = StrokeCount(sweep, kStepDegrees2D);
+    std::int32_t* points = StrokeBuffer(3 * n);
+    if (points == nullptr) return E_OUTOFMEMORY;
+    Stroke2D(points, n, ox, oy, a, b, start, sweep, 0.0);
+    // (x, y) pairs spread to (x, y, z) triples from the last one back, each written at or
+    // after the pair it comes from.
+    const std::int32_t depth = dgn::ToDesignUnits(z);
+    for (int i = n - 1; i >= 0; --i) {
+        points[3 * i + 2] = depth;
+        points[3 * i + 1] = points[2 * i + 1];
+        points[3 * i] = points[2 * i];
+    }
+    sc.EmitPolyline3D(sc.block, points, n);
+    return S_OK;
+}
+
 HRESULT CDgnParser::StrokeArc3D(CDgnScaleContext& sc, const double origin[3], double a, double b,
                                 double start, double sweep, const double matrix[9], int fillKind,
                                 const DgnFillInfo*) {

@@ -15,8 +15,9 @@ int CDgnParser::DecodeText2D(CDgnScaleContext& sc, const DgnElementView& e) {
     // (which also ends a text of 16-bit characters); the element itself is not touched.
     char text[256 + 2] = {};
     const std::size_t count = e.Byte(layout2d::kTextCount);
-    for (std::size_t i = 0; i < count && e.Has(layout2d::kTextChars + i, 1); ++i)
-        text[i] = static_cast<char>(e.Byte(layout2d::kTextChars + i));
+    std::size_t held = 0;
+    for (; held < count && e.Has(layout2d::kTextChars + held, 1); ++held)
+        text[held] = static_cast<char>(e.Byte(layout2d::kTextChars + held));
 
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (rotation != 0.0) {
@@ -27,5 +28,6 @@ int CDgnParser::DecodeText2D(CDgnScaleContext& sc, const DgnElementView& e) {
     }
 
     SetFillColor(sc, (e.Symbology() >> 8) & 0xFFu, e.Level());
-    return DrawStrokeText(sc, origin, matrix, width, height, e.Byte(layout2d::kTextFont), text);
+    return DrawStrokeText(sc, origin, matrix, width, height, e.Byte(layout2d::kTextFont), text,
+                          held);
 }

@@ -16,9 +16,11 @@ int CDgnParser::DecodeText3D(CDgnScaleContext& sc, const DgnElementView& e) {
     // (which also ends a text of 16-bit characters); the element itself is not touched.
     char text[256 + 2] = {};
     const std::size_t count = e.Byte(layout3d::kTextCount);
-    for (std::size_t i = 0; i < count && e.Has(layout3d::kTextChars + i, 1); ++i)
-        text[i] = static_cast<char>(e.Byte(layout3d::kTextChars + i));
+    std::size_t held = 0;
+    for (; held < count && e.Has(layout3d::kTextChars + held, 1); ++held)
+        text[held] = static_cast<char>(e.Byte(layout3d::kTextChars + held));
 
     SetFillColor(sc, (e.Symbology() >> 8) & 0xFFu, e.Level());
-    return DrawStrokeText(sc, origin, matrix, width, height, e.Byte(layout3d::kTextFont), text);
+    return DrawStrokeText(sc, origin, matrix, width, height, e.Byte(layout3d::kTextFont), text,
+                          held);
 }

@@ -45,9 +45,7 @@ void CDgnParser::ResetForFile() {
     for (auto& cell : sharedCells)
         cell.reset();
     sharedCellCount = 0;
-    for (auto& font : fonts)
-        font.reset();
-    fontCount = 0;
+    FreeFonts();
     bsplineOrder = 0;
     designHeaderRead = 0;
     uorPerMaster = uorPerSub = subPerMaster = 1.0;

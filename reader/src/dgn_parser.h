@@ -33,6 +33,8 @@ struct DgnElementBuffer {
     DgnElementView View(int declaredWords) const;
 };
 
+class DgnFontFile;
+
 class CDgnParser {
 public:
     CDgnParser();
@@ -151,14 +153,28 @@ public:
     // --- Text drawing ------------------------------------------------------------------
     // Draws one string between the text bracket, in the font resource's font when that
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
-    // width and height scale it. Always 0.
+    // width and height scale it. Always 0. The string ends at a zero character, or after
+    // `bytes` bytes when they are given (a NUL-terminated text is read no further than its
+    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters, which
+    // the font resource reads; their bytes may be zero, so the decoders give the count.
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                        double width, double height, int fontNumber, const char* text);
+    int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                       double width, double height, int fontNumber, const char* text,
+                       std::size_t bytes);
     // The font resource: the cached or newly loaded font of a number (E_FAIL when it
-    // cannot be had), and a string stroked in it.
+    // cannot be had; a number that failed once fails again without a look at the file),
+    // and a string of `bytes` bytes at most stroked in it (E_FAIL, nothing drawn, when the
+    // file cannot be opened).
     HRESULT LoadFont(int fontNumber, DgnFontRecord** record);
     HRESULT DrawFontString(DgnFontRecord* record, const double origin[3], int width, int height,
-                           const char* text, CDgnScaleContext& sc, const double matrix[9]);
+                           const char* text, std::size_t bytes, CDgnScaleContext& sc,
+                           const double matrix[9]);
+    // The font index that the number table and the name table give a font number, or -1.
+    static std::int64_t FindFontIndex(DgnFontFile& file, std::uint32_t numberTable,
+                                      std::uint32_t nameTable, std::uint32_t fontNumber);
+    // Drops every cached font and every remembered failure.
+    void FreeFonts();
 
     // --- Dimensions (the renderer in dimension/) ------------------------------------------
     // A type-33 element drawn by its kind through sc, with its rotation matrix M; 0 when
@@ -171,7 +187,19 @@ public:
     int DeferDimension(const DgnElementView& e);
     // The kind drawers: (element, scale context, M) -> 0 or 1.
     int DrawLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
-    int DrawDimensionPending(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawLocationDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawStackedLocationDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawCustomLinearDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawAngleSizeDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawAngleLinesDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawRadiusDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawDiameterDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawRadiusExtendedDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawDiameterExtendedDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawOrdinateDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    int DrawCenterMark(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
+    // May replace M by a text matrix taken from a view of the design.
+    int DrawNoteDimension(const DgnElementView& e, CDgnScaleContext& sc, double m[9]);
     // Texts: the format of an accuracy code, fractions, feet-inches, justification, and
     // the optional blocks and string area (absent when outside the element).
     static void GetAccuracyFormat(unsigned accuracy, char format[16]);
@@ -244,6 +272,12 @@ public:
     // 0 (also when a parameter is not finite: nothing is drawn), or E_OUTOFMEMORY.
     HRESULT DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double a, double b, double start,
                       double sweep, double rotation, int fillKind, const DgnFillInfo* fill);
+    // A 2-D elliptic arc (radians, unrotated) stroked in 6-degree steps and sent at once as
+    // a polyline through the 3-D emitter at depth z: never offered natively and never
+    // appended to an open complex shape (the arcs of dimensions). 0 (also when a parameter
+    // is not finite: nothing is drawn), or E_OUTOFMEMORY.
+    HRESULT StrokeArcOutline(CDgnScaleContext& sc, double ox, double oy, double z, double a,
+                             double b, double start, double sweep);
     // A 3-D elliptic arc in 12-degree steps, local (a cos t, b sin t, 0) through the
     // row-major matrix, then moved to the origin. 0 or E_OUTOFMEMORY.
     HRESULT StrokeArc3D(CDgnScaleContext& sc, const double origin[3], double a, double b,
@@ -383,6 +417,8 @@ private:
     // Cached fonts of the font resource.
     std::int32_t fontCount = 0;
     std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
+    std::vector<std::uint32_t> failedFonts; // font numbers that did not load, sorted
+    DgnGlyphScratch glyphScratch;           // the glyph being drawn
 
     DgnRasterRef rasterRefs[DGN_MAX_RASTER_REFS + 1] = {};
     std::int32_t rasterRefCount = 0;
@@ -403,6 +439,10 @@ private:
     void IndexAssocRecord(DgnAssocRecord* record);
     DgnAssocRecord* AddAssocRecord(std::uint32_t id, std::uint32_t type, int n);
     std::int32_t* StrokeBuffer(int values);
+    HRESULT ReadFont(std::uint32_t fontNumber, DgnFontRecord* record);
+    void DrawGlyphProgram(CDgnScaleContext& sc, const std::uint8_t* program, std::size_t words,
+                          std::int64_t px, float sx, float sy, const double origin[3],
+                          const double matrix[9]);
 };
 
 // The default colour table every master pass starts with.

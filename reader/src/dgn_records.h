@@ -73,16 +73,38 @@ struct DgnTagSet {
     DgnTagDef tags[DGN_MAX_TAGS_PER_SET];
 };
 
-// One cached font of the font resource.
+// One cached font of the font resource. The glyph table and the vector offsets are kept
+// as decoded records; glyphsByCode finds a glyph by its code without a walk of the table.
+struct DgnGlyph {
+    std::uint16_t code;
+    std::uint16_t advance;
+};
+struct DgnGlyphOffset {
+    std::uint32_t offset; // of the glyph's program within the vector data
+    std::uint32_t size;   // in bytes, its 12-byte header included
+};
 struct DgnFontRecord {
     std::uint32_t fontNumber = 0;
     std::uint8_t header[96] = {};
     char name[64] = {};
-    std::vector<std::uint8_t> glyphs;       // G records of 20 bytes
-    std::vector<std::uint8_t> glyphOffsets; // G records of 8 bytes
-    std::vector<std::uint8_t> vectors;      // empty until loaded
+    std::vector<DgnGlyph> glyphs;             // G records of the glyph table
+    std::vector<DgnGlyphOffset> glyphOffsets; // G records of the vector offsets
+    std::vector<std::uint32_t> glyphsByCode;  // code << 16 | index, by code, first index only
+    std::vector<std::uint8_t> vectors;        // the vector data when held in memory
     std::uint32_t vectorsLoaded = 0;
-    std::uint32_t vectorOffset = 0;
+    std::uint32_t vectorOffset = 0; // file offset of the vector data
+    std::uint32_t vectorSize = 0;   // its size, limited to what the file holds
+};
+
+// The glyph being drawn: its program as read from the file, and its points (at most one
+// per two words of the program, three coordinates each) with the sizes of its outline parts.
+constexpr int DGN_GLYPH_BUFFER_BYTES = 4096;
+constexpr int DGN_GLYPH_MAX_POINTS = DGN_GLYPH_BUFFER_BYTES / 4;
+constexpr int DGN_GLYPH_MAX_PARTS = 52;
+struct DgnGlyphScratch {
+    std::uint8_t program[DGN_GLYPH_BUFFER_BYTES];
+    std::int32_t points[3 * DGN_GLYPH_MAX_POINTS];
+    std::int32_t partCounts[DGN_GLYPH_MAX_PARTS];
 };
 
 // A stored shared-cell definition: its words exactly as they stand in the file, the

@@ -86,19 +86,3 @@ int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) {
 int CDgnParser::DrawReferenceFile(CDgnScaleContext&, const DgnElementView&) {
     return 1;
 }
-
-// The font resource is not read yet: no file is usable and no font loads, so every text
-// is drawn in the built-in stroke font.
-bool CDgnParser::OpenFontResource(const char*) {
-    return false;
-}
-
-HRESULT CDgnParser::LoadFont(int, DgnFontRecord** record) {
-    if (record != nullptr) *record = nullptr;
-    return E_FAIL;
-}
-
-HRESULT CDgnParser::DrawFontString(DgnFontRecord*, const double*, int, int, const char*,
-                                   CDgnScaleContext&, const double*) {
-    return S_OK;
-}

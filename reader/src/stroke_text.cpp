@@ -1,5 +1,7 @@
 // Text drawing: one string between the text bracket, in the font resource's font or in
 // the built-in stroke font.
+#include <cstring>
+
 #include "dgn_numbers.h"
 #include "dgn_parser.h"
 #include "geometry.h"
@@ -30,17 +32,31 @@ void EmitStroke(CDgnScaleContext& sc, const StrokeSegment& s, double px, const d
 
 int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                                double width, double height, int fontNumber, const char* text) {
-    if (text == nullptr) text = "";
+    // The terminator may be read too: it ends a 16-bit character's high byte.
+    return DrawStrokeText(sc, origin, matrix, width, height, fontNumber, text,
+                          text != nullptr ? std::strlen(text) + 1 : 0);
+}
+
+int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                               double width, double height, int fontNumber, const char* text,
+                               std::size_t bytes) {
+    if (text == nullptr) {
+        text = "";
+        bytes = 0;
+    }
     SetLineStyle(sc, 0); // strokes are solid
     sc.BeginText(sc.block, text, 0.0, dgn::ToDesignUnits(height), 0);
 
+    // The built-in font also draws a string whose font file cannot be opened again, which
+    // draws nothing in the resource font.
     DgnFontRecord* font = nullptr;
-    if (fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) && font != nullptr) {
-        DrawFontString(font, origin, dgn::ToDesignUnits(width), dgn::ToDesignUnits(height), text,
-                       sc, matrix);
-    } else {
+    const bool drawn =
+        fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) &&
+        SUCCEEDED(DrawFontString(font, origin, dgn::ToDesignUnits(width),
+                                 dgn::ToDesignUnits(height), text, bytes, sc, matrix));
+    if (!drawn) {
         double px = 0.0;
-        for (const char* c = text; *c != '\0'; ++c) {
+        for (const char* c = text; c < text + bytes && *c != '\0'; ++c) {
             const StrokeGlyph& glyph =
                 kStrokeGlyphs[StrokeGlyphIndex(static_cast<unsigned char>(*c))];
             for (int i = 0; i < glyph.count; ++i)

@@ -44,21 +44,24 @@ TEST(DimensionDispatch, RotationMatrix) {
     }
 }
 
-// A kind-1 element that would draw, on level 3 in colour 5.
+// An element that every kind with a drawer draws something of: three points, each with a
+// text, and a centre-mark size.
 DimensionSpec Drawable(std::uint8_t kind) {
     DimensionSpec s;
     s.kind = kind;
-    s.points = {PlainPoint(0, 0, 0, 100), PlainPoint(100, 0)};
+    s.points = {PlainPoint(0, 0, 0, 100), PlainPoint(100, 0), PlainPoint(0, 100)};
+    for (auto& p : s.points) {
+        p.stringOffset = s.AddString("I");
+        p.flags = 0x0100;
+    }
     s.textWidth = s.textHeight = 10;
+    s.centerMarkSize = 10;
     return s;
 }
 
 TEST(DimensionDispatch, KindTable) {
     std::vector<int> none = {0, 6, 7, 8, 10, 13, 14, 54, 100, 255};
     for (int kind = 20; kind <= 52; ++kind)
-        none.push_back(kind);
-    // Kinds whose drawers come later are passed over the same way for now.
-    for (int kind : {3, 4, 5, 9, 11, 12, 15, 16, 17, 18, 19, 53})
         none.push_back(kind);
     for (int kind : none) {
         DimensionRun r;
@@ -68,17 +71,14 @@ TEST(DimensionDispatch, KindTable) {
             << kind;
         EXPECT_EQ(r.Drawn(), Calls{"SetFillColor 101 0x00FF00FF"}) << kind; // fill colour only
     }
-    for (int kind : {1, 2}) {
+    for (int kind : {1, 2, 3, 4, 5, 9, 11, 12, 15, 16, 17, 18, 19, 53}) {
         DimensionRun r;
         EXPECT_EQ(r.Dispatch(Dimension(Drawable(static_cast<std::uint8_t>(kind)))), 0) << kind;
-        EXPECT_EQ(r.Texts().size(), 1u) << kind;
+        const Calls drawn = r.Drawn();
+        ASSERT_GE(drawn.size(), 2u) << kind;
+        EXPECT_EQ(drawn[0], "SetFillColor 101 0x00FFFFFF") << kind;
+        EXPECT_EQ(drawn[1].rfind("Draw", 0), 0u) << kind;
     }
-    // A linear element marked as a stacked location dimension goes to that drawer.
-    DimensionSpec stacked = Drawable(1);
-    stacked.terminatorFlags = 0x8000;
-    DimensionRun r;
-    EXPECT_EQ(r.Dispatch(Dimension(stacked)), 0);
-    EXPECT_EQ(r.Drawn(), Calls{"SetFillColor 101 0x00FFFFFF"});
 }
 
 TEST(DimensionDispatch, FillColourTakesTheLevelsColour) {

@@ -1,6 +1,6 @@
-// Hostile dimension elements: counts, offsets, sizes and numbers at their extremes. Each
-// whole read finishes at once, stays inside the element (the sanitizer run checks every
-// access), and ends its brackets.
+// Hostile dimension elements of every kind: counts, offsets, sizes and numbers at their
+// extremes, degenerate rotations and views. Each whole read finishes at once, stays inside
+// the element (the sanitizer run checks every access), and ends its brackets.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,8 +13,12 @@ namespace {
 
 using namespace dgntest;
 
-DimensionSpec Base() {
+// The fourteen kinds with drawers.
+constexpr std::uint8_t kKinds[] = {1, 2, 3, 4, 5, 9, 11, 12, 15, 16, 17, 18, 19, 53};
+
+DimensionSpec Base(std::uint8_t kind = 1) {
     DimensionSpec s;
+    s.kind = kind;
     s.points = {PlainPoint(0, 0, 0, 500), PlainPoint(1000, 0)};
     s.textWidth = s.textHeight = 10;
     s.witnessOffset = 10;
@@ -22,12 +26,8 @@ DimensionSpec Base() {
     s.minLeader = 5;
     s.terminatorSize = 8;
     s.accuracy = 0x82;
-    return s;
-}
-
-DimensionSpec With(const std::function<void(DimensionSpec&)>& change) {
-    DimensionSpec s = Base();
-    change(s);
+    s.centerMarkSize = 7;
+    s.stackOffset = 9;
     return s;
 }
 
@@ -37,8 +37,13 @@ struct Case {
     HeaderOptions header = HeaderOptions();
 };
 
-std::vector<Case> Cases() {
+std::vector<Case> Cases(std::uint8_t kind) {
     const std::int32_t big = INT32_MAX, small = INT32_MIN;
+    const auto With = [kind](const std::function<void(DimensionSpec&)>& change) {
+        DimensionSpec s = Base(kind);
+        change(s);
+        return s;
+    };
     std::vector<Case> cases;
     cases.push_back({"a point count beyond the records held",
                      {Dimension(With([](DimensionSpec& s) { s.pointCount = 255; }))}});
@@ -71,7 +76,17 @@ std::vector<Case> Cases() {
                          s.textMargin = small;
                          s.minLeader = small;
                          s.terminatorSize = big;
-                         s.flags = 0x0095 | 0x0800 | 0x4000;
+                         s.flags = 0x0095 | 0x0602 | 0x0800 | 0x4000;
+                         s.stackOffset = big;
+                         s.centerMarkSize = small;
+                         s.viewNumber = 255;
+                         s.blocks.push_back(SymbolFontBlock(0xB4, 255));
+                         s.blocks.push_back(SymbolBlock(0xFF));
+                         for (auto& p : s.points) {
+                             p.flags = 0x03D6; // relative, no witness, centred, two texts
+                             p.stringOffset = 0;
+                         }
+                         s.strings.assign(200, '*');
                          s.flags2 = 0x0004;
                          s.terminatorFlags = 0x7000 | 2u << 3 | 2u << 6;
                          s.unitFlags = 0x00E0;
@@ -99,7 +114,7 @@ std::vector<Case> Cases() {
     }
     HeaderOptions noUnits;
     noUnits.subPerMaster = 0;
-    cases.push_back({"no master units", {Dimension(Base())}, noUnits});
+    cases.push_back({"no master units", {Dimension(Base(kind))}, noUnits});
     HeaderOptions hugeUnits;
     hugeUnits.subPerMaster = 0xFFFFFFFFu;
     hugeUnits.uorPerSub = 1;
@@ -144,7 +159,7 @@ std::vector<Case> Cases() {
     for (int i = 0; i < 5000; ++i)
         flood.push_back(Dimension(With([](DimensionSpec& s) { s.points[1] = AssocPoint(77, 7); })));
     cases.push_back({"more waiting dimensions than the queue holds", flood});
-    Element cut = Dimension(Base());
+    Element cut = Dimension(Base(kind));
     cut.WordsToFollow(20); // the element ends before its kind byte
     Element longOne = Dimension(With([](DimensionSpec& s) {
         s.points.clear();
@@ -156,23 +171,61 @@ std::vector<Case> Cases() {
     }));
     cases.push_back(
         {"elements cut short and longer than the buffer", {cut, longOne, Line2D({0, 0}, {1, 1})}});
+    // Arcs and texts about a point: no radius, a radius far below the minimum leader, legs
+    // on the vertex, the text point on the centre, points relative to a far centre.
+    cases.push_back(
+        {"degenerate circles and angles",
+         {Dimension(With([](DimensionSpec& s) {
+              s.points = {PlainPoint(5, 5), PlainPoint(5, 5), PlainPoint(5, 5)};
+          })),
+          Dimension(With([=](DimensionSpec& s) {
+              s.points = {PlainPoint(0, 0), PlainPoint(1, 0, 0, 0), PlainPoint(0, 1, 0, big)};
+              s.minLeader = big;
+              s.flags = 0x0001;
+          })),
+          Dimension(With([=](DimensionSpec& s) {
+              s.points = {PlainPoint(big, big), PlainPoint(big, small, 0, small),
+                          PlainPoint(small, big, 0, big)};
+              s.points[1].flags = s.points[2].flags = 0x0006;
+              s.minLeader = small;
+          }))}});
+    // Notes that take their text matrix from a view: singular and enormous view matrices,
+    // and view numbers past the list.
+    std::vector<Element> notes{NamedView("FLAT", {1, 0, 0, 0, 0, 0, 0, 0, 1}, false),
+                               NamedView("HUGE", {1e38, 0, 0, 0, 1e38, 0, 0, 0, 1e38}, false),
+                               NamedView("TINY", {1e-38, 0, 0, 0, 1e-38, 0, 0, 0, 1e-38}, false)};
+    for (const std::uint8_t view : {0, 1, 2, 3, 4, 19, 20, 255}) {
+        notes.push_back(Dimension(With([view](DimensionSpec& s) {
+            s.viewNumber = view;
+            s.points.push_back(PlainPoint(2000, -300));
+            for (auto& p : s.points) {
+                p.stringOffset = s.AddString("NOTE");
+                p.flags = 0x0100;
+            }
+            s.flags = 0x0602;
+        })));
+    }
+    cases.push_back({"views singular, enormous and missing", notes});
     return cases;
 }
 
 TEST(HostileDimensions, FinishFastAndClean) {
-    for (const Case& c : Cases()) {
-        Design d;
-        d.Add(DesignHeader(c.header));
-        for (const auto& e : c.elements)
-            d.Add(e);
-        const auto start = std::chrono::steady_clock::now();
-        PassRun r(d);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(r.read, S_OK) << c.name;
-        EXPECT_LT(seconds, 2.0) << c.name;
-        EXPECT_TRUE(r.cb.BracketErrors().empty()) << c.name;
-        EXPECT_EQ(r.cb.Calls().back(), "EndBlock 101") << c.name;
+    for (const std::uint8_t kind : kKinds) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        for (const Case& c : Cases(kind)) {
+            Design d;
+            d.Add(DesignHeader(c.header));
+            for (const auto& e : c.elements)
+                d.Add(e);
+            const auto start = std::chrono::steady_clock::now();
+            PassRun r(d);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(r.read, S_OK) << c.name;
+            EXPECT_LT(seconds, 2.0) << c.name;
+            EXPECT_TRUE(r.cb.BracketErrors().empty()) << c.name;
+            EXPECT_EQ(r.cb.Calls().back(), "EndBlock 101") << c.name;
+        }
     }
 }
 
@@ -195,6 +248,26 @@ TEST(HostileDimensions, ThreeDModels) {
     // The first quaternion turns the dimension's x axis out of the plan, parallel to its
     // witness lines there: that dimension has no line to draw.
     EXPECT_EQ(r.cb.Count("BeginText"), 2u);
+
+    // Every kind with depths at both ends of the range and a turned quaternion.
+    Design all;
+    all.Add(DesignHeader(options));
+    for (const std::uint8_t kind : kKinds) {
+        DimensionSpec s = Base(kind);
+        s.rotation = {1, -1, 2, 3};
+        s.points = {PlainPoint(0, 0, INT32_MIN, 500), PlainPoint(1000, 0, INT32_MAX),
+                    PlainPoint(-300, 900, INT32_MIN)};
+        for (auto& p : s.points) {
+            p.stringOffset = s.AddString("T");
+            p.flags |= 0x0100;
+        }
+        all.Add(Dimension(s));
+    }
+    PassRun each(all, DGN_OPTION_DOUBLE_OUTPUT);
+    EXPECT_EQ(each.read, S_OK);
+    EXPECT_TRUE(each.cb.BracketErrors().empty());
+    for (const auto& call : each.cb.CallsStartingWith("DrawPolyline3D"))
+        EXPECT_EQ(call.find("nan"), std::string::npos) << call;
 }
 
 } // namespace

@@ -101,6 +101,8 @@ HRESULT RecordingCallback::OpenFile(const char* path, DgnHandle* file, int buffe
     const auto it = path ? pathFiles_.find(path) : pathFiles_.end();
     if (FAILED(forced) || it == pathFiles_.end()) return FAILED(forced) ? forced : E_FAIL;
     *file = AddFile(it->second);
+    files_[*file].maxChunk = openedMaxChunk;
+    files_[*file].failAt = openedFailAt;
     return S_OK;
 }
 

@@ -51,6 +51,10 @@ public:
     std::string referencePathOut;
     int fontPathResult = DGN_PATH_USE_INPUT;
     std::string fontPathOut;
+    // Reads of the files that OpenFile opens by path: the most one call delivers, and the
+    // offset from which they deliver nothing.
+    std::uint32_t openedMaxChunk = 0xFFFFFFFFu;
+    std::size_t openedFailAt = SIZE_MAX;
 
     // Slots.
     HRESULT OpenFile(const char* path, DgnHandle* file, int buffered) override;
