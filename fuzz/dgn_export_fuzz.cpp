@@ -19,15 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dgn/dgn_api.h"
 #include "export_program.h"
 #include "filter_save_dgn.h"
 #include "host/engine.h"
+#include "host_harness.h"
 #include "memory_callback.h"
 #include "platform/atl/atlbase.h"
-#include "platform/registry.h"
 #include "seed_design.h"
 
 namespace {
@@ -247,17 +248,17 @@ private:
         if (auto p = As<IVnSaveRasterData>(s, Kind::kRaster)) p->EndObject();
     }
 
-    // Points as the program gives them: `count` x, y pairs.
-    std::vector<LONG> LongPoints(std::int32_t count) {
-        std::vector<LONG> points(2 * static_cast<std::size_t>(std::max(count, 0)));
-        for (LONG& v : points)
-            v = in_.Long();
-        return points;
+    // A coordinate as the sink takes it, and `count` x, y pairs of them.
+    template <class T> T Coordinate() {
+        if constexpr (std::is_same_v<T, DOUBLE>)
+            return in_.Double();
+        else
+            return in_.Long();
     }
-    std::vector<DOUBLE> DoublePoints(std::int32_t count) {
-        std::vector<DOUBLE> points(2 * static_cast<std::size_t>(std::max(count, 0)));
-        for (DOUBLE& v : points)
-            v = in_.Double();
+    template <class T> std::vector<T> Points(std::int32_t count) {
+        std::vector<T> points(2 * static_cast<std::size_t>(std::max(count, 0)));
+        for (T& v : points)
+            v = Coordinate<T>();
         return points;
     }
     // A ring count, each ring's count and the sum of those not negative (at most
@@ -282,31 +283,85 @@ private:
 
     void VectorCall(exportfuzz::Op op) {
         const Slot& s = SlotAt();
-        if (auto sink = As<IVnSaveVectorData>(s, Kind::kVector)) IntegerCall(op, s, sink);
-        if (auto sink = As<IVnSaveVectorDataD>(s, Kind::kVectorD)) DoubleCall(op, s, sink);
+        if (auto sink = As<IVnSaveVectorData>(s, Kind::kVector)) {
+            if (!SharedCall<LONG>(op, s, sink.p)) IntegerCall(op, s, sink);
+        }
+        if (auto sink = As<IVnSaveVectorDataD>(s, Kind::kVectorD)) {
+            if (!SharedCall<DOUBLE>(op, s, sink.p)) DoubleCall(op, s, sink);
+        }
+    }
+
+    // The calls both vector sinks take alike, in their coordinate type T; false for the
+    // others.
+    template <class T, class I> bool SharedCall(exportfuzz::Op op, const Slot& s, I* sink) {
+        ProgramReader& p = in_;
+        switch (op) {
+        case exportfuzz::kLine: {
+            const T a = Coordinate<T>(), b = Coordinate<T>(), c = Coordinate<T>(),
+                    d = Coordinate<T>();
+            Sink(s, [&] { return sink->AppendLine(a, b, c, d); });
+            return true;
+        }
+        case exportfuzz::kPoint: {
+            const T a = Coordinate<T>(), b = Coordinate<T>();
+            Sink(s, [&] { return sink->AppendPoint(a, b); });
+            return true;
+        }
+        case exportfuzz::kRectangle: {
+            const T a = Coordinate<T>(), b = Coordinate<T>(), c = Coordinate<T>(),
+                    d = Coordinate<T>();
+            const BOOL filled = p.Byte() & 1;
+            Sink(s, [&] { return sink->AppendRectangle(a, b, c, d, filled); });
+            return true;
+        }
+        case exportfuzz::kCircle: {
+            const T x = Coordinate<T>(), y = Coordinate<T>(), r = Coordinate<T>();
+            const BOOL filled = p.Byte() & 1;
+            Sink(s, [&] { return sink->AppendCircle(x, y, r, filled); });
+            return true;
+        }
+        case exportfuzz::kPolygon: {
+            const std::int32_t count = p.Count(kMaxPoints);
+            const bool null = p.Byte() == 0xFF;
+            const std::vector<T> points = Points<T>(null ? 0 : count);
+            const BOOL filled = p.Byte() & 1;
+            Sink(s, [&] { return sink->AppendPolygon(count, Array(points, null), filled); });
+            return true;
+        }
+        case exportfuzz::kPolyPolygon: {
+            std::int32_t rings = 0;
+            std::int64_t total = 0;
+            const std::vector<LONG> counts = Rings(&rings, &total);
+            const LONG stated = p.Long();
+            const std::vector<T> points = Points<T>(static_cast<std::int32_t>(total));
+            const BOOL filled = p.Byte() & 1;
+            Sink(s, [&] {
+                return sink->AppendPolyPolygon(rings, counts.data(), stated, points.data(), filled);
+            });
+            return true;
+        }
+        case exportfuzz::kLayer: {
+            const LONG layer = p.Long();
+            Sink(s, [&] { return sink->AppendLayer(layer); });
+            return true;
+        }
+        case exportfuzz::kLineStyle: {
+            const bool stipple = p.Byte() & 1;
+            const LONG a = p.Long(), b = p.Long();
+            if (stipple)
+                Sink(s, [&] { return sink->AppendLineStipple(a, b); });
+            else
+                Sink(s, [&] { return sink->AppendLineStyle(a); });
+            return true;
+        }
+        default:
+            return false;
+        }
     }
 
     void IntegerCall(exportfuzz::Op op, const Slot& s, IVnSaveVectorData* sink) {
         ProgramReader& p = in_;
         switch (op) {
-        case exportfuzz::kLine: {
-            const LONG a = p.Long(), b = p.Long(), c = p.Long(), d = p.Long();
-            return Sink(s, [&] { return sink->AppendLine(a, b, c, d); });
-        }
-        case exportfuzz::kPoint: {
-            const LONG a = p.Long(), b = p.Long();
-            return Sink(s, [&] { return sink->AppendPoint(a, b); });
-        }
-        case exportfuzz::kRectangle: {
-            const LONG a = p.Long(), b = p.Long(), c = p.Long(), d = p.Long();
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] { return sink->AppendRectangle(a, b, c, d, filled); });
-        }
-        case exportfuzz::kCircle: {
-            const LONG x = p.Long(), y = p.Long(), r = p.Long();
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] { return sink->AppendCircle(x, y, r, filled); });
-        }
         case exportfuzz::kEllipse: {
             const LONG x = p.Long(), y = p.Long(), rx = p.Long(), ry = p.Long();
             const FLOAT rotation = p.Float();
@@ -317,24 +372,6 @@ private:
             const LONG x = p.Long(), y = p.Long(), rx = p.Long(), ry = p.Long();
             const FLOAT start = p.Float(), span = p.Float(), rotation = p.Float();
             return Sink(s, [&] { return sink->AppendArc3(x, y, rx, ry, start, span, rotation); });
-        }
-        case exportfuzz::kPolygon: {
-            const std::int32_t count = p.Count(kMaxPoints);
-            const bool null = p.Byte() == 0xFF;
-            const std::vector<LONG> points = LongPoints(null ? 0 : count);
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] { return sink->AppendPolygon(count, Array(points, null), filled); });
-        }
-        case exportfuzz::kPolyPolygon: {
-            std::int32_t rings = 0;
-            std::int64_t total = 0;
-            const std::vector<LONG> counts = Rings(&rings, &total);
-            const LONG stated = p.Long();
-            const std::vector<LONG> points = LongPoints(static_cast<std::int32_t>(total));
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] {
-                return sink->AppendPolyPolygon(rings, counts.data(), stated, points.data(), filled);
-            });
         }
         case exportfuzz::kColor: {
             const std::uint8_t which = p.Byte();
@@ -354,20 +391,10 @@ private:
                 return Sink(s, [&] { return sink->AppendFillColor3(); });
             }
         }
-        case exportfuzz::kLayer: {
-            const LONG layer = p.Long();
-            return Sink(s, [&] { return sink->AppendLayer(layer); });
-        }
-        case exportfuzz::kLineStyle: {
-            const bool stipple = p.Byte() & 1;
-            const LONG a = p.Long(), b = p.Long();
-            if (stipple) return Sink(s, [&] { return sink->AppendLineStipple(a, b); });
-            return Sink(s, [&] { return sink->AppendLineStyle(a); });
-        }
         case exportfuzz::kDropped: {
             const std::uint8_t which = p.Byte();
             const std::int32_t count = p.Count(64);
-            const std::vector<LONG> points = LongPoints(count);
+            const std::vector<LONG> points = Points<LONG>(count);
             const CComBSTR text(u"dropped");
             switch (which % 5) {
             case 0:
@@ -392,24 +419,6 @@ private:
     void DoubleCall(exportfuzz::Op op, const Slot& s, IVnSaveVectorDataD* sink) {
         ProgramReader& p = in_;
         switch (op) {
-        case exportfuzz::kLine: {
-            const DOUBLE a = p.Double(), b = p.Double(), c = p.Double(), d = p.Double();
-            return Sink(s, [&] { return sink->AppendLine(a, b, c, d); });
-        }
-        case exportfuzz::kPoint: {
-            const DOUBLE a = p.Double(), b = p.Double();
-            return Sink(s, [&] { return sink->AppendPoint(a, b); });
-        }
-        case exportfuzz::kRectangle: {
-            const DOUBLE a = p.Double(), b = p.Double(), c = p.Double(), d = p.Double();
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] { return sink->AppendRectangle(a, b, c, d, filled); });
-        }
-        case exportfuzz::kCircle: {
-            const DOUBLE x = p.Double(), y = p.Double(), r = p.Double();
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] { return sink->AppendCircle(x, y, r, filled); });
-        }
         case exportfuzz::kEllipse: {
             const DOUBLE x = p.Double(), y = p.Double(), rx = p.Double(), ry = p.Double();
             const DOUBLE rotation = p.Double();
@@ -420,24 +429,6 @@ private:
             const DOUBLE x = p.Double(), y = p.Double(), rx = p.Double(), ry = p.Double();
             const DOUBLE start = p.Double(), span = p.Double(), rotation = p.Double();
             return Sink(s, [&] { return sink->AppendArc(x, y, rx, ry, start, span, rotation); });
-        }
-        case exportfuzz::kPolygon: {
-            const std::int32_t count = p.Count(kMaxPoints);
-            const bool null = p.Byte() == 0xFF;
-            const std::vector<DOUBLE> points = DoublePoints(null ? 0 : count);
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] { return sink->AppendPolygon(count, Array(points, null), filled); });
-        }
-        case exportfuzz::kPolyPolygon: {
-            std::int32_t rings = 0;
-            std::int64_t total = 0;
-            const std::vector<LONG> counts = Rings(&rings, &total);
-            const LONG stated = p.Long();
-            const std::vector<DOUBLE> points = DoublePoints(static_cast<std::int32_t>(total));
-            const BOOL filled = p.Byte() & 1;
-            return Sink(s, [&] {
-                return sink->AppendPolyPolygon(rings, counts.data(), stated, points.data(), filled);
-            });
         }
         case exportfuzz::kColor: {
             const std::uint8_t which = p.Byte();
@@ -453,20 +444,10 @@ private:
                 return Sink(s, [&] { return sink->AppendFillColorBack(); });
             }
         }
-        case exportfuzz::kLayer: {
-            const LONG layer = p.Long();
-            return Sink(s, [&] { return sink->AppendLayer(layer); });
-        }
-        case exportfuzz::kLineStyle: {
-            const bool stipple = p.Byte() & 1;
-            const LONG a = p.Long(), b = p.Long();
-            if (stipple) return Sink(s, [&] { return sink->AppendLineStipple(a, b); });
-            return Sink(s, [&] { return sink->AppendLineStyle(a); });
-        }
         case exportfuzz::kDropped: {
             const std::uint8_t which = p.Byte();
             const std::int32_t count = p.Count(64);
-            const std::vector<DOUBLE> points = DoublePoints(count);
+            const std::vector<DOUBLE> points = Points<DOUBLE>(count);
             const CComBSTR text(u"dropped");
             switch (which % 4) {
             case 0:
@@ -735,26 +716,19 @@ void CheckDocument(const Document& d) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vnplat::RegistryClear();
-    if (FAILED(vnhost::Install())) std::abort();
+    fuzzhost::Install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
-    vnhost::Reset();
-    vnhost::EnableJournal(false);
-    vnhost::KeepDrawing(false);
+    fuzzhost::StartInput();
     {
         Run run(data, size);
         run.Execute();
         for (const Document& d : run.documents)
             CheckDocument(d);
     }
-    const std::string leaks = vnhost::Leaks();
-    if (!leaks.empty()) {
-        std::fprintf(stderr, "export left objects alive: %s\n", leaks.c_str());
-        std::abort();
-    }
+    fuzzhost::ExpectNothingAlive("export");
     return 0;
 }

@@ -19,8 +19,8 @@
 
 #include "event_sink.h"
 #include "host/engine.h"
+#include "host_harness.h"
 #include "platform/atl/atlbase.h"
-#include "platform/registry.h"
 #include "vn_filter_dgn.h"
 
 namespace {
@@ -218,33 +218,23 @@ void LoadDocument(IVnFilter* filter, const CVnFilterDGN& impl, const Input& in,
     }
 }
 
-void LeakCheck() {
-    const std::string leaks = vnhost::Leaks();
-    if (leaks.empty()) return;
-    std::fprintf(stderr, "import left objects alive: %s\n", leaks.c_str());
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vnplat::RegistryClear();
-    if (FAILED(vnhost::Install())) std::abort();
+    fuzzhost::Install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
-    vnhost::Reset();
-    vnhost::EnableJournal(false);
-    vnhost::KeepDrawing(false); // the module's calls are made all the same
+    fuzzhost::StartInput();
     Faults faults;
     const Input in = TakeFaults(data, size, &faults);
     {
+        std::vector<std::string> events; // what the sink is told; outlives the filter
         CComObject<CVnFilterDGN>* object = nullptr;
         if (FAILED(CComObject<CVnFilterDGN>::CreateInstance(&object))) std::abort();
         CComPtr<IVnFilter> filter(object);
-        std::vector<std::string> events;
         if (faults.abortAt >= 0) {
             auto* sink = new ScriptedSink(&events);
             CComPtr<IUnknown> keep(static_cast<IUnknown*>(sink));
@@ -260,7 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LoadDocument(filter, *object, in, faults, plan.load3D);
         if (plan.secondDocument) LoadDocument(filter, *object, in, faults, (plan.load3D + 1) % 3);
     }
-    vnhost::ClearFaults();
-    LeakCheck();
+    fuzzhost::ExpectNothingAlive("import");
     return 0;
 }

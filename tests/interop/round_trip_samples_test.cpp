@@ -27,11 +27,11 @@
 #include <sstream>
 
 #include "host_fixture.h"
+#include "import_node.h"
 #include "ogr_features.h"
 #include "palette.h"
 #include "run_process.h"
 #include "temp_dir.h"
-#include "vn_filter_dgn.h"
 
 namespace {
 
@@ -216,21 +216,8 @@ class RoundTripTest : public HostTest {
 protected:
     // The default node of the design loaded in 2-D mode.
     Drawing Import(const Bytes& bytes) {
-        CComObject<CVnFilterDGN>* object = nullptr;
-        EXPECT_EQ(CComObject<CVnFilterDGN>::CreateInstance(&object), S_OK);
-        CComPtr<IVnFilter> filter(object);
-        CComPtr<IVnDocument> document;
-        EXPECT_EQ(vnhost::CreateDocument(&document), S_OK);
-        CComPtr<IVnDataObject> data;
-        EXPECT_EQ(vnhost::CreateDataObjectOnBytes(bytes.data(), bytes.size(),
-                                                  u"C:\\samples\\design.dgn", &data),
-                  S_OK);
-        vnhost::EnableJournal(false); // large designs: the blocks keep their calls anyway
-        EXPECT_EQ(filter->OpenDocument(data, document, nullptr), S_OK);
-        CComPtr<IDispatch> node;
-        EXPECT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
-        vnhost::EnableJournal(true);
-        return node ? DrawingOf(node) : Drawing();
+        const interop::ImportedNode imported = interop::ImportDefaultNode(bytes);
+        return imported.node ? DrawingOf(imported.node) : Drawing();
     }
 };
 
