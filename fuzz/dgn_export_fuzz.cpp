@@ -700,13 +700,19 @@ void CheckDocument(const Document& d) {
     }
     const std::vector<Primitive> expected = Expected(bytes);
 
-    ReadBack reader(bytes.data(), bytes.size());
-    std::uint32_t parser = 0;
-    if (DgnCreateParser(&reader, &parser) != S_OK) Breach("no parser");
+    // One parser and callback serve every read back: the parser is large, and each read
+    // starts with its per-read reset (the views a read appends stay within their bound).
+    static ReadBack reader(nullptr, 0);
+    static const std::uint32_t parser = [] {
+        std::uint32_t p = 0;
+        if (DgnCreateParser(&reader, &p) != S_OK) Breach("no parser");
+        return p;
+    }();
+    reader.SetDesign(bytes.data(), bytes.size());
+    reader.drawn.clear();
     if (DgnOpenDesign(parser, MemoryCallback::kFile) != 0) Breach("the reader refused the file");
     reader.Rewind();
     const HRESULT read = DgnReadDesign(parser, MemoryCallback::kFile, nullptr);
-    DgnDestroyParser(parser);
     if (read != S_OK) Breach("the reader failed on the file");
     if (reader.drawn.size() != expected.size()) Breach("not one primitive per element");
     for (std::size_t i = 0; i < expected.size(); ++i)
