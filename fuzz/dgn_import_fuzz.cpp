@@ -83,8 +83,10 @@ const char* const kProgIds[] = {
     "KavEngine.VnBlockRefs",  "KavEngine.VnLayers",    "KavEngine.VnPenTable",
     "KavEngine.VnDocument",
 };
-// S_FALSE succeeds with its out parameters cleared, as a careless host might answer.
+// Host calls fail, or answer S_FALSE with their out parameters cleared, as a careless host
+// might; a creation fails (the runtime never answers success without an object).
 const HRESULT kResults[] = {E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, E_POINTER, S_FALSE};
+const HRESULT kCreateResults[] = {E_FAIL, E_OUTOFMEMORY, E_NOINTERFACE, REGDB_E_CLASSNOTREG};
 
 template <class T, std::size_t N> const T& Pick(const T (&table)[N], std::uint8_t b) {
     return table[b % N];
@@ -144,7 +146,7 @@ Input TakeFaults(const std::uint8_t* data, std::size_t size, Faults* faults) {
             vnhost::FailCall(Pick(kMethods, a), Pick(kResults, b), skip, times);
             break;
         case 1:
-            vnhost::FailCreate(Pick(kProgIds, a), Pick(kResults, b), skip, times);
+            vnhost::FailCreate(Pick(kProgIds, a), Pick(kCreateResults, b), skip, times);
             break;
         case 2:
             s = {Faults::Stream::kReadLimit, 1 + value % 8192, S_OK};
