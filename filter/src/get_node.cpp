@@ -1,7 +1,8 @@
 // GetNode: finds or creates the node of a view under "Contents" and, unless it is loaded,
 // reads the whole design into it through that view; then gives it its layers, pen table
-// and block references. The first load also copies the design's views and creates an
-// unloaded node for each further view.
+// and block references. The first load also copies the design's views, creates an
+// unloaded node for each further view and attaches the raster files the design references
+// (raster_references.cpp).
 #include <cstring>
 #include <string>
 
@@ -138,6 +139,7 @@ HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int
     const HRESULT read = DgnReadDesign(parser.Handle(), file.Handle(),
                                        viewIndex == 0 ? nullptr : &viewList[viewIndex]);
     if (callback.IsAborted()) return E_ABORT;
+    callback.ReleaseUnplacedRaster(); // an image whose last row never came
     if (SUCCEEDED(read)) PutLoadResults(parser.Handle(), callback, node, viewIndex);
     if (viewCount == 0) CopyViews(parser.Handle(), node, callback);
     callback.EndMasterBlock();
@@ -202,7 +204,3 @@ void CVnFilterDGN::CopyViews(std::uint32_t parser, IVnNode* node, CParserCallbac
     contentsNode->PutAttribute(CComBSTR(OLESTR("TotalNodes")), CComVariant(viewCount),
                                kBlockAttribute);
 }
-
-// Raster reference attachments (the design's raster files opened as host documents and
-// placed in the node) are not built yet: this is where they are attached.
-void CVnFilterDGN::AttachRasterReferences(std::uint32_t, IVnNode*, CParserCallback&) {}

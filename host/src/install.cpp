@@ -3,13 +3,14 @@
 
 #include "blocks.h"
 #include "collections.h"
+#include "image_filter.h"
 #include "platform/registry.h"
 #include "tree_objects.h"
 
 namespace vnhost::detail {
 namespace {
 
-using MakeFn = HRESULT (*)(IDispatch**);
+using MakeFn = HRESULT (*)(IUnknown**);
 
 // A class factory of one host class: not aggregatable, journals each creation and can be
 // told to fail (FailCreate).
@@ -40,7 +41,7 @@ public:
                 RecordCreation(progId_, hr, true, nullptr);
                 return hr;
             }
-            CComPtr<IDispatch> object;
+            CComPtr<IUnknown> object;
             hr = make_(&object);
             if (SUCCEEDED(hr)) hr = object->QueryInterface(riid, ppvObject);
             RecordCreation(progId_, hr, false, SUCCEEDED(hr) ? object.p : nullptr);
@@ -63,36 +64,24 @@ struct HostClass {
     MakeFn make;
 };
 
-HRESULT MakeDocument(IDispatch** p) {
-    return MakeObject<CDocument>(p);
-}
-HRESULT MakeAttribute(IDispatch** p) {
-    return MakeObject<CAttributeSet>(p);
-}
-HRESULT MakeRaster(IDispatch** p) {
-    return MakeObject<CRasterBlock>(p);
-}
-HRESULT MakeBlockRefs(IDispatch** p) {
-    return MakeObject<CBlockRefs>(p);
-}
-HRESULT MakeLayers(IDispatch** p) {
-    return MakeObject<CLayers>(p);
-}
-HRESULT MakePenTable(IDispatch** p) {
-    return MakeObject<CPenTable>(p);
-}
-HRESULT MakeDataObject(IDispatch** p) {
-    return MakeObject<CDataObject>(p);
+// A host object of class T, as its factory hands it out.
+template <class T> HRESULT Make(IUnknown** p) {
+    CComPtr<IDispatch> object;
+    const HRESULT hr = MakeObject<T>(&object);
+    *p = object.Detach();
+    return hr;
 }
 
 const HostClass kClasses[] = {
-    {"KavEngine.VnDataObject", u"KavEngine.VnDataObject", &CLSID_VnDataObject, MakeDataObject},
-    {"KavEngine.VnAttribute", u"KavEngine.VnAttribute", &CLSID_VnAttribute, MakeAttribute},
-    {"KavEngine.VnRasterBlock", u"KavEngine.VnRasterBlock", &CLSID_VnRasterBlock, MakeRaster},
-    {"KavEngine.VnBlockRefs", u"KavEngine.VnBlockRefs", &CLSID_VnBlockRefs, MakeBlockRefs},
-    {"KavEngine.VnLayers", u"KavEngine.VnLayers", &CLSID_VnLayers, MakeLayers},
-    {"KavEngine.VnPenTable", u"KavEngine.VnPenTable", &CLSID_VnPenTable, MakePenTable},
-    {"KavEngine.VnDocument", u"KavEngine.VnDocument", &CLSID_VnDocument, MakeDocument},
+    {"KavEngine.VnDataObject", u"KavEngine.VnDataObject", &CLSID_VnDataObject, Make<CDataObject>},
+    {"KavEngine.VnAttribute", u"KavEngine.VnAttribute", &CLSID_VnAttribute, Make<CAttributeSet>},
+    {"KavEngine.VnRasterBlock", u"KavEngine.VnRasterBlock", &CLSID_VnRasterBlock,
+     Make<CRasterBlock>},
+    {"KavEngine.VnBlockRefs", u"KavEngine.VnBlockRefs", &CLSID_VnBlockRefs, Make<CBlockRefs>},
+    {"KavEngine.VnLayers", u"KavEngine.VnLayers", &CLSID_VnLayers, Make<CLayers>},
+    {"KavEngine.VnPenTable", u"KavEngine.VnPenTable", &CLSID_VnPenTable, Make<CPenTable>},
+    {"KavEngine.VnDocument", u"KavEngine.VnDocument", &CLSID_VnDocument, Make<CDocument>},
+    {"KavEngine.VnImageFilter", u"KavEngine.VnImageFilter", &CLSID_VnImageFilter, MakeImageFilter},
 };
 
 std::vector<DWORD>& Cookies() {
@@ -154,6 +143,22 @@ void Uninstall() {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, c.progIdW);
         RegDeleteTreeW(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(*c.clsid)).c_str());
     }
+}
+
+HRESULT RegisterImageFilter() {
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kFilterListKey) + u"\\Images";
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return E_FAIL;
+    const auto put = [&](const char16_t* name, const std::u16string& value) {
+        return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+    };
+    const bool ok = put(u"ProgID", u"KavEngine.VnImageFilter") == ERROR_SUCCESS &&
+                    put(u"Extension", u"*.png") == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok ? S_OK : E_FAIL;
 }
 
 HRESULT CreateDocument(IVnDocument** document) {

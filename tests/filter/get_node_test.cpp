@@ -205,6 +205,40 @@ TEST_F(GetNodeTest, ADesignWithTextMarksTheNodeSearchable) {
     EXPECT_EQ(JournalCount("AppendTextElement"), 1);
 }
 
+TEST_F(GetNodeTest, TagValuesBecomeAttributesOfTheBlock) {
+    // Two tags of a door's tag set on a line: both land in the master block's
+    // "BlockAttributes" set, under their definitions' names, with the element's values.
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader(dgntest::HeaderOptions()));
+    d.Add(dgntest::TagSetDefinition(
+        "DOOR", {{"ROOM", 1, "", 1, "none", 0, 0.0}, {"WIDTH", 2, "", 4, "", 0, 0.0}}, 3));
+    d.Add(dgntest::Line2D({0, 0}, {10, 10}).Linkage(dgntest::AssocIdLinkage(8)));
+    dgntest::TagValueSpec room;
+    room.taggedId = 8;
+    room.setNumber = 3;
+    room.tagNumber = 1;
+    room.text = "B 12";
+    dgntest::TagValueSpec width = room;
+    width.tagNumber = 2;
+    width.valueType = 4;
+    width.real = 0.9;
+    d.Add(dgntest::TagValue2D(room)).Add(dgntest::TagValue2D(width));
+    Open(d.ToBytes());
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    const std::string tree = vnhost::PrintTree(document);
+    const std::string set = "        @\"BlockAttributes\" (2) = Attribute#";
+    const std::size_t at = tree.find("[I4 2000] VectorBlock#");
+    ASSERT_NE(at, std::string::npos) << tree;
+    const std::size_t setAt = tree.find(set, at);
+    ASSERT_NE(setAt, std::string::npos) << tree;
+    const std::size_t lines = tree.find('\n', setAt) + 1;
+    EXPECT_EQ(tree.substr(lines, tree.find("        Append", lines) - lines),
+              "          @\"ROOM\" (2) = BSTR \"B 12\"\n"
+              "          @\"WIDTH\" (2) = BSTR \"0.9\"\n")
+        << tree;
+}
+
 TEST(ParseNodeSpec, KindsAndNames) {
     VARIANT byRef;
     VariantInit(&byRef);

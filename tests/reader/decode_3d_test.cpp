@@ -14,6 +14,7 @@ namespace {
 
 using dgntest::Calls;
 using dgntest::Design;
+using dgntest::Design3D;
 using dgntest::Element;
 using dgntest::PassRun;
 
@@ -21,16 +22,6 @@ constexpr std::uint32_t kDouble = DGN_OPTION_DOUBLE_OUTPUT;
 constexpr const char* kMagenta = "0x00FF00FF"; // colour 5 of the default table
 constexpr const char* kRed = "0x000000FF";     // colour 3
 constexpr const char* kHoleColor = "0xFFFFFFFF";
-
-Design Design3D(const std::vector<Element>& elements) {
-    dgntest::HeaderOptions options;
-    options.is3D = true;
-    Design d;
-    d.Add(dgntest::DesignHeader(options));
-    for (const auto& e : elements)
-        d.Add(e);
-    return d;
-}
 
 // A line string, shape or curve whose count word says `count`.
 Element WithCount(Element e, std::uint16_t count) {

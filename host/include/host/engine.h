@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/filter_interfaces.h"
@@ -142,6 +143,27 @@ struct RasterImage {
     std::vector<bool> rowWritten; // per line
 };
 bool RasterStorage(IUnknown* raster, RasterImage* out);
+
+// --- Images ---------------------------------------------------------------------------------
+// PNG files, through libpng. Text chunks are (keyword, text) pairs.
+using PngText = std::vector<std::pair<std::string, std::string>>;
+// A raster image as a PNG file: images of 1, 2, 4 and 8 bits per pixel indexed into their
+// palette (padded with black to what the depth indexes), with entry 0 clear when
+// `clearZero` is set; 24-bit images as R, G, B bytes per pixel. False for other depths, an
+// image its size and stride do not describe, or when libpng fails.
+bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsigned char>* out,
+               bool clearZero = false);
+// A PNG file as a 24-bit raster image (R, G, B bytes per pixel; palettes and grey expanded,
+// 16-bit depth and alpha dropped), every row written. At most 65,535 pixels a side and
+// 256 MiB of pixels; false for anything that is not such a PNG file.
+bool DecodePng(const void* data, std::size_t size, RasterImage* image, PngText* text);
+
+// The host's own image filter, "KavEngine.VnImageFilter" (installed with the other
+// classes), entered in the filter list for "*.png". A document it opens has a node
+// "Default" holding the image as raster block 0, whose "CropMaxX" and "CropMaxY" (VT_R8)
+// are its last column and row; a text chunk "InitialRotation" of the file (degrees, a
+// decimal number) becomes the node's "InitialRotation" (VT_R8).
+HRESULT RegisterImageFilter();
 
 struct LayerInfo {
     LONG index;

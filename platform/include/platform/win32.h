@@ -147,6 +147,10 @@ constexpr int _MAX_FNAME = 256;
 constexpr int _MAX_EXT = 256;
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 
+// Whether the file can be reached in a mode (0 exists, 2 write, 4 read, 6 both): 0, or -1
+// when it cannot. Nothing is opened.
+int _access(const char* path, int mode);
+
 // fopen through the file-system boundary; the sharing flag is accepted and ignored.
 constexpr int _SH_DENYRW = 0x10;
 constexpr int _SH_DENYWR = 0x20;

@@ -25,10 +25,14 @@
 //   handles may be live at once, and every primitive goes to the handle of the model
 //   that draws it. The strokes of one text string come between BeginText and EndText.
 //   A raster lives from CreateRasterBlock to PlaceRasterBlock, with SetRasterPalette
-//   and one AddRasterRow per row between.
+//   and one AddRasterRow per row between. Rows come in any order, each row's data
+//   holding ((bits per pixel x width + 31) / 32) x 4 bytes; PlaceRasterBlock follows the
+//   row with the last index. At most one raster is open at a time: a CreateRasterBlock
+//   while one is open means the reader has dropped that one, which is never placed (nor
+//   is a raster whose last row never comes), so an implementation may let it go.
 // - Results. A negative result of a drawing or text operation stops the read pass (a
 //   line's own result is not looked at); the results of the pen operations, EndBlock,
-//   SetRasterPalette and AddRasterRow are ignored. A failing OpenFile or
+//   SetRasterPalette, AddRasterRow and PlaceRasterBlock are ignored. A failing OpenFile or
 //   CreateRasterBlock makes the reader skip what it was opening; a failing BeginBlock
 //   for the master ends the read with E_FAIL. A non-zero Progress result asks the reader
 //   to stop after the element in hand; the end of the pass then runs as usual.
