@@ -47,7 +47,7 @@ for target in "${targets[@]}"; do
     case $target in
     dgn_export_fuzz) from=programs max_len=16384 ;;
     dgn_font_fuzz) from=fonts max_len=262144 ;;
-    dgn_import*) from=designs max_len=65536 ;;
+    dgn_import*) from=designs max_len=16384 ;; # the host path, not the design size
     *) from=designs max_len=262144 ;;
     esac
     cp -f "$seeds/$from"/* "$corpus/"
