@@ -1,9 +1,9 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
 // 200,000 texts in a font of a font resource (its vector data in memory, or read from the
-// file string by string), 300,000 elements of which two in three are linear dimensions,
-// the sheet of one dimension of each of the fourteen kinds, repeated, 50,000 B-spline
-// curves and 10,000 raster rows. Each reports bytes and elements (texts, dimensions,
-// curves, rows) per second and the heap allocations of a pass.
+// file string by string), 200,000 labels of 16-bit characters, 300,000 elements of which
+// two in three are linear dimensions, the sheet of one dimension of each of the fourteen
+// kinds, repeated, 50,000 B-spline curves and 10,000 raster rows. Each reports bytes and
+// elements (texts, dimensions, curves, rows) per second and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -55,8 +55,8 @@ std::vector<std::uint8_t> MixedDesign(int elements) {
 
 // Master passes over `design` until the benchmark has its time, `items` elements a pass,
 // with the font resource (or none) served as "FONT.RSC".
-void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
-               std::int64_t items, const std::vector<std::uint8_t>* font = nullptr) {
+void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design, std::int64_t items,
+               const std::vector<std::uint8_t>* font = nullptr) {
     long long allocations = 0;
     std::uint64_t primitives = 0;
     std::uint64_t fontOpens = 0;
@@ -123,6 +123,39 @@ void BM_FontTextFromFilePass(benchmark::State& state) {
     RunPasses(state, TextDesign(), kTextElements, &font);
 }
 BENCHMARK(BM_FontTextFromFilePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Labels of 16-bit characters as Asian map sheets store theirs: fifteen codes, double-byte
+// ones and spaces, in the built-in font (which advances the double-byte codes as spaces)
+// and in the sample font (which draws them as its default character).
+const std::vector<std::uint8_t>& WideTextDesign() {
+    static const std::vector<std::uint8_t> design = [] {
+        using namespace dgntest;
+        Design d;
+        d.Add(DesignHeader());
+        const std::vector<std::uint8_t> label =
+            Text2D({50, 50},
+                   WideText({0xA6B9, 0xB454, 0xA662, ' ', ' ', '4', '2', 0xA447, 0xA451, 0xA4AD,
+                             0xB855, 0xA4C0, 0xA4A7, 0xA440, 0xB9CF}),
+                   0.0, 20000, 30000, 1)
+                .Level(4)
+                .ToBytes();
+        for (int i = 1; i < kTextElements; ++i)
+            d.AddRaw(label);
+        return d.PadToBlock().ToBytes();
+    }();
+    return design;
+}
+
+void BM_WideTextPass(benchmark::State& state) {
+    RunPasses(state, WideTextDesign(), kTextElements);
+}
+BENCHMARK(BM_WideTextPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WideFontTextPass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> font = dgntest::SampleFont(10, {1}).ToBytes();
+    RunPasses(state, WideTextDesign(), kTextElements, &font);
+}
+BENCHMARK(BM_WideFontTextPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Linear dimensions: a line with an association ID, a dimension measuring it through an
 // associative point, and a three-point chain of plain points with a tolerance, repeated;

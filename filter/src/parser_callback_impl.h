@@ -206,6 +206,9 @@ private:
     // Offers out to the XrefPath event and applies the sinks' answer.
     int AskForReferencePath(char* out);
 
+    // The reader's points as the host's LONG points, where the two types differ.
+    std::vector<LONG> pointScratch;
+    std::vector<LONG> ringScratch;
     HandleTable<std::unique_ptr<CStreamReader>> files{HandleKind::File};
     HandleTable<BlockEntry> blocks{HandleKind::Block};
     HandleTable<RasterEntry> rasters{HandleKind::Raster};

@@ -60,10 +60,10 @@ std::string FormatFloat(float f) {
 
 std::string FormatBstr(BSTR s) {
     if (!s) return "null";
-    return FormatText(std::u16string(s, SysStringLen(s)));
+    return FormatText(vnplat::OleString(s, SysStringLen(s)));
 }
 
-std::string FormatText(const std::u16string& s) {
+std::string FormatText(const vnplat::OleString& s) {
     std::string t = "\"";
     for (char c : vnplat::WideToUtf8(s.data(), s.size())) {
         if (c == '"' || c == '\\') {
@@ -121,7 +121,7 @@ std::string FormatVariant(const VARIANT& v) {
 bool ReadChildKey(const VARIANT& index, ChildKey* key) {
     key->isName = index.vt == VT_BSTR;
     if (key->isName) {
-        key->name.assign(index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal));
+        key->name.assign(index.bstrVal ? index.bstrVal : OLESTR(""), SysStringLen(index.bstrVal));
         return true;
     }
     switch (index.vt) {

@@ -68,7 +68,7 @@ HRESULT CImageFilter::OpenDocument(IVnDataObject* DataObject, IVnDocument* Docum
             for (const auto& [key, value] : text)
                 if (key == "InitialRotation") hasRotation_ = ParseNumber(value, &rotation_);
             CComPtr<IDispatch> contents;
-            RETURN_IF_FAILED(Document->CreateChild(CComVariant(u"Contents"),
+            RETURN_IF_FAILED(Document->CreateChild(CComVariant(OLESTR("Contents")),
                                                    CComVariant(VN_CONTENTS, VT_I2), VARIANT_TRUE,
                                                    nullptr, &contents));
             contents_ = CComQIPtr<IVnChildren>(contents);
@@ -88,7 +88,7 @@ HRESULT CImageFilter::GetNode(VARIANT NodeSpec, BOOL Load, IDispatch** NodeObjec
         if (!contents_) return c.Done(E_FAIL);
         c.Reserve();
         CComPtr<IDispatch> node;
-        hr = contents_->GetChild(CComVariant(u"Default"), nullptr, nullptr, &node);
+        hr = contents_->GetChild(CComVariant(OLESTR("Default")), nullptr, nullptr, &node);
         if (SUCCEEDED(hr) && !node) hr = MakeNode(contents_, &node);
         if (SUCCEEDED(hr)) hr = node.CopyTo(NodeObject);
         return c.Done(hr, *NodeObject);
@@ -97,12 +97,13 @@ HRESULT CImageFilter::GetNode(VARIANT NodeSpec, BOOL Load, IDispatch** NodeObjec
 
 HRESULT CImageFilter::MakeNode(IVnChildren* contents, IDispatch** node) {
     CComPtr<IDispatch> made;
-    RETURN_IF_FAILED(contents->CreateChild(CComVariant(u"Default"), CComVariant(VN_CONTAINER),
-                                           VARIANT_TRUE, nullptr, &made));
+    RETURN_IF_FAILED(contents->CreateChild(
+        CComVariant(OLESTR("Default")), CComVariant(VN_CONTAINER), VARIANT_TRUE, nullptr, &made));
     CComQIPtr<IVnNode> n(made);
     if (!n) return E_FAIL;
     if (hasRotation_)
-        RETURN_IF_FAILED(n->PutAttribute(CComBSTR(u"InitialRotation"), CComVariant(rotation_), 2));
+        RETURN_IF_FAILED(
+            n->PutAttribute(CComBSTR(OLESTR("InitialRotation")), CComVariant(rotation_), 2));
     CComPtr<IDispatch> child;
     RETURN_IF_FAILED(n->CreateChild(CComVariant(0), CComVariant(VN_RASTER_BLOCK, VT_I2),
                                     VARIANT_FALSE, nullptr, &child));
@@ -110,14 +111,14 @@ HRESULT CImageFilter::MakeNode(IVnChildren* contents, IDispatch** node) {
     if (!block) return E_FAIL;
     // Decoded images are 24-bit colour: no palette.
     RETURN_IF_FAILED(block->CreateRasterStorage(image_.width, image_.height, image_.bitsPerPixel, 0,
-                                                0, CComBSTR(u"None"), 0, nullptr));
+                                                0, CComBSTR(OLESTR("None")), 0, nullptr));
     RETURN_IF_FAILED(
         block->AddScanline1(VN_RASTER_RGB, 0, image_.height, image_.stride, image_.pixels.data()));
-    RETURN_IF_FAILED(block->PutAttribute(CComBSTR(u"CropMaxX"),
+    RETURN_IF_FAILED(block->PutAttribute(CComBSTR(OLESTR("CropMaxX")),
                                          CComVariant(static_cast<double>(image_.width - 1)), 2));
-    RETURN_IF_FAILED(block->PutAttribute(CComBSTR(u"CropMaxY"),
+    RETURN_IF_FAILED(block->PutAttribute(CComBSTR(OLESTR("CropMaxY")),
                                          CComVariant(static_cast<double>(image_.height - 1)), 2));
-    RETURN_IF_FAILED(n->PutAttribute(CComBSTR(u"Loaded"), CComVariant(true), 2));
+    RETURN_IF_FAILED(n->PutAttribute(CComBSTR(OLESTR("Loaded")), CComVariant(true), 2));
     // The pixels now live in the block.
     image_ = RasterImage();
     return made.CopyTo(node);

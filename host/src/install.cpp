@@ -3,7 +3,9 @@
 
 #include "blocks.h"
 #include "collections.h"
+#ifndef VNHOST_NO_IMAGE_FILTER
 #include "image_filter.h"
+#endif
 #include "platform/registry.h"
 #include "tree_objects.h"
 
@@ -59,7 +61,7 @@ private:
 
 struct HostClass {
     const char* progId;
-    const char16_t* progIdW;
+    const OLECHAR* progIdW;
     const CLSID* clsid;
     MakeFn make;
 };
@@ -73,15 +75,21 @@ template <class T> HRESULT Make(IUnknown** p) {
 }
 
 const HostClass kClasses[] = {
-    {"KavEngine.VnDataObject", u"KavEngine.VnDataObject", &CLSID_VnDataObject, Make<CDataObject>},
-    {"KavEngine.VnAttribute", u"KavEngine.VnAttribute", &CLSID_VnAttribute, Make<CAttributeSet>},
-    {"KavEngine.VnRasterBlock", u"KavEngine.VnRasterBlock", &CLSID_VnRasterBlock,
+    {"KavEngine.VnDataObject", OLESTR("KavEngine.VnDataObject"), &CLSID_VnDataObject,
+     Make<CDataObject>},
+    {"KavEngine.VnAttribute", OLESTR("KavEngine.VnAttribute"), &CLSID_VnAttribute,
+     Make<CAttributeSet>},
+    {"KavEngine.VnRasterBlock", OLESTR("KavEngine.VnRasterBlock"), &CLSID_VnRasterBlock,
      Make<CRasterBlock>},
-    {"KavEngine.VnBlockRefs", u"KavEngine.VnBlockRefs", &CLSID_VnBlockRefs, Make<CBlockRefs>},
-    {"KavEngine.VnLayers", u"KavEngine.VnLayers", &CLSID_VnLayers, Make<CLayers>},
-    {"KavEngine.VnPenTable", u"KavEngine.VnPenTable", &CLSID_VnPenTable, Make<CPenTable>},
-    {"KavEngine.VnDocument", u"KavEngine.VnDocument", &CLSID_VnDocument, Make<CDocument>},
-    {"KavEngine.VnImageFilter", u"KavEngine.VnImageFilter", &CLSID_VnImageFilter, MakeImageFilter},
+    {"KavEngine.VnBlockRefs", OLESTR("KavEngine.VnBlockRefs"), &CLSID_VnBlockRefs,
+     Make<CBlockRefs>},
+    {"KavEngine.VnLayers", OLESTR("KavEngine.VnLayers"), &CLSID_VnLayers, Make<CLayers>},
+    {"KavEngine.VnPenTable", OLESTR("KavEngine.VnPenTable"), &CLSID_VnPenTable, Make<CPenTable>},
+    {"KavEngine.VnDocument", OLESTR("KavEngine.VnDocument"), &CLSID_VnDocument, Make<CDocument>},
+#ifndef VNHOST_NO_IMAGE_FILTER
+    {"KavEngine.VnImageFilter", OLESTR("KavEngine.VnImageFilter"), &CLSID_VnImageFilter,
+     MakeImageFilter},
+#endif
 };
 
 std::vector<DWORD>& Cookies() {
@@ -89,17 +97,17 @@ std::vector<DWORD>& Cookies() {
     return *cookies;
 }
 
-void SetString(const std::u16string& path, const std::u16string& value) {
+void SetString(const vnplat::OleString& path, const vnplat::OleString& value) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+                   static_cast<DWORD>((value.size() + 1) * sizeof(OLECHAR)));
     RegCloseKey(key);
 }
 
-std::u16string GuidText(const GUID& g) {
+vnplat::OleString GuidText(const GUID& g) {
     OLECHAR buf[39];
     StringFromGUID2(g, buf, 39);
     return buf;
@@ -118,8 +126,8 @@ using namespace detail;
 
 HRESULT Install() {
     for (const HostClass& c : kClasses) {
-        SetString(std::u16string(c.progIdW) + u"\\CLSID", GuidText(*c.clsid));
-        SetString(u"CLSID\\" + GuidText(*c.clsid) + u"\\ProgID", c.progIdW);
+        SetString(vnplat::OleString(c.progIdW) + OLESTR("\\CLSID"), GuidText(*c.clsid));
+        SetString(OLESTR("CLSID\\") + GuidText(*c.clsid) + OLESTR("\\ProgID"), c.progIdW);
     }
     if (!Cookies().empty()) return S_OK;
     for (const HostClass& c : kClasses) {
@@ -141,24 +149,28 @@ void Uninstall() {
     Cookies().clear();
     for (const HostClass& c : kClasses) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, c.progIdW);
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(*c.clsid)).c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, (OLESTR("CLSID\\") + GuidText(*c.clsid)).c_str());
     }
 }
 
 HRESULT RegisterImageFilter() {
+#ifdef VNHOST_NO_IMAGE_FILTER
+    return E_NOTIMPL;
+#else
     HKEY key = nullptr;
-    const std::u16string path = std::u16string(kFilterListKey) + u"\\Images";
+    const vnplat::OleString path = vnplat::OleString(kFilterListKey) + OLESTR("\\Images");
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return E_FAIL;
-    const auto put = [&](const char16_t* name, const std::u16string& value) {
+    const auto put = [&](const OLECHAR* name, const vnplat::OleString& value) {
         return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                              static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+                              static_cast<DWORD>((value.size() + 1) * sizeof(OLECHAR)));
     };
-    const bool ok = put(u"ProgID", u"KavEngine.VnImageFilter") == ERROR_SUCCESS &&
-                    put(u"Extension", u"*.png") == ERROR_SUCCESS;
+    const bool ok = put(OLESTR("ProgID"), OLESTR("KavEngine.VnImageFilter")) == ERROR_SUCCESS &&
+                    put(OLESTR("Extension"), OLESTR("*.png")) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok ? S_OK : E_FAIL;
+#endif
 }
 
 HRESULT CreateDocument(IVnDocument** document) {
@@ -180,6 +192,7 @@ HRESULT CreateDataObjectOnStream(IStream* stream, const OLECHAR* name, IVnDataOb
     return object->QueryInterface(IID_IVnDataObject, reinterpret_cast<void**>(dataObject));
 }
 
+#ifndef _WIN32
 HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHAR* name,
                                 IVnDataObject** dataObject) {
     if (!dataObject) return E_POINTER;
@@ -188,6 +201,7 @@ HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHA
     RETURN_IF_FAILED(vnplat::CreateMemoryStream(data, size, &stream, name));
     return CreateDataObjectOnStream(stream, name, dataObject);
 }
+#endif
 
 HRESULT CreateFilterList(IVnFilters** filters) {
     if (!filters) return E_POINTER;

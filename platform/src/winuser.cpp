@@ -218,6 +218,13 @@ const DialogTemplate* vnplat::FindDialogResource(HMODULE module, UINT id) {
     return it == U().templates.end() ? nullptr : &it->second;
 }
 
+bool vnplat::DialogTemplateSize(HINSTANCE module, UINT id, SIZE* size) {
+    const DialogTemplate* t = FindDialogResource(module, id);
+    if (!t) return false;
+    *size = {t->cx, t->cy};
+    return true;
+}
+
 void vnplat::RemoveDialogResources(HMODULE module) {
     std::lock_guard<std::recursive_mutex> g(U().lock);
     auto& templates = U().templates;

@@ -155,8 +155,9 @@ public:
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
     // width and height scale it. Always 0. The string ends at a zero character, or after
     // `bytes` bytes when they are given (a NUL-terminated text is read no further than its
-    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters, which
-    // the font resource reads; their bytes may be zero, so the decoders give the count.
+    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters (their
+    // bytes may be zero, so the decoders give the count): both fonts draw them by their
+    // codes, and the bracket names them as the callback contract says.
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                        double width, double height, int fontNumber, const char* text);
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
@@ -471,6 +472,7 @@ private:
     std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
     std::vector<std::uint32_t> failedFonts; // font numbers that did not load, sorted
     DgnGlyphScratch glyphScratch;           // the glyph being drawn
+    std::vector<char> wideTextScratch;      // a 16-bit text as the text bracket names it
 
     DgnRasterRef rasterRefs[DGN_MAX_RASTER_REFS + 1] = {};
     std::int32_t rasterRefCount = 0;

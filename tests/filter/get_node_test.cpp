@@ -7,6 +7,7 @@
 
 #include "event_sink.h"
 #include "filter_fixture.h"
+#include "platform/codepage.h"
 #include "platform/fpcontrol.h"
 #include "reference_text.h"
 
@@ -340,6 +341,38 @@ TEST_F(GetNodeTest, ARealSampleLoadsIntoTheReferenceTree) {
     EXPECT_EQ(NodeAttribute(node, u"Loaded"), "2: BOOL -1");
     dgntest::ExpectMatchesReference(vnhost::PrintTree(document),
                                     DGN_REFERENCES_DIR "/smalltest-2d-tree.txt");
+}
+
+TEST_F(GetNodeTest, MapsheetAHandsTheHostItsLabelsAndAxesAsStored) {
+    const fs::path sample = fs::path(DGN_SAMPLES_DIR) / "mapsheet-a-2d.dgn";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no samples beside the project";
+    CComPtr<IVnDataObject> data;
+    ASSERT_EQ(data.CoCreateInstance(u"KavEngine.VnDataObject"), S_OK);
+    ASSERT_EQ(data->BindToStorage(CComBSTR(WindowsPathOf(sample).c_str()), VARIANT_FALSE), S_OK);
+    ASSERT_EQ(filter->OpenDocument(data, document, nullptr), S_OK);
+    vnhost::EnableJournal(false); // a large design: the blocks keep their calls anyway
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    vnhost::EnableJournal(true);
+    std::vector<std::string> calls;
+    for (IUnknown* object : ObjectsUnder(node))
+        for (const vnhost::Primitive& p : vnhost::DrawingOf(object))
+            calls.push_back(p.Text());
+    auto has = [&](const std::string& prefix, const std::string& suffix) {
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
+            return c.rfind(prefix, 0) == 0 && c.size() >= suffix.size() &&
+                   c.compare(c.size() - suffix.size(), suffix.size(), suffix) == 0;
+        });
+    };
+    // The 16-bit label at byte 1410508, its codes high byte first, its four spaces (codes
+    // 0x0020) single bytes, whole.
+    const std::string label =
+        vnplat::AnsiToUtf8("\xA6\xB9\xB4\x54\xA6\x62    \xA4\x47\xA4\x51"
+                           "\xA4\xAD\xB8\x55\xA4\xC0\xA4\xA7\xA4\x40\xB9\xCF");
+    EXPECT_TRUE(has("AppendTextElement(", ", 0, 0, 0, \"" + label + "\")"));
+    // The ellipse at byte 1541444, whose axes decode as 99.99999999999994: a native ellipse
+    // of axes 100 about its centre (23881640.67, 259093707.99), truncated.
+    EXPECT_TRUE(has("AppendEllipse(23881640, 259093707, 100, 100, ", ""));
 }
 
 TEST_F(GetNodeTest, TheDesignFolderComesFromTheOriginalUrlFirst) {

@@ -195,6 +195,8 @@ struct HeaderOptions {
     uint8_t activeView = 0;  // byte 44: 1-8, 0 none
     uint32_t subPerMaster = 10;
     uint32_t uorPerSub = 1000;
+    // The global origin in design units: D-floats at bytes 1240, 1248 and 1256.
+    DPoint3 globalOrigin{0, 0, 0};
     std::array<ViewRecord, 8> views;
 };
 
@@ -209,6 +211,9 @@ Element Arc2D(double originX, double originY, double primary, double secondary, 
               double sweepDeg, double rotationDeg = 0.0);
 Element Ellipse2D(double originX, double originY, double primary, double secondary,
                   double rotationDeg = 0.0);
+// The characters of a text of 16-bit codes, for Text2D and Text3D: the marker 0xFF 0xFD,
+// then each code as a little-endian word (the element counts their bytes, as real files do).
+std::string WideText(const std::vector<uint16_t>& codes);
 // Font byte 36, character count byte 58, characters from byte 60 (at most 255).
 Element Text2D(Point2 origin, const std::string& text, double rotationDeg = 0.0,
                int32_t lengthMult = 1000, int32_t heightMult = 1000, uint8_t font = 0);

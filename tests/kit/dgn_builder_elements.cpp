@@ -120,6 +120,9 @@ Element DesignHeader(const HeaderOptions& options) {
     b.UInt32(1112, options.subPerMaster);
     b.UInt32(1116, options.uorPerSub);
     b.Text(1120, "musu");
+    b.DFloat(1240, options.globalOrigin.x);
+    b.DFloat(1248, options.globalOrigin.y);
+    b.DFloat(1256, options.globalOrigin.z);
 
     Element e(9, false);
     e.Level(8).Raw(b.From(4));
@@ -153,6 +156,15 @@ Element Ellipse2D(double originX, double originY, double primary, double seconda
     Element e(15);
     e.DFloat(primary).DFloat(secondary).AngleDegrees(rotationDeg);
     return e.DFloat(originX).DFloat(originY);
+}
+
+std::string WideText(const std::vector<uint16_t>& codes) {
+    std::string text = "\xFF\xFD";
+    for (uint16_t c : codes) {
+        text += static_cast<char>(c & 0xFF);
+        text += static_cast<char>(c >> 8);
+    }
+    return text;
 }
 
 Element Text2D(Point2 origin, const std::string& text, double rotationDeg, int32_t lengthMult,

@@ -16,9 +16,10 @@ struct CommandText {
 const CommandText kCommands[] = {
     {"info", CommandName::kInfo, "dgnhost info [options] FILE...",
      "Loads each design as a host does and prints one block per file: 2-D or 3-D, the\n"
-     "working units, the view windows in use and the views the filter offers, the elements\n"
-     "by type, the primitives the host received by kind, the levels used with their names,\n"
-     "and the reference files and fonts the load asked for.\n"},
+     "working units and the global origin they count from, the view windows in use and the\n"
+     "views the filter offers, the elements by type, the primitives the host received by\n"
+     "kind, the levels used with their names, and the reference files and fonts the load\n"
+     "asked for.\n"},
     {"tree", CommandName::kTree, "dgnhost tree [options] [--primitives | --journal] FILE",
      "Loads the design and prints the host's document tree: nodes, placements with their\n"
      "transforms, attributes, layers, pens, block references, and each block's drawing\n"

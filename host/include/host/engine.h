@@ -9,11 +9,12 @@
 
 #include "host/filter_interfaces.h"
 #include "host/vn_interfaces.h"
+#include "platform/codepage.h"
 
 namespace vnhost {
 
 // The registry key of the host's filter list, under HKEY_LOCAL_MACHINE.
-inline constexpr const char16_t* kFilterListKey = u"Software\\Marvolt\\VnFilters";
+inline constexpr const OLECHAR* kFilterListKey = OLESTR("Software\\Marvolt\\VnFilters");
 
 // Registers the seven classes in the class table and their ProgIDs ("KavEngine.<name>")
 // in the registry. Idempotent; Uninstall revokes them.
@@ -78,16 +79,20 @@ long LiveObjects(const std::string& kind);
 // reference is counted.
 long RefCount(IUnknown* object);
 // Empty when the host's, the platform's BSTR, SAFEARRAY, stream and task-memory counts are
-// all back to zero; otherwise what is left, for a test's failure message.
+// all back to zero; otherwise what is left, for a test's failure message. (The Windows
+// build has the host's counts only.)
 std::string Leaks();
 
 // --- Objects for tests ---------------------------------------------------------------------
 // A new document (as "KavEngine.VnDocument" would give).
 HRESULT CreateDocument(IVnDocument** document);
+#ifndef _WIN32
 // A data object over a copy of the bytes; its stream answers IStreamTestControl
-// (vnplat::StreamControl) and StorageName answers `name` (none when null).
+// (vnplat::StreamControl) and StorageName answers `name` (none when null). (A stand-in
+// stream: not in the Windows build.)
 HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHAR* name,
                                 IVnDataObject** dataObject);
+#endif
 // A data object over an existing stream (for export, an empty memory stream).
 HRESULT CreateDataObjectOnStream(IStream* stream, const OLECHAR* name, IVnDataObject** dataObject);
 // The host's filter list, read from the registry now.
@@ -111,8 +116,9 @@ const std::vector<Primitive>& DrawingOf(IUnknown* block);
 bool Ended(IUnknown* block); // EndObject was called
 
 // An attribute of a document, node, block, descriptor or attribute set.
-bool Attribute(IUnknown* object, const std::u16string& name, VARIANT* value, LONG* type = nullptr);
-std::vector<std::u16string> AttributeNames(IUnknown* object);
+bool Attribute(IUnknown* object, const vnplat::OleString& name, VARIANT* value,
+               LONG* type = nullptr);
+std::vector<vnplat::OleString> AttributeNames(IUnknown* object);
 
 struct ChildInfo {
     std::string index; // "BSTR \"Default\"", "I4 2000"
@@ -122,7 +128,7 @@ struct ChildInfo {
 };
 std::vector<ChildInfo> Children(IUnknown* parent);
 // A child by name or number; null when none (no reference).
-IDispatch* Child(IUnknown* parent, const std::u16string& name);
+IDispatch* Child(IUnknown* parent, const vnplat::OleString& name);
 IDispatch* Child(IUnknown* parent, LONG number);
 
 // A descriptor's transform (row-major 4x4, column vectors) and clip rectangles.
@@ -167,7 +173,7 @@ HRESULT RegisterImageFilter();
 
 struct LayerInfo {
     LONG index;
-    std::u16string name;
+    vnplat::OleString name;
     LONG color;
     VARIANT_BOOL visible;
 };
@@ -189,7 +195,7 @@ std::string PrintTree(IUnknown* root, bool everyPrimitive);
 // Every storage a data object was asked to bind to since the last Reset, in order, with
 // the result of the binding.
 struct Binding {
-    std::u16string name;
+    vnplat::OleString name;
     HRESULT result;
 };
 std::vector<Binding> Bindings();

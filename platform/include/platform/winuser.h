@@ -12,6 +12,8 @@
 #include "platform/ocidl.h"
 #include "platform/winerror.h"
 
+#ifndef _WIN32
+
 // --- Messages and notifications
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETTEXT = 0x000C;
@@ -236,4 +238,11 @@ BOOL UserClick(HWND hDlg, int id);
 BOOL UserType(HWND hDlg, int id, const char* text);
 long LiveWindowCount();
 
+} // namespace vnplat
+
+#endif // _WIN32
+
+namespace vnplat {
+// The size in dialog units of the module's dialog template `id`; false when it has none.
+bool DialogTemplateSize(HINSTANCE module, UINT id, SIZE* size);
 } // namespace vnplat

@@ -13,8 +13,12 @@
 //   call; an implementation copies what it keeps. Integer points are consecutive (x, y)
 //   pairs of signed 32-bit design units, double points consecutive (x, y, z) triples.
 //   Angles are radians. Texts and paths are NUL-terminated 8-bit strings in the ANSI
-//   code page. The output buffers of the two resolvers hold DGN_MAX_PATH characters
-//   including the NUL.
+//   code page. A text the design stores in 16-bit characters (the marker 0xFF 0xFD, then
+//   16-bit codes) reaches BeginText and EndText as the multi-byte string of its codes in
+//   the double-byte code page it was written in, without the marker: a code below 256 as
+//   one byte, any other as two bytes, high byte first, and a code with a low byte of 0
+//   (which no such code page holds) as "?"; so it holds no zero byte before its end. The
+//   output buffers of the two resolvers hold DGN_MAX_PATH characters including the NUL.
 // - Colours: 0x00BBGGRR from the colour table, 0x01000000 | index when indexes are
 //   passed, or DGN_HOLE_COLOR (0xFFFFFFFF, line or fill), which selects the
 //   implementation's default fill colour.
