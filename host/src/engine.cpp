@@ -27,6 +27,7 @@ struct State {
     long total = 0;
     long serial = 0;
     bool journalOn = true;
+    bool keepDrawing = true;
     std::vector<Binding> bindings;
 };
 
@@ -84,50 +85,68 @@ void CountLive(const char* kind, int delta) {
     S().total += delta;
 }
 
-Call::Call(const HostObject* object, const char* method) {
+Call::Call(const HostObject* object, const char* method)
+    : text_(S().journalOn || S().keepDrawing), numbersWanted_(S().keepDrawing) {
     entry_.object = object->Name();
     entry_.interfaceName = object->InterfaceName();
     entry_.method = method;
 }
 
 Call& Call::Arg(LONG v) {
-    entry_.args.push_back(std::to_string(v));
-    numbers_.push_back(v);
+    if (text_) entry_.args.push_back(std::to_string(v));
+    if (numbersWanted_) numbers_.push_back(v);
     return *this;
 }
 Call& Call::Arg(double v) {
-    entry_.args.push_back(FormatDouble(v));
-    numbers_.push_back(v);
+    if (text_) entry_.args.push_back(FormatDouble(v));
+    if (numbersWanted_) numbers_.push_back(v);
     return *this;
 }
 Call& Call::Arg(float v) {
-    entry_.args.push_back(FormatFloat(v));
-    numbers_.push_back(v);
+    if (text_) entry_.args.push_back(FormatFloat(v));
+    if (numbersWanted_) numbers_.push_back(v);
     return *this;
 }
 Call& Call::Arg(BSTR s) {
-    entry_.args.push_back(FormatBstr(s));
+    if (text_) entry_.args.push_back(FormatBstr(s));
     return *this;
 }
 Call& Call::Arg(const VARIANT& v) {
-    entry_.args.push_back(FormatVariant(v));
+    if (text_) entry_.args.push_back(FormatVariant(v));
     return *this;
 }
 Call& Call::Bool(VARIANT_BOOL b) {
     return Arg(static_cast<LONG>(b));
 }
 Call& Call::Object(IUnknown* p) {
-    entry_.args.push_back(FormatObject(p));
+    if (text_) entry_.args.push_back(FormatObject(p));
     return *this;
 }
 Call& Call::Out() {
     return Text("out");
 }
 Call& Call::Text(const std::string& text) {
-    entry_.args.push_back(text);
+    if (text_) entry_.args.push_back(text);
     return *this;
 }
+
+namespace {
+// Every value of an array the module hands over is read, recorded or not, so that an
+// array shorter than its count shows under the sanitizers.
+volatile double arraySum = 0;
+template <class T> void ReadAll(const T* values, LONG count) {
+    double sum = 0;
+    for (LONG i = 0; values && i < count; ++i)
+        sum += static_cast<double>(values[i]);
+    arraySum = sum;
+}
+} // namespace
+
 Call& Call::Array(const LONG* values, LONG count) {
+    if (!text_) {
+        ReadAll(values, count);
+        return *this;
+    }
     std::string t = "[";
     for (LONG i = 0; values && i < count; ++i) {
         if (i) t += ", ";
@@ -137,6 +156,10 @@ Call& Call::Array(const LONG* values, LONG count) {
     return Text(values ? t + "]" : std::string("null"));
 }
 Call& Call::Array(const double* values, LONG count) {
+    if (!text_) {
+        ReadAll(values, count);
+        return *this;
+    }
     std::string t = "[";
     for (LONG i = 0; values && i < count; ++i) {
         if (i) t += ", ";
@@ -162,7 +185,7 @@ void Call::Reserve() {
 
 HRESULT Call::Done(HRESULT hr, IUnknown* created) {
     entry_.result = hr;
-    if (created) entry_.created = FormatObject(created);
+    if (created && text_) entry_.created = FormatObject(created);
     auto& journal = S().journal;
     if (!S().journalOn) return hr;
     if (reserved_ >= 0 && static_cast<std::size_t>(reserved_) < journal.size())
@@ -193,8 +216,9 @@ void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnkno
     e.method = "CreateInstance";
     e.result = hr;
     e.injected = injected;
+    if (!S().journalOn) return;
     if (created) e.created = FormatObject(created);
-    if (S().journalOn) S().journal.push_back(e);
+    S().journal.push_back(e);
 }
 
 } // namespace vnhost::detail
@@ -221,6 +245,7 @@ std::string Primitive::Text() const {
 
 void Reset() {
     S().journalOn = true;
+    S().keepDrawing = true;
     S().journal.clear();
     S().rules.clear();
     S().serial = 0;
@@ -229,6 +254,14 @@ void Reset() {
 
 void EnableJournal(bool on) {
     S().journalOn = on;
+}
+
+void KeepDrawing(bool on) {
+    S().keepDrawing = on;
+}
+
+bool KeepingDrawing() {
+    return S().keepDrawing;
 }
 
 const std::vector<JournalEntry>& Journal() {

@@ -72,6 +72,8 @@ public:
 
 private:
     JournalEntry entry_;
+    bool text_;          // the arguments are wanted as text (journal, or kept drawing)
+    bool numbersWanted_; // and as numbers (kept drawing)
     std::vector<double> numbers_;
     long reserved_ = -1;
 };

@@ -21,7 +21,8 @@ inline constexpr const OLECHAR* kFilterListKey = OLESTR("Software\\Marvolt\\VnFi
 HRESULT Install();
 void Uninstall();
 
-// Clears the journal and the failure rules and restarts the object numbering.
+// Clears the journal and the failure rules, turns the journal and the kept drawing on, and
+// restarts the object numbering.
 void Reset();
 
 // --- Journal ---------------------------------------------------------------------------
@@ -46,6 +47,12 @@ struct JournalEntry {
 // On by default; the command-line host turns it off for large files (failure rules still
 // apply, blocks still keep their drawing calls).
 void EnableJournal(bool on);
+// On by default. Off (with the journal off too), blocks keep no drawing calls and no call's
+// arguments are made into text; failure rules still apply and every array handed over is
+// still read. For the fuzz targets, which only need the module's calls to be made. Reset
+// turns it on again.
+void KeepDrawing(bool on);
+bool KeepingDrawing();
 const std::vector<JournalEntry>& Journal();
 void ClearJournal();
 // Entries whose method is `method` ("AppendLine") or "Interface::Method".
