@@ -21,35 +21,35 @@ std::size_t Slot(std::uint32_t id, std::size_t mask) {
 } // namespace
 
 DgnAssocRecord* CDgnParser::NewAssocRecord(std::uint32_t n) {
-    if (n > kMaxAssocPoints || assocCount == INT32_MAX) return nullptr;
+    if (n > kMaxAssocPoints || stores.assocCount == INT32_MAX) return nullptr;
     const std::size_t bytes = sizeof(DgnAssocRecord) + std::size_t{3} * n * sizeof(std::int32_t);
     void* memory = std::malloc(bytes);
     if (memory == nullptr) return nullptr;
     auto* record = new (memory) DgnAssocRecord{};
     record->next = nullptr;
-    if (assocTail == nullptr)
-        assocHead = record;
+    if (stores.assocTail == nullptr)
+        stores.assocHead = record;
     else
-        assocTail->next = record;
-    assocTail = record;
-    ++assocCount;
+        stores.assocTail->next = record;
+    stores.assocTail = record;
+    ++stores.assocCount;
     return record;
 }
 
 bool CDgnParser::ReserveAssocIndex() {
-    if ((assocIndexUsed + 1) * 2 <= assocIndex.size()) return true;
+    if ((stores.assocIndexUsed + 1) * 2 <= stores.assocIndex.size()) return true;
     try {
-        std::vector<DgnAssocRecord*> grown(assocIndex.empty() ? kFirstIndexSize
-                                                              : assocIndex.size() * 2);
+        std::vector<DgnAssocRecord*> grown(
+            stores.assocIndex.empty() ? kFirstIndexSize : stores.assocIndex.size() * 2);
         const std::size_t mask = grown.size() - 1;
-        for (DgnAssocRecord* r : assocIndex) {
+        for (DgnAssocRecord* r : stores.assocIndex) {
             if (r == nullptr) continue;
             std::size_t i = Slot(r->assocId, mask);
             while (grown[i] != nullptr)
                 i = (i + 1) & mask;
             grown[i] = r;
         }
-        assocIndex.swap(grown);
+        stores.assocIndex.swap(grown);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -57,13 +57,13 @@ bool CDgnParser::ReserveAssocIndex() {
 }
 
 void CDgnParser::IndexAssocRecord(DgnAssocRecord* record) {
-    const std::size_t mask = assocIndex.size() - 1;
+    const std::size_t mask = stores.assocIndex.size() - 1;
     std::size_t i = Slot(record->assocId, mask);
-    while (assocIndex[i] != nullptr && assocIndex[i]->assocId != record->assocId)
+    while (stores.assocIndex[i] != nullptr && stores.assocIndex[i]->assocId != record->assocId)
         i = (i + 1) & mask;
-    if (assocIndex[i] != nullptr) return; // the oldest record of an ID stays indexed
-    ++assocIndexUsed;
-    assocIndex[i] = record;
+    if (stores.assocIndex[i] != nullptr) return; // the oldest record of an ID stays indexed
+    ++stores.assocIndexUsed;
+    stores.assocIndex[i] = record;
 }
 
 DgnAssocRecord* CDgnParser::AddAssocRecord(std::uint32_t id, std::uint32_t type, int n) {
@@ -105,13 +105,13 @@ int CDgnParser::AddAssocRecord3D(std::uint32_t id, std::uint32_t type, int n,
 int CDgnParser::FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount,
                                 const std::int32_t** points, std::uint32_t* elementType) const {
     const DgnAssocRecord* found = nullptr;
-    if (assocTail != nullptr && assocTail->assocId == id) {
-        found = assocTail;
-    } else if (!assocIndex.empty()) {
-        const std::size_t mask = assocIndex.size() - 1;
-        for (std::size_t i = Slot(id, mask); assocIndex[i] != nullptr; i = (i + 1) & mask)
-            if (assocIndex[i]->assocId == id) {
-                found = assocIndex[i];
+    if (stores.assocTail != nullptr && stores.assocTail->assocId == id) {
+        found = stores.assocTail;
+    } else if (!stores.assocIndex.empty()) {
+        const std::size_t mask = stores.assocIndex.size() - 1;
+        for (std::size_t i = Slot(id, mask); stores.assocIndex[i] != nullptr; i = (i + 1) & mask)
+            if (stores.assocIndex[i]->assocId == id) {
+                found = stores.assocIndex[i];
                 break;
             }
     }
@@ -123,6 +123,6 @@ int CDgnParser::FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount,
 }
 
 int CDgnParser::FreeAssocRecords() {
-    FreeAssocTable();
+    stores.FreeAssocRecords();
     return 1;
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The segment's ends and the cuts of its edges give at most two parameters per edge.
-constexpr int kMaxCuts = 2 + 2 * DGN_MAX_CLIP_POINTS;
+constexpr int kMaxCuts = 2 + 2 * DGN_MAX_CLIP_RING_POINTS;
 
 bool InsideEvenOdd(const std::int32_t* poly, int n, double x, double y) {
     bool inside = false;
@@ -34,7 +34,7 @@ bool InsideEvenOdd(const std::int32_t* poly, int n, double x, double y) {
 }
 
 bool UsablePolygon(const std::int32_t* polygon, int n) {
-    return polygon != nullptr && n >= 3 && n <= DGN_MAX_CLIP_POINTS;
+    return polygon != nullptr && n >= 3 && n <= DGN_MAX_CLIP_RING_POINTS;
 }
 
 // A segment a + t * r, 0 <= t <= 1.

@@ -6,29 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-CDgnParser::CDgnParser()
-    : sharedCellCapacity(DGN_SHARED_CELL_STEP), sharedCells(DGN_SHARED_CELL_STEP) {
+CDgnParser::CDgnParser() {
+    stores.sharedCellCapacity = DGN_SHARED_CELL_STEP;
+    stores.sharedCells.resize(DGN_SHARED_CELL_STEP);
     area.holeRingCapacity = DGN_HOLE_RING_STEP;
     area.holeRingSizes.assign(DGN_HOLE_RING_STEP, 0);
 }
 
-CDgnParser::~CDgnParser() {
-    FreeAssocTable();
-}
-
-void CDgnParser::FreeAssocTable() {
-    // Iterative, so a table of any length is freed without deep recursion.
-    DgnAssocRecord* record = assocHead;
-    while (record != nullptr) {
-        DgnAssocRecord* next = record->next;
-        std::free(record);
-        record = next;
-    }
-    assocHead = assocTail = nullptr;
-    assocCount = 0;
-    std::fill(assocIndex.begin(), assocIndex.end(), nullptr);
-    assocIndexUsed = 0;
-}
+CDgnParser::~CDgnParser() = default;
 
 void CDgnParser::ResetForFile() {
     std::memcpy(colorTable, kDgnDefaultColorTable, sizeof colorTable);
@@ -42,11 +27,8 @@ void CDgnParser::ResetForFile() {
     }
     // A parser reads once, but a second read must neither leak nor find the first
     // read's definitions: release them rather than dropping the pointers.
-    for (auto& cell : sharedCells)
-        cell.reset();
-    sharedCellIndex.clear();
-    sharedCellCount = 0;
-    sharedCellBytes = bytesConsumed = 0;
+    stores.FreeSharedCells();
+    bytesConsumed = 0;
     sharedCellDepth = 0;
     sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
     FreeFonts();
@@ -57,9 +39,10 @@ void CDgnParser::ResetForFile() {
     area.Clear(); // no complex shape, no hole group, no ring left by an earlier pass
     rasterBlock = 0;
     fontUsable = 0;
-    for (auto& dimension : deferredDimensions)
-        dimension.reset();
+    stores.FreeDeferredDimensions();
     showConstructions = showDimensions = showPatterns = 1;
+    referencesFollowed = 0;
+    stopRequested = false;
 }
 
 int CDgnParser::AddView(const char* name, const double matrix[9]) {

@@ -21,6 +21,7 @@
 #include "dgn/parser_callback.h"
 #include "dgn_records.h"
 #include "element_view.h"
+#include "file_stores.h"
 #include "nested_pass.h"
 #include "scale_context.h"
 
@@ -63,6 +64,11 @@ public:
     // --- The master pass ----------------------------------------------------------------
     // 0 when the file holds a design file (and is3D is set), 1 for any other file.
     HRESULT CheckDesignFile(DgnHandle file);
+    // The same test on the file's first 28 bytes, with the answer to 3-D written to
+    // designIs3D (for a design file only).
+    HRESULT ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D);
+    // Progress of a pass: position x 100 / size, 0 for a size of 0, at most 100.
+    static int ProgressPercent(std::uint32_t position, std::uint32_t size);
     HRESULT ParseDesignFile(DgnHandle file, const DgnView* view);
 
     // One element through its decoder and the area tail.
@@ -78,9 +84,24 @@ public:
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
     int DecodeElementPending(CDgnScaleContext& sc, const DgnElementView& e);
-    // A reference attachment of the master (type 5 level 9, type 66 level 5): a nested
-    // pass over the referenced design.
+    // A reference attachment of the master (type 5 level 9, type 66 level 5): the
+    // referenced design drawn whole, in a block of its own, through a context under sc
+    // with the attachment's placement, level mask, clip and level symbology. 0 when it was
+    // drawn or its file did not open; 1 when it was passed over (skipped by the callback,
+    // a name that does not fit, not a design file, more than DGN_MAX_REFERENCES_FOLLOWED
+    // attachments, a stop already asked for, or a read that failed in the reference: its
+    // block and announcement are ended and the master goes on); E_OUTOFMEMORY; E_FAIL
+    // when the block cannot be begun.
     int DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e);
+    // The elements of a reference file through its context, as the master pass reads its
+    // own: 0 at the end of the file or after a stop request, or a handler's negative
+    // result.
+    int ReadReferenceElements(CDgnScaleContext& child, std::uint32_t fileSize);
+    // The attachment's placement, level mask and clip boundary into its context.
+    void PlaceReference(CDgnScaleContext& sc, CDgnScaleContext& child, const DgnElementView& e);
+    void SetReferenceClip(CDgnScaleContext& sc, CDgnScaleContext& child, const DgnElementView& e);
+    // The attachment's own level symbology, when the master's is on and it brings one.
+    void ApplyReferenceSymbology(const DgnElementView& e);
     int DispatchTail(CDgnScaleContext& sc, const DgnElementView& e, int result);
 
     // --- Pen state ------------------------------------------------------------------------
@@ -107,17 +128,17 @@ public:
     const char* LevelName(int index) const { return levelNames[index]; }
     std::uint8_t LevelDisplay(int index) const { return levelDisplay[index]; }
     // The association table, oldest record first.
-    std::int32_t AssocCount() const { return assocCount; }
-    const DgnAssocRecord* AssocHead() const { return assocHead; }
-    const DgnAssocRecord* AssocTail() const { return assocTail; }
+    std::int32_t AssocCount() const { return stores.assocCount; }
+    const DgnAssocRecord* AssocHead() const { return stores.assocHead; }
+    const DgnAssocRecord* AssocTail() const { return stores.assocTail; }
     // The stores: shared-cell definitions, cached fonts, deferred dimensions, tag sets.
-    int SharedCellCount() const { return sharedCellCount; }
-    int SharedCellCapacity() const { return sharedCellCapacity; }
-    const DgnStoredCell* SharedCell(int index) const { return sharedCells[index].get(); }
+    int SharedCellCount() const { return stores.sharedCellCount; }
+    int SharedCellCapacity() const { return stores.sharedCellCapacity; }
+    const DgnStoredCell* SharedCell(int index) const { return stores.sharedCells[index].get(); }
     int FontCount() const { return fontCount; }
     const DgnFontRecord* Font(int index) const { return fonts[index].get(); }
     const std::uint8_t* DeferredDimension(int index) const {
-        return deferredDimensions[index].get();
+        return stores.deferredDimensions[index].get();
     }
     int TagSetCount() const { return tagSetCount; }
     const DgnTagSet& TagSet(int index) const { return tagSets[index]; }
@@ -472,6 +493,7 @@ public:
 
 private:
     friend class CDgnNestedPass;
+    friend class CDgnFileScope;
     friend struct DgnParserProbe; // tests that plant entries in the stores
 
     // Complex shape and hole group.
@@ -484,24 +506,12 @@ private:
     char levelNames[DGN_LEVEL_COUNT][DGN_LEVEL_NAME_CHARS] = {};
     std::uint8_t levelDisplay[DGN_LEVEL_COUNT] = {};
 
-    // Association table, newest last, records allocated with std::malloc. The index is
-    // an open-addressing hash table (a power of two in size, at most half full) from
-    // association ID to the oldest record of that ID.
-    DgnAssocRecord* assocHead = nullptr;
-    DgnAssocRecord* assocTail = nullptr;
-    std::int32_t assocCount = 0;
-    std::vector<DgnAssocRecord*> assocIndex;
-    std::size_t assocIndexUsed = 0;
+    // The association table, the shared-cell definitions and the deferred dimensions of
+    // the file being read (the master's, or a reference's while its pass runs).
+    DgnFileStores stores;
 
-    // Shared-cell definitions (sharedCellCapacity entries, sharedCellCount filled), found
-    // by name through an index of their stored names, first stored first. The store never
-    // holds more than the read has taken from its files (bytesConsumed: the bytes read,
-    // less those a definition gave back).
-    std::int32_t sharedCellCount = 0;
-    std::int32_t sharedCellCapacity = 0;
-    std::vector<std::unique_ptr<DgnStoredCell>> sharedCells;
-    std::unordered_map<std::string_view, std::int32_t> sharedCellIndex;
-    std::uint64_t sharedCellBytes = 0;
+    // A shared-cell store never holds more than the read has taken from its files
+    // (bytesConsumed: the bytes read, less those a definition gave back).
     std::uint64_t bytesConsumed = 0;
     // The instances being expanded, and the component words expansions may still walk in
     // this read; one element buffer per nesting depth for the component in hand.
@@ -516,17 +526,19 @@ private:
     DgnGlyphScratch glyphScratch;           // the glyph being drawn
     std::vector<char> wideTextScratch;      // a 16-bit text as the text bracket names it
 
+    // Reference attachments: the ones followed in this read, whether a pass was asked to
+    // stop (no further attachment is followed then), and the element buffer of the
+    // reference pass, made with the first one.
+    int referencesFollowed = 0;
+    bool stopRequested = false;
+    std::unique_ptr<DgnElementBuffer> referenceBuffer;
+
     DgnRasterRef rasterRefs[DGN_MAX_RASTER_REFS + 1] = {};
     std::int32_t rasterRefCount = 0;
-
-    // Copies of dimension elements (DGN_ELEMENT_BUFFER_BYTES each) waiting for the end of
-    // the master pass.
-    std::unique_ptr<std::uint8_t[]> deferredDimensions[DGN_MAX_DEFERRED_DIMENSIONS];
 
     std::int32_t tagSetCount = 0;
     DgnTagSet tagSets[DGN_MAX_TAG_SETS] = {};
 
-    void FreeAssocTable();
     void ClearComplexShape(const DgnElementView& header);
     // The pending rings drawn and dropped. endOfGroup selects the form the dispatcher's
     // tail uses; drawnFilled tells whether a filled drawing's result was returned.

@@ -124,6 +124,13 @@ struct DgnStoredCell {
 constexpr int DGN_MAX_FONTS = 127;
 constexpr int DGN_MAX_VIEWS = 19;
 constexpr int DGN_MAX_RASTER_REFS = 31;
+// Reference attachments followed in one read: every attachment of the master beyond these
+// is passed over, so a design that attaches itself or another design many times cannot
+// multiply the work of a read past this factor (attachments inside a reference are never
+// followed).
+constexpr int DGN_MAX_REFERENCES_FOLLOWED = 255;
+// A pass reports its progress every this many elements of the read.
+constexpr unsigned DGN_PROGRESS_INTERVAL = 256;
 constexpr int DGN_MAX_DEFERRED_DIMENSIONS = 256;
 constexpr int DGN_SHARED_CELL_STEP = 1024;
 // Shared-cell instances nest at most this deep (an instance drawn directly is depth 1);

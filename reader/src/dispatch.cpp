@@ -116,8 +116,3 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 int CDgnParser::DecodeElementPending(CDgnScaleContext&, const DgnElementView&) {
     return 1;
 }
-
-// Reference attachments are passed over until the reference pass is part of the reader.
-int CDgnParser::DrawReferenceFile(CDgnScaleContext&, const DgnElementView&) {
-    return 1;
-}

@@ -6,19 +6,17 @@
 
 #include "dgn_parser.h"
 
-namespace {
-
-constexpr unsigned kProgressInterval = 256;
-
-int ProgressPercent(std::uint32_t position, std::uint32_t size) {
+int CDgnParser::ProgressPercent(std::uint32_t position, std::uint32_t size) {
     if (size == 0) return 0;
     const std::uint64_t percent = static_cast<std::uint64_t>(position) * 100u / size;
     return static_cast<int>(std::min<std::uint64_t>(percent, 100)); // a wrapped size reads 100
 }
 
-} // namespace
-
 HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
+    return ProbeDesignFile(file, &is3D);
+}
+
+HRESULT CDgnParser::ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D) {
     std::uint8_t head[DGN_DESIGN_PROBE_BYTES] = {};
     const std::uint32_t got = std::min<std::uint32_t>(
         callback->ReadFile(file, head, DGN_DESIGN_PROBE_BYTES), DGN_DESIGN_PROBE_BYTES);
@@ -30,7 +28,7 @@ HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
         header.deleted || header.wordsToFollow != DGN_DESIGN_HEADER_WORDS_TO_FOLLOW ||
         (word2 >= 1 && word2 <= DGN_DESIGN_HEADER_WORD2_REFUSED_MAX))
         return 1;
-    is3D = (header.bit6 && header.complex) ? 1 : 0;
+    *designIs3D = (header.bit6 && header.complex) ? 1 : 0;
     return 0;
 }
 
@@ -77,7 +75,7 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
             continue;
         }
 
-        if (static_cast<unsigned>(elementCount) % kProgressInterval == 0) {
+        if (static_cast<unsigned>(elementCount) % DGN_PROGRESS_INTERVAL == 0) {
             const std::uint32_t position = callback->TellFile(file);
             if (callback->Progress(ProgressPercent(position, fileSize)) != 0) stop = true;
         }

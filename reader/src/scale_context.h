@@ -10,7 +10,10 @@
 
 #include "dgn/parser_callback.h"
 
+// An attachment's clip list gives at most DGN_MAX_CLIP_POINTS points; the ring the context
+// holds has room for one more, the point that closes it.
 constexpr int DGN_MAX_CLIP_POINTS = 200;
+constexpr int DGN_MAX_CLIP_RING_POINTS = DGN_MAX_CLIP_POINTS + 1;
 
 class CDgnScaleContext {
 public:
@@ -61,7 +64,7 @@ public:
     HRESULT EndText(DgnHandle blk, const char* text);
 
     // --- Clipping (clip.cpp). Coordinates are those the context's transform produces.
-    // The clip polygon counts when it has 3 to DGN_MAX_CLIP_POINTS points; with clipping on
+    // The clip polygon counts when it has 3 to DGN_MAX_CLIP_RING_POINTS points; with clipping on
     // and any other count nothing the context clips is drawn.
     int UsableClipPointCount() const;
     // Liang-Barsky clip of a filled ring to clipRect. A ring whose last point differs from
@@ -91,7 +94,7 @@ public:
     std::uint8_t levelOn[64];
     std::uint8_t is3D = 0;
     std::int32_t clipPointCount = 0;
-    std::int32_t clipPoints[DGN_MAX_CLIP_POINTS * 2] = {};
+    std::int32_t clipPoints[DGN_MAX_CLIP_RING_POINTS * 2] = {};
     char modelName[DGN_MAX_PATH] = "Unknown";
     std::int32_t clipHalfDepth = 0;
     double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

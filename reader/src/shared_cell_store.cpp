@@ -49,26 +49,27 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
 
     cell->nameLength = ReadSharedCellName(e, cell->name);
     // Lookups take the first definition of a name, so a later one is never used.
-    if (sharedCellIndex.count(cell->Name()) != 0) return 0;
-    if (sharedCellBytes + cell->bytes.size() > bytesConsumed) return 0;
+    if (stores.sharedCellIndex.count(cell->Name()) != 0) return 0;
+    if (stores.sharedCellBytes + cell->bytes.size() > bytesConsumed) return 0;
     try {
-        if (sharedCellCount >= sharedCellCapacity) {
-            sharedCells.resize(static_cast<std::size_t>(sharedCellCapacity) + DGN_SHARED_CELL_STEP);
-            sharedCellCapacity += DGN_SHARED_CELL_STEP;
+        if (stores.sharedCellCount >= stores.sharedCellCapacity) {
+            stores.sharedCells.resize(static_cast<std::size_t>(stores.sharedCellCapacity) +
+                                      DGN_SHARED_CELL_STEP);
+            stores.sharedCellCapacity += DGN_SHARED_CELL_STEP;
         }
-        sharedCellIndex.emplace(cell->Name(), sharedCellCount);
+        stores.sharedCellIndex.emplace(cell->Name(), stores.sharedCellCount);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    sharedCellBytes += cell->bytes.size();
-    sharedCells[static_cast<std::size_t>(sharedCellCount++)] = std::move(cell);
+    stores.sharedCellBytes += cell->bytes.size();
+    stores.sharedCells[static_cast<std::size_t>(stores.sharedCellCount++)] = std::move(cell);
     return 0;
 }
 
 HRESULT CDgnParser::FindSharedCellDef(std::string_view name,
                                       const DgnStoredCell** definition) const {
-    const auto found = sharedCellIndex.find(name);
-    if (found == sharedCellIndex.end()) return E_FAIL;
-    *definition = sharedCells[static_cast<std::size_t>(found->second)].get();
+    const auto found = stores.sharedCellIndex.find(name);
+    if (found == stores.sharedCellIndex.end()) return E_FAIL;
+    *definition = stores.sharedCells[static_cast<std::size_t>(found->second)].get();
     return S_OK;
 }

@@ -473,6 +473,33 @@ Element RasterReference(const std::string& name, double originX, double originY,
 Element LongNameRasterReference(const std::string& first, const std::string& rest, double originX,
                                 double originY, double extentX, double extentY);
 
+// ---- Reference attachments (type 5 level 9, or type 66 level 5). ----
+
+// Every field of an attachment at the byte offsets the reader decodes; 32-bit integers high
+// word first, D-floats.
+struct ReferenceSpec {
+    bool application = false; // type 66 level 5 instead of type 5 level 9
+    // The file specification from byte 38, its length at 36 (the override writes another).
+    // One longer than its field (bytes 38-105) is written last, over the fields behind it.
+    std::string file;
+    std::optional<int16_t> fileLength;
+    int16_t stateFlag = 0;                       // 106
+    std::array<uint16_t, 4> levels = kAllLevels; // 124: bit i of word k, level 16k + i + 1
+    Point3 origin{0, 0, 0};                      // 188, in the reference's units
+    // 200: nine D-floats row-major for a 3-D master; a 2-D master's holds m0, m1, m3, m4.
+    std::array<double, 9> rotation = kIdentity;
+    bool master3D = false;
+    double scale = 1.0;                   // 272
+    Point3 offset{0, 0, 0};               // 280, in the master's units
+    std::string name;                     // 318, NUL-terminated (at most 41 characters)
+    uint16_t symbologyMask = 0;           // 360
+    std::vector<uint16_t> levelSymbology; // 362: the words of levels 1-63
+    int32_t clipHalfDepth = 0;            // 488
+    std::vector<Point2> clip;             // 494: x, y of each point
+    std::optional<int16_t> clipCount;     // 492; the number of points when not given
+};
+Element ReferenceAttachment(const ReferenceSpec& spec);
+
 // ---- A whole design file. ----
 
 class Design {

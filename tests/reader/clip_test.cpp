@@ -167,7 +167,7 @@ TEST(Clip, SegmentsAgainstConcaveAndCrossedPolygons) {
     }
 }
 
-// A sawtooth of 98 teeth closed along its base: 200 points, the most the context holds.
+// A sawtooth of 98 teeth closed along its base: 200 points, as many as a clip list gives.
 std::vector<Pt> Sawtooth() {
     std::vector<Pt> p = {{0, -10}, {1960, -10}};
     for (int i = 196; i >= 0; --i)
@@ -182,9 +182,9 @@ TEST(Clip, ClipPointCountsOutsideTheUsableRange) {
     Clipped full(saw);
     EXPECT_EQ(full.Line({-50, 50}, {2000, 50}).size(), 98u); // one piece per tooth
 
-    // Counts of 3 to 200 clip; any other count leaves nothing inside, so nothing the
-    // context clips is drawn.
-    for (std::int32_t count : {0, 1, 2, -1, 201, INT32_MAX, INT32_MIN}) {
+    // Counts of 3 to 201 (200 points read and the one that closes them) clip; any other
+    // count leaves nothing inside, so nothing the context clips is drawn.
+    for (std::int32_t count : {0, 1, 2, -1, 202, INT32_MAX, INT32_MIN}) {
         Clipped k(kSquare);
         k.child.clipPointCount = count;
         EXPECT_TRUE(k.Line({10, 10}, {20, 20}).empty()) << count;

@@ -10,12 +10,12 @@
 
 struct DgnParserProbe {
     static std::vector<std::unique_ptr<DgnStoredCell>>& SharedCells(CDgnParser& p) {
-        return p.sharedCells;
+        return p.stores.sharedCells;
     }
-    static std::int32_t& SharedCellCount(CDgnParser& p) { return p.sharedCellCount; }
+    static std::int32_t& SharedCellCount(CDgnParser& p) { return p.stores.sharedCellCount; }
     static std::unique_ptr<DgnFontRecord>& Font(CDgnParser& p, int index) { return p.fonts[index]; }
     static std::int32_t& FontCount(CDgnParser& p) { return p.fontCount; }
     static std::unique_ptr<std::uint8_t[]>& DeferredDimension(CDgnParser& p, int index) {
-        return p.deferredDimensions[index];
+        return p.stores.deferredDimensions[index];
     }
 };

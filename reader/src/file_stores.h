@@ -1,0 +1,73 @@
+// The stores one design file fills and only its own elements may look in: the association
+// table (elements by association ID), the shared-cell definitions (by name) and the
+// dimensions waiting for the end of the file's pass. IDs and names belong to the file
+// that wrote them: a reference file's instance must not be drawn from a master's
+// definition of the same name, nor a master's dimension hang on a reference's element
+// that happens to carry its ID. The parser holds one of these for the file being read; a
+// reference pass sets it aside as a whole (CDgnFileScope) and the reference's own stores
+// are released when its pass ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dgn_records.h"
+
+struct DgnFileStores {
+    DgnFileStores() = default;
+    ~DgnFileStores();
+    DgnFileStores(const DgnFileStores&) = delete;
+    DgnFileStores& operator=(const DgnFileStores&) = delete;
+
+    // Exchanges everything with other.
+    void Swap(DgnFileStores& other) noexcept;
+    // Releases every association record and empties the table and its index.
+    void FreeAssocRecords();
+    // Releases every shared-cell definition; the table keeps its capacity.
+    void FreeSharedCells();
+    // Drops every dimension still waiting.
+    void FreeDeferredDimensions();
+
+    // Association table, newest last, records allocated with std::malloc. The index is an
+    // open-addressing hash table (a power of two in size, at most half full) from
+    // association ID to the oldest record of that ID.
+    DgnAssocRecord* assocHead = nullptr;
+    DgnAssocRecord* assocTail = nullptr;
+    std::int32_t assocCount = 0;
+    std::vector<DgnAssocRecord*> assocIndex;
+    std::size_t assocIndexUsed = 0;
+
+    // Shared-cell definitions (sharedCellCapacity entries, sharedCellCount filled), found
+    // by name through an index of their stored names, first stored first; sharedCellBytes
+    // is what they hold together. The table grows by DGN_SHARED_CELL_STEP entries when
+    // full; a reference file's starts empty.
+    std::int32_t sharedCellCount = 0;
+    std::int32_t sharedCellCapacity = 0;
+    std::vector<std::unique_ptr<DgnStoredCell>> sharedCells;
+    std::unordered_map<std::string_view, std::int32_t> sharedCellIndex;
+    std::uint64_t sharedCellBytes = 0;
+
+    // Copies of dimension elements (DGN_ELEMENT_BUFFER_BYTES each) waiting for the end of
+    // the file's pass.
+    std::unique_ptr<std::uint8_t[]> deferredDimensions[DGN_MAX_DEFERRED_DIMENSIONS];
+};
+
+class CDgnParser;
+
+// While it lives, the parser reads a file of its own: empty stores in place of the ones
+// set aside, which come back, and the file's own are released, when it goes out of scope.
+class CDgnFileScope {
+public:
+    explicit CDgnFileScope(CDgnParser& parser);
+    ~CDgnFileScope();
+    CDgnFileScope(const CDgnFileScope&) = delete;
+    CDgnFileScope& operator=(const CDgnFileScope&) = delete;
+
+private:
+    CDgnParser& parser_;
+    DgnFileStores saved_;
+};

@@ -1,0 +1,454 @@
+// Reference attachments: pairs and trios of builder designs, the master read through a file
+// handle and its references served by path, as the import filter's callback opens them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dgn/dgn_api.h"
+#include "dgn_builder.h"
+#include "dgn_parser.h"
+#include "pass_run.h"
+#include "platform/win32.h"
+#include "recording_callback.h"
+
+namespace {
+
+using dgntest::Calls;
+using dgntest::Design;
+using dgntest::Element;
+using dgntest::Point2;
+using dgntest::RecordingCallback;
+using dgntest::ReferenceSpec;
+
+const char* const kRef = "C:\\refs\\ref.dgn";
+const char* const kOther = "C:\\refs\\other.dgn";
+
+ReferenceSpec Attach(const std::string& file) {
+    ReferenceSpec spec;
+    spec.file = file;
+    spec.name = "REF";
+    return spec;
+}
+
+// The master read through its own handle, with the callback a test has set up (path
+// files, failures, answers).
+struct RefRead {
+    RecordingCallback cb;
+    CDgnParser parser;
+    HRESULT read = E_FAIL;
+
+    void Serve(const std::string& path, const Design& design) {
+        cb.AddPathFile(path, design.ToBytes());
+    }
+    HRESULT Read(const Design& master, std::uint32_t options = 0) {
+        cb.fontPathResult = DGN_PATH_SKIP; // no font resource: the opens are the references'
+        parser.callback = &cb;
+        const DgnHandle file = cb.AddFile(master.ToBytes());
+        EXPECT_EQ(parser.CheckDesignFile(file), 0);
+        cb.FileOf(file).pos = 0;
+        parser.SetUseColorTable(!(options & DGN_OPTION_NO_COLOR_TABLE));
+        parser.SetDoubleOutput(options & DGN_OPTION_DOUBLE_OUTPUT);
+        parser.SetNativeArcs(options & DGN_OPTION_NATIVE_ARCS);
+        read = parser.ParseDesignFile(file, nullptr);
+        return read;
+    }
+    // The calls of the given slots, in order.
+    Calls Only(const std::vector<std::string>& slots) const {
+        Calls out;
+        for (const std::string& call : cb.Calls())
+            for (const std::string& slot : slots)
+                if (call == slot || call.rfind(slot + " ", 0) == 0) out.push_back(call);
+        return out;
+    }
+    Calls Lines() const { return Only({"DrawLine", "DrawPolyline", "DrawPolygon"}); }
+    // The pen each line was drawn with: "block style colour weight" from the last pen
+    // calls before it.
+    Calls PenOfLines() const {
+        std::string style, color, weight;
+        Calls out;
+        const auto value = [](const std::string& call) { return call.substr(call.rfind(' ') + 1); };
+        for (const std::string& call : cb.Calls()) {
+            if (call.rfind("SetLineStyle ", 0) == 0) style = value(call);
+            if (call.rfind("SetLineColor ", 0) == 0) color = value(call);
+            if (call.rfind("SetLineWeight ", 0) == 0) weight = value(call);
+            if (call.rfind("DrawLine ", 0) == 0)
+                out.push_back(call.substr(9, 3) + " " + style + " " + color + " " + weight);
+        }
+        return out;
+    }
+};
+
+TEST(ReferenceFile, MapsReferencePointsThroughTheAttachmentAndTheMaster) {
+    // A 2-D attachment turned a quarter, scale 2, origin (10, 0), offset (1000, 0): the
+    // reference point (11, 0) lands on (1000, 2) of the master.
+    ReferenceSpec spec = Attach(kRef);
+    spec.rotation = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    spec.scale = 2;
+    spec.origin = {10, 0, 0};
+    spec.offset = {1000, 0, 0};
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({dgntest::Line2D({11, 0}, {12, 0}).Level(1)}));
+    EXPECT_EQ(r.Read(dgntest::Design2D({dgntest::ReferenceAttachment(spec)})), S_OK);
+    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 1000 2 1000 4"}));
+    EXPECT_TRUE(r.cb.BracketErrors().empty());
+
+    // A 3-D master reads nine values; its reference, 3-D as well, is drawn with doubles.
+    ReferenceSpec deep = Attach(kRef);
+    deep.master3D = true;
+    deep.rotation = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    deep.offset = {0, 0, 50};
+    RefRead d;
+    d.Serve(kRef, dgntest::Design3D({dgntest::Line3D({10, 0, 1}, {10, 5, 1}).Level(1)}));
+    EXPECT_EQ(
+        d.Read(dgntest::Design3D({dgntest::ReferenceAttachment(deep)}), DGN_OPTION_DOUBLE_OUTPUT),
+        S_OK);
+    EXPECT_EQ(d.Only({"DrawLine3D"}), (Calls{"DrawLine3D 102 0 10 51 -5 10 51"}));
+}
+
+TEST(ReferenceFile, MakesTheCallsOfAPassInOrder) {
+    ReferenceSpec spec = Attach(kRef);
+    spec.stateFlag = 7;
+    spec.offset = {300, 400, 0};
+    RefRead r;
+    r.cb.recordFileOps = true;
+    r.Serve(kRef, dgntest::Design2D({dgntest::Line2D({0, 0}, {10, 0}).Level(2)}));
+    r.Read(dgntest::Design2D(
+        {dgntest::ReferenceAttachment(spec), dgntest::Line2D({5, 5}, {6, 6}).Level(1)}));
+    // The reference file is handle 2 (the master is 1).
+    const Calls expected = {
+        "BeginBlock 101 1 \"Master\" null",
+        "ResolveReferencePath \"C:\\refs\\ref.dgn\"",
+        "OpenFile \"C:\\refs\\ref.dgn\" 1",
+        "GetFileSize 2",
+        "ReadFile 2 28",
+        "BeginReference \"C:\\refs\\ref.dgn\" 1 300 400 0 0",
+        "BeginBlock 102 1 \"REF\" \"C:\\refs\\ref.dgn\"",
+        "SeekFile 2 0 0",
+        "DrawLine 102 300 400 310 400",
+        "CloseFile 2",
+        "EndReference \"C:\\refs\\ref.dgn\"",
+        "EndBlock 102",
+        "DrawLine 101 5 5 6 6",
+        "EndBlock 101",
+    };
+    EXPECT_EQ(r.Only({"ResolveReferencePath", "OpenFile", "GetFileSize 2", "ReadFile 2 28",
+                      "BeginReference", "BeginBlock", "SeekFile", "DrawLine", "CloseFile",
+                      "EndReference", "EndBlock"}),
+              expected);
+    EXPECT_TRUE(r.cb.BracketErrors().empty());
+}
+
+TEST(ReferenceFile, ABareNameArrivesAbsoluteAndAPathAsItStands) {
+    char full[DGN_MAX_PATH];
+    ASSERT_GT(GetFullPathNameA("plain.dgn", DGN_MAX_PATH, full, nullptr), 0u);
+    struct Case {
+        std::string file;
+        std::string offered;
+    } const cases[] = {
+        {"plain.dgn", full},
+        {"sub\\plain.dgn", "sub\\plain.dgn"},
+        {"C:\\x\\plain.dgn", "C:\\x\\plain.dgn"},
+    };
+    for (const auto& c : cases) {
+        RefRead r;
+        r.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach(c.file))}));
+        EXPECT_EQ(r.Only({"ResolveReferencePath"}),
+                  (Calls{"ResolveReferencePath \"" + c.offered + "\""}))
+            << c.file;
+    }
+}
+
+TEST(ReferenceFile, SpecificationsThatDoNotFitAreSkippedNotCut) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::optional<int16_t> length;
+        const char* offered; // null: nothing is resolved
+    } const cases[] = {
+        {"259 characters", "C:\\" + std::string(256, 'a'), std::nullopt, "fits"},
+        {"260 characters", "C:\\" + std::string(257, 'a'), std::nullopt, nullptr},
+        {"length beyond the element", "C:\\a.dgn", 30000, "fits"}, // up to the NUL
+        {"length cuts the name", "C:\\abc.dgn", 5, "C:\\ab"},
+        {"length 0", "C:\\a.dgn", 0, nullptr},
+        {"negative length", "C:\\a.dgn", -4, nullptr},
+    };
+    for (const auto& c : cases) {
+        ReferenceSpec spec = Attach(c.file);
+        spec.fileLength = c.length;
+        RefRead r;
+        r.Read(dgntest::Design2D({dgntest::ReferenceAttachment(spec)}));
+        const Calls offered = r.Only({"ResolveReferencePath"});
+        if (c.offered == nullptr) {
+            EXPECT_TRUE(offered.empty()) << c.name;
+        } else if (std::string(c.offered) == "fits") {
+            EXPECT_EQ(offered, (Calls{"ResolveReferencePath \"" + c.file + "\""})) << c.name;
+        } else {
+            EXPECT_EQ(offered, (Calls{std::string("ResolveReferencePath \"") + c.offered + "\""}))
+                << c.name;
+        }
+        EXPECT_EQ(r.read, S_OK) << c.name;
+    }
+}
+
+// A reference line along y = 10 from x = -50 to 150, clipped by the attachment's list
+// under an identity master and no offset.
+Calls ClippedAlongTen(const std::vector<Point2>& clip, std::optional<int16_t> count = {}) {
+    ReferenceSpec spec = Attach(kRef);
+    spec.clip = clip;
+    spec.clipCount = count;
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({dgntest::Line2D({-50, 10}, {150, 10}).Level(1)}));
+    r.Read(dgntest::Design2D({dgntest::ReferenceAttachment(spec)}));
+    return r.Lines();
+}
+
+TEST(ReferenceFile, ClipListsEndSkipAndClose) {
+    constexpr std::int32_t kEnd = INT32_MIN;
+    constexpr std::int32_t kSkip = INT32_MAX;
+    constexpr std::int32_t kSkipToo = INT32_MIN + 1;
+    const Calls triangle = {"DrawLine 102 10 10 100 10"};
+    const Calls whole = {"DrawLine 102 -50 10 150 10"};
+    struct Case {
+        const char* name;
+        std::vector<Point2> clip;
+        Calls drawn;
+    } const cases[] = {
+        {"ended by a marker", {{0, 0}, {100, 0}, {100, 100}, {kEnd, 0}, {-500, 500}}, triangle},
+        {"y marks the end", {{0, 0}, {100, 0}, {100, 100}, {7, kEnd}, {-500, 500}}, triangle},
+        {"skipped points", {{0, 0}, {kSkip, 5}, {100, 0}, {5, kSkipToo}, {100, 100}}, triangle},
+        // Closed by a fourth point: the closing edge from (0, 100) cuts the line too.
+        {"open triangle", {{0, 0}, {100, 0}, {0, 100}}, {"DrawLine 102 0 10 90 10"}},
+        {"two usable points clip nothing", {{0, 0}, {kSkip, 0}, {100, 0}, {kEnd, 0}}, whole},
+        {"no points", {}, whole},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClippedAlongTen(c.clip), c.drawn) << c.name;
+}
+
+TEST(ReferenceFile, ClipListsReadAtMost200PointsAndCloseThemInRoomOfTheirOwn) {
+    // A square traced in 200 points (the top edge in many), then 50 points that would
+    // pull a spike out to x = 1000 if they were read.
+    std::vector<Point2> square = {{0, 0}, {100, 0}, {100, 100}};
+    for (int i = 0; i < 197; ++i)
+        square.push_back({99 - i / 2, 100});
+    ASSERT_EQ(square.size(), 200u);
+    std::vector<Point2> longer = square;
+    for (int i = 0; i < 50; ++i)
+        longer.push_back({1000, 50});
+    // The 200 points end at (1, 100); the closing point (0, 0) makes the ring's 201st,
+    // and its edge is where the line enters.
+    EXPECT_EQ(ClippedAlongTen(longer, 250), (Calls{"DrawLine 102 0 10 100 10"}));
+    EXPECT_EQ(ClippedAlongTen(square), (Calls{"DrawLine 102 0 10 100 10"}));
+}
+
+TEST(ReferenceFile, ASingularMasterRotationLeavesTheReferenceUnclipped) {
+    // A 2-D view whose rotation has no inverse: the clip points cannot be brought back
+    // into the master's units, so the reference is drawn whole (through that rotation).
+    dgntest::HeaderOptions options;
+    options.views[0].rotation = {1, 1, 0, 1, 1, 0, 0, 0, 1};
+    Design master;
+    master.Add(dgntest::DesignHeader(options));
+    ReferenceSpec spec = Attach(kRef);
+    spec.clip = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    master.Add(dgntest::ReferenceAttachment(spec));
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({dgntest::Line2D({-50, 10}, {150, 10}).Level(1)}));
+    r.Read(master);
+    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 -40 -40 160 160"}));
+}
+
+TEST(ReferenceFile, TheLevelMaskFiltersTheReferenceOnly) {
+    ReferenceSpec spec = Attach(kRef);
+    spec.levels = {0x0005, 0, 0, 0}; // levels 1 and 3
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({dgntest::Line2D({1, 0}, {1, 1}).Level(1),
+                                     dgntest::Line2D({2, 0}, {2, 1}).Level(2),
+                                     dgntest::Line2D({3, 0}, {3, 1}).Level(3),
+                                     dgntest::Line2D({0, 0}, {0, 1})})); // level 0 always
+    r.Read(dgntest::Design2D(
+        {dgntest::ReferenceAttachment(spec), dgntest::Line2D({9, 0}, {9, 1}).Level(2)}));
+    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 1 0 1 1", "DrawLine 102 3 0 3 1",
+                                "DrawLine 102 0 0 0 1", "DrawLine 101 9 0 9 1"}));
+}
+
+// A master whose active view turns level symbology on, with its own symbology element.
+Design SymbologyMaster(const ReferenceSpec& spec, bool levelSymbologyOn) {
+    dgntest::HeaderOptions options;
+    if (levelSymbologyOn) options.views[0].flags |= dgntest::kViewLevelSymbology;
+    Design d;
+    d.Add(dgntest::DesignHeader(options));
+    std::vector<uint16_t> words(63, 0);
+    words[0] = 0x0300 | (2 << 3) | 1;         // level 1: colour 3, weight 2, style 1
+    d.Add(dgntest::LevelSymbology(6, words)); // style, weight and colour
+    d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(1).Symbology(9, 9, 4));
+    d.Add(dgntest::ReferenceAttachment(spec));
+    d.Add(dgntest::Line2D({2, 2}, {3, 3}).Level(1).Symbology(9, 9, 4));
+    return d;
+}
+
+Design SymbologyReference() {
+    std::vector<uint16_t> words(63, 0);
+    words[0] = 0x0500 | (4 << 3) | 3; // the reference's own: colour 5, weight 4, style 3
+    return dgntest::Design2D({dgntest::LevelSymbology(6, words),
+                              dgntest::Line2D({5, 5}, {6, 6}).Level(1).Symbology(8, 7, 6)});
+}
+
+TEST(ReferenceFile, AnAttachmentsLevelSymbologyHoldsForItsPassOnly) {
+    ReferenceSpec spec = Attach(kRef);
+    spec.symbologyMask = 0x00FF; // style and weight, not colour
+    spec.levelSymbology.assign(63, 0);
+    spec.levelSymbology[0] = 0x0600 | (11 << 3) | 5; // colour 6, weight 11, style 5
+    RefRead r;
+    r.Serve(kRef, SymbologyReference());
+    r.Read(SymbologyMaster(spec, true));
+    // Style values go out through the line-style table (DGN 1 -> 2, 5 -> 2). The master's
+    // line takes its level's style, colour and weight; the reference's style and weight
+    // from the attachment and its colour its own (its own level symbology element is not
+    // read); the master's after the pass as before it.
+    EXPECT_EQ(r.PenOfLines(),
+              (Calls{"101 2 0x000000FF 2", "102 2 0x00404040 11", "101 2 0x000000FF 2"}));
+    EXPECT_EQ(r.parser.levelSymbology.words[0], 0x0300 | (2 << 3) | 1);
+    EXPECT_EQ(r.parser.refLevelSymbology, 0);
+
+    // Level symbology off in the master: the mask is not looked at, the reference's own
+    // element is read for its pass and undone after it.
+    RefRead off;
+    off.Serve(kRef, SymbologyReference());
+    off.Read(SymbologyMaster(spec, false));
+    EXPECT_EQ(off.PenOfLines(),
+              (Calls{"101 3 0x00C0C0C0 9", "102 4 0x00404040 7", "101 3 0x00C0C0C0 9"}));
+    EXPECT_EQ(off.parser.levelSymbology.words[0], 0x0300 | (2 << 3) | 1);
+    EXPECT_EQ(off.parser.levelSymbology.colorOverride, 1);
+}
+
+TEST(ReferenceFile, FilesThatAreMissingOrNoDesignsAreSkippedAndTheRestLoads) {
+    RefRead r;
+    r.cb.recordFileOps = true;
+    r.cb.AddPathFile(kOther, {'n', 'o', 't', ' ', 'a', ' ', 'd', 'g', 'n', '!', 0, 0, 0, 0});
+    r.Serve("C:\\refs\\good.dgn", dgntest::Design2D({dgntest::Line2D({1, 1}, {2, 2}).Level(1)}));
+    r.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach("C:\\refs\\missing.dgn")),
+                              dgntest::ReferenceAttachment(Attach(kOther)),
+                              dgntest::ReferenceAttachment(Attach("C:\\refs\\good.dgn")),
+                              dgntest::Line2D({7, 7}, {8, 8}).Level(1)}));
+    EXPECT_EQ(r.read, S_OK);
+    EXPECT_EQ(r.Only({"OpenFile", "CloseFile", "BeginReference", "BeginBlock", "DrawLine"}),
+              (Calls{"BeginBlock 101 1 \"Master\" null", "OpenFile \"C:\\refs\\missing.dgn\" 1",
+                     "OpenFile \"C:\\refs\\other.dgn\" 1", "CloseFile 2",
+                     "OpenFile \"C:\\refs\\good.dgn\" 1",
+                     "BeginReference \"C:\\refs\\good.dgn\" 0 0 0 0 0",
+                     "BeginBlock 102 0 \"REF\" \"C:\\refs\\good.dgn\"", "DrawLine 102 1 1 2 2",
+                     "CloseFile 3", "DrawLine 101 7 7 8 8"}));
+    EXPECT_TRUE(r.cb.BracketErrors().empty());
+
+    // The callback's answer: a skip opens nothing.
+    RefRead skip;
+    skip.cb.referencePathResult = DGN_PATH_SKIP;
+    skip.Serve(kRef, dgntest::Design2D({dgntest::Line2D({1, 1}, {2, 2}).Level(1)}));
+    skip.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach(kRef))}));
+    EXPECT_EQ(skip.cb.Count("OpenFile"), 0u);
+    // A path the callback gives is the one opened.
+    RefRead given;
+    given.cb.referencePathResult = DGN_PATH_USE_OUTPUT;
+    given.cb.referencePathOut = kOther;
+    given.Serve(kOther, dgntest::Design2D({dgntest::Line2D({1, 1}, {2, 2}).Level(1)}));
+    given.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach(kRef))}));
+    EXPECT_EQ(given.Only({"OpenFile", "BeginBlock"}),
+              (Calls{"BeginBlock 101 1 \"Master\" null", "OpenFile \"C:\\refs\\other.dgn\" 1",
+                     "BeginBlock 102 0 \"REF\" \"C:\\refs\\other.dgn\""}));
+}
+
+TEST(ReferenceFile, AttachmentsInsideAReferenceAreNotFollowed) {
+    // A design that attaches itself is drawn once more, as its own reference; two designs
+    // that attach each other are each drawn once.
+    const Element self = dgntest::ReferenceAttachment(Attach(kRef));
+    const Design looped = dgntest::Design2D({self, dgntest::Line2D({1, 1}, {2, 2}).Level(1)});
+    RefRead r;
+    r.Serve(kRef, looped);
+    r.Read(looped);
+    EXPECT_EQ(r.cb.Count("OpenFile"), 1u);
+    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 1 1 2 2", "DrawLine 101 1 1 2 2"}));
+
+    RefRead pair;
+    pair.Serve(kOther, dgntest::Design2D({dgntest::ReferenceAttachment(Attach(kRef)),
+                                          dgntest::Line2D({3, 3}, {4, 4}).Level(1)}));
+    pair.Serve(kRef, looped);
+    pair.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach(kOther))}));
+    EXPECT_EQ(pair.Only({"OpenFile", "DrawLine"}),
+              (Calls{"OpenFile \"C:\\refs\\other.dgn\" 1", "DrawLine 102 3 3 4 4"}));
+}
+
+TEST(ReferenceFile, AReadFollowsAtMost255Attachments) {
+    std::vector<Element> attachments(300, dgntest::ReferenceAttachment(Attach(kRef)));
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({dgntest::Line2D({1, 1}, {2, 2}).Level(1)}));
+    EXPECT_EQ(r.Read(dgntest::Design2D(attachments)), S_OK);
+    EXPECT_EQ(r.cb.Count("OpenFile"), std::size_t{DGN_MAX_REFERENCES_FOLLOWED});
+    EXPECT_EQ(r.cb.Count("EndReference"), std::size_t{DGN_MAX_REFERENCES_FOLLOWED});
+}
+
+TEST(ReferenceFile, ProgressCountsMasterAndReferenceTogether) {
+    // 200 master elements (the header, 198 lines, the attachment), then a reference of
+    // 1,000 elements (its header and 999 lines): reports at the 256th, 512th, 768th and
+    // 1,024th element of the read, each against the reference file.
+    std::vector<Element> lines(198, dgntest::Line2D({0, 0}, {1, 1}).Level(1));
+    lines.push_back(dgntest::ReferenceAttachment(Attach(kRef)));
+    const Design master = dgntest::Design2D(lines);
+    const Design reference =
+        dgntest::Design2D(std::vector<Element>(999, dgntest::Line2D({0, 0}, {1, 1}).Level(1)));
+    RefRead r;
+    r.Serve(kRef, reference);
+    r.Read(master);
+    const std::size_t size = reference.ToBytes().size();
+    Calls expected;
+    for (std::size_t n : {56u, 312u, 568u, 824u})
+        expected.push_back("Progress " + std::to_string(reference.Offset(n) * 100 / size));
+    EXPECT_EQ(r.Only({"Progress"}), expected);
+}
+
+TEST(ReferenceFile, AStopInAReferenceEndsItsPassAndNoFurtherAttachmentIsFollowed) {
+    const Design reference =
+        dgntest::Design2D(std::vector<Element>(400, dgntest::Line2D({0, 0}, {1, 1}).Level(1)));
+    RefRead r;
+    r.cb.progressStopAtCall = 1;
+    r.Serve(kRef, reference);
+    r.Read(dgntest::Design2D(
+        {dgntest::ReferenceAttachment(Attach(kRef)), dgntest::ReferenceAttachment(Attach(kRef))}));
+    EXPECT_EQ(r.read, S_OK);
+    EXPECT_EQ(r.cb.Count("OpenFile"), 1u);
+    // The reference's 253rd line is the read's 256th element; it is still drawn.
+    EXPECT_EQ(r.cb.Count("DrawLine"), 253u);
+    EXPECT_TRUE(r.cb.BracketErrors().empty());
+}
+
+TEST(ReferenceFile, AFailureInsideAReferenceEndsItAndTheMasterGoesOn) {
+    RefRead r;
+    r.cb.failSlot["DrawPolyline"] = E_FAIL;
+    r.cb.failSlotAfter["DrawPolyline"] = 1;
+    r.Serve(kRef, dgntest::Design2D({dgntest::LineString2D({{1, 1}, {2, 2}}).Level(1),
+                                     dgntest::LineString2D({{3, 3}, {4, 4}}).Level(1),
+                                     dgntest::LineString2D({{5, 5}, {6, 6}}).Level(1)}));
+    r.Read(dgntest::Design2D(
+        {dgntest::ReferenceAttachment(Attach(kRef)), dgntest::Line2D({0, 0}, {9, 9}).Level(1)}));
+    EXPECT_EQ(r.read, S_OK);
+    // The second line string fails: the reference ends there, its brackets closed.
+    EXPECT_EQ(r.Only({"DrawLine", "DrawPolyline", "EndReference", "EndBlock"}),
+              (Calls{"DrawPolyline 102 2 1,1 2,2", "DrawPolyline 102 2 3,3 4,4",
+                     "EndReference \"C:\\refs\\ref.dgn\"", "EndBlock 102", "DrawLine 101 0 0 9 9",
+                     "EndBlock 101"}));
+    EXPECT_TRUE(r.cb.BracketErrors().empty());
+
+    // A block that cannot be begun stops the read, its announcement ended.
+    RefRead block;
+    block.cb.failSlot["BeginBlock"] = E_FAIL;
+    block.cb.failSlotAfter["BeginBlock"] = 1;
+    block.Serve(kRef, dgntest::Design2D({dgntest::Line2D({1, 1}, {2, 2}).Level(1)}));
+    EXPECT_EQ(block.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach(kRef))})), E_FAIL);
+    EXPECT_EQ(block.Only({"BeginReference", "EndReference", "CloseFile"}),
+              (Calls{"BeginReference \"C:\\refs\\ref.dgn\" 0 0 0 0 0",
+                     "EndReference \"C:\\refs\\ref.dgn\""}));
+}
+
+} // namespace
