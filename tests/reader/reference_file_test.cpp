@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,131 @@ TEST(ReferenceFile, AFailureInsideAReferenceEndsItAndTheMasterGoesOn) {
     EXPECT_EQ(block.Only({"BeginReference", "EndReference", "CloseFile"}),
               (Calls{"BeginReference \"C:\\refs\\ref.dgn\" 0 0 0 0 0",
                      "EndReference \"C:\\refs\\ref.dgn\""}));
+}
+
+// ---- What a reference reads with: its own areas and stores. ----
+
+TEST(ReferenceFile, TheMastersOpenComplexShapeWaitsForItsPassAndNoneLeaksOut) {
+    // An attachment between the components of a complex shape: the reference's line is
+    // its own, and the shape takes its second component after the pass. The reference's
+    // own shape, left open at its end, is dropped with its pass.
+    Design master = dgntest::Design2D({});
+    const Element line = dgntest::Line2D({0, 0}, {10, 0}).Level(1).Complex();
+    const Element rest = dgntest::LineString2D({{10, 0}, {10, 10}, {0, 0}}).Level(1).Complex();
+    master.Add(dgntest::ComplexShapeHeader(2).Level(1).ComponentWords(
+        static_cast<std::uint32_t>(line.WordCount() + rest.WordCount())));
+    master.Add(line);
+    master.Add(dgntest::ReferenceAttachment(Attach(kRef)));
+    master.Add(rest);
+    master.Add(dgntest::Line2D({7, 7}, {8, 8}).Level(1));
+    Design reference = dgntest::Design2D({dgntest::Line2D({50, 50}, {60, 60}).Level(1)});
+    reference.Add(dgntest::ComplexShapeHeader(5).Level(1).ComponentWords(1000));
+    reference.Add(dgntest::Line2D({0, 0}, {99, 99}).Level(1).Complex());
+    RefRead r;
+    r.Serve(kRef, reference);
+    r.Read(master);
+    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 50 50 60 60", "DrawPolyline 101 4 0,0 10,0 10,10 0,0",
+                                "DrawLine 101 7 7 8 8"}));
+}
+
+TEST(ReferenceFile, SharedCellsAreFoundOnlyInTheFileThatDefinesThem) {
+    const auto define = [](Design& d, const std::string& name, Point2 from, Point2 to) {
+        d.AddGroup(dgntest::SharedCellDefinition(name), {dgntest::Line2D(from, to).Level(1)});
+    };
+    const auto place = [](const std::string& name) {
+        return dgntest::SharedCellInstance(name).Level(1);
+    };
+    Design master = dgntest::Design2D({});
+    define(master, "BOX", {0, 0}, {1, 1});
+    master.Add(dgntest::ReferenceAttachment(Attach(kRef)));
+    master.Add(place("TRI")); // defined by the reference only: not drawn
+    master.Add(place("BOX"));
+    Design reference = dgntest::Design2D({place("BOX")}); // the master's: not drawn
+    define(reference, "TRI", {5, 5}, {6, 6});
+    reference.Add(place("TRI"));
+    RefRead r;
+    r.Serve(kRef, reference);
+    r.Read(master);
+    EXPECT_EQ(
+        r.Only({"BeginBlock", "DrawLine"}),
+        (Calls{"BeginBlock 101 1 \"Master\" null", "BeginBlock 102 0 \"REF\" \"C:\\refs\\ref.dgn\"",
+               "BeginBlock 103 1 \"TRI\" null", "DrawLine 103 5 5 6 6",
+               "BeginBlock 104 1 \"BOX\" null", "DrawLine 104 0 0 1 1"}));
+    EXPECT_EQ(r.parser.SharedCellCount(), 1); // the reference's went with its pass
+}
+
+// A dimension from (0, 0) to vertex 1 of the element with association ID `id`, with a
+// stored text naming it.
+Element Waiting(std::uint32_t id, const std::string& name) {
+    dgntest::DimensionSpec s;
+    s.points = {dgntest::PlainPoint(0, 0, 0, 100), dgntest::AssocPoint(id, 1, 1)};
+    s.textWidth = s.textHeight = 10;
+    s.points[1].stringOffset = s.AddString(name);
+    s.points[1].flags |= 0x0100;
+    return dgntest::Dimension(s).Level(1);
+}
+
+Element Target(std::uint32_t id, std::int32_t y) {
+    return dgntest::Line2D({0, y}, {1000, 0}).Level(2).Linkage(dgntest::AssocIdLinkage(id));
+}
+
+// The lines and polylines of one block, moved by dx and named as block `into`.
+Calls Moved(const Calls& calls, const std::string& block, std::int64_t dx,
+            const std::string& into) {
+    Calls out;
+    for (const std::string& call : calls) {
+        std::istringstream in(call);
+        std::string slot, b;
+        in >> slot >> b;
+        if (b != block) continue;
+        std::string moved = slot + " " + into;
+        if (slot == "DrawLine") {
+            std::int64_t v[4];
+            in >> v[0] >> v[1] >> v[2] >> v[3];
+            moved += " " + std::to_string(v[0] + dx) + " " + std::to_string(v[1]) + " " +
+                     std::to_string(v[2] + dx) + " " + std::to_string(v[3]);
+        } else if (slot == "DrawPolyline" || slot == "DrawPolygon") {
+            std::string n, point;
+            in >> n;
+            moved += " " + n;
+            while (in >> point) {
+                const std::size_t comma = point.find(',');
+                moved += " " + std::to_string(std::stoll(point.substr(0, comma)) + dx) +
+                         point.substr(comma);
+            }
+        } else {
+            continue;
+        }
+        out.push_back(moved);
+    }
+    return out;
+}
+
+TEST(ReferenceFile, AReferencesDimensionsWaitForItsOwnElementsAndDrawInItsPlace) {
+    // Standalone, the reference's dimension waits for its target and is drawn at the end.
+    const Design reference = dgntest::Design2D({Waiting(7, "R"), Target(7, -50)});
+    const dgntest::PassRun alone(reference);
+    const Calls standalone = Moved(alone.cb.Calls(), "101", 1000, "102");
+    ASSERT_GT(standalone.size(), 2u);
+
+    // Attached 1000 to the right of a master that has an element of ID 7 of its own and a
+    // dimension waiting for ID 8, which only the reference carries: each file's IDs stay
+    // its own, and the reference's dimension is drawn in its block, moved as its
+    // elements are, before the block ends.
+    ReferenceSpec spec = Attach(kRef);
+    spec.offset = {1000, 0, 0};
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({Waiting(7, "R"), Target(7, -50), Target(8, -9)}));
+    r.Read(
+        dgntest::Design2D({Target(7, -5000), dgntest::ReferenceAttachment(spec), Waiting(8, "M")}));
+    Calls inReference = Moved(r.cb.Calls(), "102", 0, "102");
+    const auto eight =
+        std::find(inReference.begin(), inReference.end(), "DrawLine 102 1000 -9 2000 0");
+    ASSERT_NE(eight, inReference.end());
+    inReference.erase(eight);
+    EXPECT_EQ(inReference, standalone);
+    EXPECT_EQ(r.Only({"BeginText", "EndBlock"}),
+              (Calls{"BeginText 102 \"R\" 0 10 0", "EndBlock 102", "EndBlock 101"}));
 }
 
 } // namespace

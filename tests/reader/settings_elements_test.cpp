@@ -255,7 +255,7 @@ TEST(ReferenceAttachments, GoToTheReferencePass) {
     Element app(DGN_TYPE_APPLICATION);
     app.Level(5).Word(0);
     Settings s;
-    EXPECT_EQ(s.Dispatch(group), 1); // passed over until references are drawn
+    EXPECT_EQ(s.Dispatch(group), 1); // an attachment that names no file is passed over
     EXPECT_EQ(s.Dispatch(app), 1);
     EXPECT_EQ(s.Dispatch(group, true), 0); // attachments inside a reference are not followed
     EXPECT_EQ(s.Dispatch(app, true), 0);
