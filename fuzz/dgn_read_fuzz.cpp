@@ -1,5 +1,5 @@
 // Fuzz target: the header check and a whole master pass over arbitrary bytes, in 2-D and
-// 3-D, integer and double output.
+// 3-D, integer and double output; every reference the design attaches is the design itself.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryCallback callback(data, size);
+    callback.ServeReferences(true);
     std::uint32_t parser = 0;
     if (DgnCreateParser(&callback, &parser) != S_OK) return 0;
     DgnOpenDesign(parser, MemoryCallback::kFile);

@@ -472,6 +472,37 @@ int main(int argc, char** argv) {
     cells3D.Add(SharedCellInstance("OUTER", outer, true).Symbology(4));
     Write(dir, "shared-cells-3d.dgn", cells3D);
 
+    // Reference attachments: turned, scaled and clipped, with a level mask and symbology,
+    // in both element kinds; the reader target serves the design itself as each reference.
+    const auto references = [&](bool is3D) {
+        Design d = With(is3D);
+        d.Add(Line2D({0, 0}, {1000, 0}).Level(1));
+        ReferenceSpec turned;
+        turned.file = "C:\\refs\\site.dgn";
+        turned.name = "SITE";
+        turned.master3D = is3D;
+        turned.rotation = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+        turned.scale = 2;
+        turned.origin = {10, 0, 0};
+        turned.offset = {1000, 0, 0};
+        turned.levels = {0x0005, 0, 0, 0};
+        turned.symbologyMask = 0x00FF;
+        turned.levelSymbology = {0x0328, 0x0110};
+        turned.clip = {{0, 0}, {500, 0}, {INT32_MAX, 3}, {500, 500}, {0, 500}};
+        turned.clipHalfDepth = 100;
+        d.Add(ReferenceAttachment(turned));
+        ReferenceSpec bare;
+        bare.application = true;
+        bare.file = "site.dgn";
+        bare.master3D = is3D;
+        bare.stateFlag = 1;
+        d.Add(ReferenceAttachment(bare));
+        d.Add(Line2D({0, 0}, {0, 1000}).Level(3));
+        return d;
+    };
+    Write(dir, "references-2d.dgn", references(false));
+    Write(dir, "references-3d.dgn", references(true));
+
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);
 

@@ -15,6 +15,7 @@ class MemoryCallback : public CParserCallbackClass {
 public:
     static constexpr DgnHandle kFile = 1;
     static constexpr DgnHandle kFontFile = 2;
+    static constexpr DgnHandle kReferenceFile = 3;
 
     MemoryCallback(const std::uint8_t* data, std::size_t size) {
         files_[0].data = data;
@@ -38,9 +39,18 @@ public:
     std::uint64_t points = 0;
     std::uint64_t fontOpens = 0;
 
+    // With references served, every path but "FONT.RSC" opens the design itself, from
+    // its start, as a file of its own.
+    void ServeReferences(bool on) { serveReferences_ = on; }
     HRESULT OpenFile(const char* path, DgnHandle* file, int) override {
-        if (files_[1].data == nullptr || path == nullptr || std::strcmp(path, "FONT.RSC") != 0)
-            return E_FAIL;
+        if (path == nullptr) return E_FAIL;
+        if (std::strcmp(path, "FONT.RSC") != 0) {
+            if (!serveReferences_) return E_FAIL;
+            files_[2] = Served{files_[0].data, files_[0].size, 0};
+            *file = kReferenceFile;
+            return S_OK;
+        }
+        if (files_[1].data == nullptr) return E_FAIL;
         files_[1].pos = 0;
         ++fontOpens;
         *file = kFontFile;
@@ -156,10 +166,12 @@ private:
     Served* Find(DgnHandle file) {
         if (file == kFile) return &files_[0];
         if (file == kFontFile && files_[1].data != nullptr) return &files_[1];
+        if (file == kReferenceFile && serveReferences_) return &files_[2];
         return nullptr;
     }
 
-    Served files_[2];
+    Served files_[3];
+    bool serveReferences_ = false;
     DgnHandle blocks_ = 0;
     std::size_t rowBytes_ = 0; // of the raster being filled
     double sink_ = 0;

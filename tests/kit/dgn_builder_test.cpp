@@ -369,6 +369,61 @@ TEST(DgnBuilderMakers, SharedCellLayout) {
     EXPECT_EQ(assoc[184], 0);
 }
 
+TEST(DgnBuilderMakers, ReferenceAttachmentLayout) {
+    ReferenceSpec spec;
+    spec.file = "C:\\a.dgn";
+    spec.stateFlag = 1;
+    spec.levels = {0x0005, 0, 0, 0x8000};
+    spec.origin = {10, -1, 0};
+    spec.rotation = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    spec.scale = 2;
+    spec.offset = {1000, 0, 7};
+    spec.name = "SITE";
+    spec.symbologyMask = 0x00FF;
+    spec.levelSymbology = {0x0328};
+    spec.clipHalfDepth = 50;
+    spec.clip = {{0, 0}, {100, -100}};
+    const Bytes flat = ReferenceAttachment(spec).ToBytes();
+    EXPECT_EQ(flat.size(), 494u + 16);
+    EXPECT_EQ(flat[0], 9); // level 9 of type 5
+    EXPECT_EQ(flat[1] & 0x7F, 5);
+    EXPECT_EQ(WordAt(flat, 36), 8);
+    EXPECT_EQ(Bytes(flat.begin() + 38, flat.begin() + 47),
+              (Bytes{'C', ':', '\\', 'a', '.', 'd', 'g', 'n', 0}));
+    EXPECT_EQ(WordAt(flat, 106), 1);
+    EXPECT_EQ(WordAt(flat, 124), 0x0005);
+    EXPECT_EQ(WordAt(flat, 130), 0x8000);
+    EXPECT_EQ(Bytes(flat.begin() + 188, flat.begin() + 196),
+              (Bytes{0, 0, 10, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // A 2-D master's rotation: m0, m1, m3, m4.
+    EXPECT_EQ(DFloatAt(flat, 200), 0.0);
+    EXPECT_EQ(DFloatAt(flat, 208), -1.0);
+    EXPECT_EQ(DFloatAt(flat, 216), 1.0);
+    EXPECT_EQ(DFloatAt(flat, 272), 2.0);
+    EXPECT_EQ(Bytes(flat.begin() + 280, flat.begin() + 292),
+              (Bytes{0, 0, 0xE8, 0x03, 0, 0, 0, 0, 0, 0, 7, 0}));
+    EXPECT_EQ(Bytes(flat.begin() + 318, flat.begin() + 323), (Bytes{'S', 'I', 'T', 'E', 0}));
+    EXPECT_EQ(WordAt(flat, 360), 0x00FF);
+    EXPECT_EQ(WordAt(flat, 362), 0x0328);
+    EXPECT_EQ(WordAt(flat, 490), 50);
+    EXPECT_EQ(WordAt(flat, 492), 2);
+    EXPECT_EQ(Bytes(flat.begin() + 502, flat.begin() + 510),
+              (Bytes{0, 0, 100, 0, 0xFF, 0xFF, 0x9C, 0xFF}));
+
+    spec.application = true;
+    spec.master3D = true;
+    const Bytes deep = ReferenceAttachment(spec).ToBytes();
+    EXPECT_EQ(deep[0], 5); // level 5 of type 66
+    EXPECT_EQ(deep[1] & 0x7F, 66);
+    EXPECT_EQ(DFloatAt(deep, 224), 1.0); // m3 in its own place
+    EXPECT_EQ(DFloatAt(deep, 264), 1.0); // m8
+    // A specification longer than its field is written over the fields behind it.
+    spec.file = std::string(300, 'x');
+    const Bytes longName = ReferenceAttachment(spec).ToBytes();
+    EXPECT_EQ(WordAt(longName, 36), 300);
+    EXPECT_EQ(longName[337], 'x');
+}
+
 TEST(DgnBuilderMakers, TagValueLayout) {
     TagValueSpec t;
     t.taggedId = 0x01020304;
