@@ -63,6 +63,14 @@ void ReadAttachmentName(const DgnElementView& e, char* out, std::size_t size) {
     out[n] = '\0';
 }
 
+// Rasters are placed at the callback by their corners in the master's units, which a
+// reference's placement (turned, scaled, clipped) cannot give: a reference's raster images
+// and raster attachments are passed over rather than drawn at the wrong place.
+bool IsRaster(unsigned type) {
+    return type == DGN_TYPE_RASTER_HEADER || type == DGN_TYPE_RASTER_COMPONENT ||
+           type == DGN_TYPE_RASTER_REFERENCE;
+}
+
 bool IsClipMarker(std::int32_t v) {
     return v == layoutRef::kClipSkip || v == layoutRef::kClipSkipAlso;
 }
@@ -149,9 +157,11 @@ int CDgnParser::ReadReferenceElements(CDgnScaleContext& child, std::uint32_t fil
             if (stop) stopRequested = true;
         }
 
-        ApplyElementSymbology(child, element.Level(), element.Symbology());
-        const int result = DispatchElement(child, buffer, words);
-        if (result < 0) return result;
+        if (!IsRaster(element.Type())) {
+            ApplyElementSymbology(child, element.Level(), element.Symbology());
+            const int result = DispatchElement(child, buffer, words);
+            if (result < 0) return result;
+        }
         if (stop) return 0; // after the element in hand, as the master pass stops
     }
 }

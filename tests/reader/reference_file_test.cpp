@@ -452,6 +452,22 @@ TEST(ReferenceFile, AFailureInsideAReferenceEndsItAndTheMasterGoesOn) {
                      "EndReference \"C:\\refs\\ref.dgn\""}));
 }
 
+TEST(ReferenceFile, AReferencesRastersAreNotPlacedInTheMastersUnits) {
+    // Its image and its raster attachment have no place the callback could be given; the
+    // master's own raster attachment is kept.
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({dgntest::RasterHeader(2, 1, 1, 10, {0, 10, 0}).Level(1),
+                                     dgntest::RasterComponent(0, {1}).Level(1),
+                                     dgntest::RasterReference("C:\\img\\b.png", 0, 0, 5, 5),
+                                     dgntest::Line2D({1, 1}, {2, 2}).Level(1)}));
+    r.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach(kRef)),
+                              dgntest::RasterReference("C:\\img\\a.png", 0, 0, 5, 5)}));
+    EXPECT_EQ(r.cb.Count("CreateRasterBlock"), 0u);
+    EXPECT_EQ(r.Only({"ResolveReferencePath", "DrawLine"}),
+              (Calls{"ResolveReferencePath \"C:\\refs\\ref.dgn\"", "DrawLine 102 1 1 2 2",
+                     "ResolveReferencePath \"C:\\img\\a.png\""}));
+}
+
 // ---- What a reference reads with: its own areas and stores. ----
 
 TEST(ReferenceFile, TheMastersOpenComplexShapeWaitsForItsPassAndNoneLeaksOut) {
