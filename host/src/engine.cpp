@@ -1,4 +1,5 @@
 // Engine state: journal, failure rules, object names and live counts.
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -26,7 +27,7 @@ struct State {
     std::map<std::string, long> live;
     long total = 0;
     long serial = 0;
-    bool journalOn = true;
+    bool journalOn = false; // off until a test or a host asks for it
     std::vector<Binding> bindings;
 };
 
@@ -35,9 +36,15 @@ State& S() {
     return *s;
 }
 
-bool Matches(const Rule& r, const JournalEntry& e) {
-    if (!r.object.empty() && r.object != e.object) return false;
-    return r.method == e.method || r.method == e.interfaceName + "::" + e.method;
+// Whether a rule names the call of `method` on `object` (by its name and interface).
+bool Matches(const Rule& r, const std::string& object, const char* interfaceName,
+             const char* method) {
+    if (!r.object.empty() && r.object != object) return false;
+    if (r.method == method) return true;
+    const std::size_t i = std::strlen(interfaceName);
+    return r.method.size() == i + 2 + std::strlen(method) &&
+           r.method.compare(0, i, interfaceName) == 0 && r.method.compare(i, 2, "::") == 0 &&
+           r.method.compare(i + 2, std::string::npos, method) == 0;
 }
 
 bool Fire(Rule& r) {
@@ -48,9 +55,10 @@ bool Fire(Rule& r) {
     return true;
 }
 
-bool Injected(const JournalEntry& e, HRESULT* hr) {
+bool Injected(const std::string& object, const char* interfaceName, const char* method,
+              HRESULT* hr) {
     for (Rule& r : S().rules) {
-        if (Matches(r, e) && Fire(r)) {
+        if (Matches(r, object, interfaceName, method) && Fire(r)) {
             *hr = r.hr;
             return true;
         }
@@ -84,102 +92,91 @@ void CountLive(const char* kind, int delta) {
     S().total += delta;
 }
 
-Call::Call(const HostObject* object, const char* method) {
-    entry_.object = object->Name();
-    entry_.interfaceName = object->InterfaceName();
-    entry_.method = method;
+void ArgList::Arg(LONG v) {
+    args.push_back(std::to_string(v));
+    numbers.push_back(v);
 }
-
-Call& Call::Arg(LONG v) {
-    entry_.args.push_back(std::to_string(v));
-    numbers_.push_back(v);
-    return *this;
+void ArgList::Arg(double v) {
+    args.push_back(FormatDouble(v));
+    numbers.push_back(v);
 }
-Call& Call::Arg(double v) {
-    entry_.args.push_back(FormatDouble(v));
-    numbers_.push_back(v);
-    return *this;
+void ArgList::Arg(float v) {
+    args.push_back(FormatFloat(v));
+    numbers.push_back(v);
 }
-Call& Call::Arg(float v) {
-    entry_.args.push_back(FormatFloat(v));
-    numbers_.push_back(v);
-    return *this;
+void ArgList::Arg(BSTR s) {
+    args.push_back(FormatBstr(s));
 }
-Call& Call::Arg(BSTR s) {
-    entry_.args.push_back(FormatBstr(s));
-    return *this;
+void ArgList::Arg(const VARIANT& v) {
+    args.push_back(FormatVariant(v));
 }
-Call& Call::Arg(const VARIANT& v) {
-    entry_.args.push_back(FormatVariant(v));
-    return *this;
+void ArgList::String(const OLECHAR* s, std::size_t length) {
+    args.push_back(s ? FormatText(std::u16string(s, length)) : std::string("null"));
 }
-Call& Call::Bool(VARIANT_BOOL b) {
-    return Arg(static_cast<LONG>(b));
-}
-Call& Call::Object(IUnknown* p) {
-    entry_.args.push_back(FormatObject(p));
-    return *this;
-}
-Call& Call::Out() {
-    return Text("out");
-}
-Call& Call::Text(const std::string& text) {
-    entry_.args.push_back(text);
-    return *this;
-}
-Call& Call::Array(const LONG* values, LONG count) {
+void ArgList::Array(const LONG* values, LONG count) {
     std::string t = "[";
     for (LONG i = 0; values && i < count; ++i) {
         if (i) t += ", ";
         t += std::to_string(values[i]);
-        numbers_.push_back(values[i]);
+        numbers.push_back(values[i]);
     }
-    return Text(values ? t + "]" : std::string("null"));
+    Text(values ? t + "]" : std::string("null"));
 }
-Call& Call::Array(const double* values, LONG count) {
+void ArgList::Array(const double* values, LONG count) {
     std::string t = "[";
     for (LONG i = 0; values && i < count; ++i) {
         if (i) t += ", ";
         t += FormatDouble(values[i]);
-        numbers_.push_back(values[i]);
+        numbers.push_back(values[i]);
     }
-    return Text(values ? t + "]" : std::string("null"));
+    Text(values ? t + "]" : std::string("null"));
+}
+
+Call::Call(const HostObject* object, const char* method, Keep keep)
+    : object_(object), method_(method), keep_(keep == kAlways || S().journalOn) {}
+
+JournalEntry Call::Entry(HRESULT hr, bool injected, IUnknown* created) const {
+    JournalEntry e;
+    e.object = object_->Name();
+    e.interfaceName = object_->InterfaceName();
+    e.method = method_;
+    e.args = args_.args;
+    e.result = hr;
+    e.injected = injected;
+    if (created) e.created = FormatObject(created);
+    return e;
 }
 
 bool Call::Fails(HRESULT* hr) {
-    if (!Injected(entry_, hr)) return false;
-    entry_.result = *hr;
-    entry_.injected = true;
-    if (S().journalOn) S().journal.push_back(entry_);
+    if (S().rules.empty() || !Injected(object_->Name(), object_->InterfaceName(), method_, hr))
+        return false;
+    if (S().journalOn) S().journal.push_back(Entry(*hr, true, nullptr));
     return true;
 }
 
 void Call::Reserve() {
     if (!S().journalOn) return;
     reserved_ = static_cast<long>(S().journal.size());
-    S().journal.push_back(entry_);
+    S().journal.push_back(Entry(S_OK, false, nullptr));
 }
 
 HRESULT Call::Done(HRESULT hr, IUnknown* created) {
-    entry_.result = hr;
-    if (created) entry_.created = FormatObject(created);
-    auto& journal = S().journal;
     if (!S().journalOn) return hr;
+    auto& journal = S().journal;
     if (reserved_ >= 0 && static_cast<std::size_t>(reserved_) < journal.size())
-        journal[static_cast<std::size_t>(reserved_)] = entry_;
+        journal[static_cast<std::size_t>(reserved_)] = Entry(hr, false, created);
     else
-        journal.push_back(entry_);
+        journal.push_back(Entry(hr, false, created));
     return hr;
 }
 
 Primitive Call::AsPrimitive() const {
-    return {entry_.method, entry_.args, numbers_};
+    return {method_, args_.args, args_.numbers};
 }
 
 bool CreateFails(const std::string& progId, HRESULT* hr) {
-    JournalEntry probe;
-    probe.method = "create:" + progId;
-    return Injected(probe, hr);
+    const std::string method = "create:" + progId;
+    return Injected(std::string(), "", method.c_str(), hr);
 }
 
 void RecordBinding(BSTR name, HRESULT hr) {
@@ -220,7 +217,6 @@ std::string Primitive::Text() const {
 }
 
 void Reset() {
-    S().journalOn = true;
     S().journal.clear();
     S().rules.clear();
     S().serial = 0;

@@ -2,6 +2,7 @@
 // counting, and the recorder that writes one journal entry per call.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,23 +45,69 @@ std::string FormatText(const std::u16string& s);
 std::string FormatVariant(const VARIANT& v);
 std::string FormatObject(IUnknown* p);
 
+// Arguments as the journal writes them (see engine.h), with every number kept too.
+class ArgList {
+public:
+    void Arg(LONG v);
+    void Arg(double v);
+    void Arg(float v);
+    void Arg(BSTR s);
+    void Arg(const VARIANT& v);
+    // A string given by its characters; null stands for a null BSTR.
+    void String(const OLECHAR* s, std::size_t length);
+    void Bool(VARIANT_BOOL b) { Arg(static_cast<LONG>(b)); }
+    void Text(std::string text) { args.push_back(std::move(text)); }
+    void Array(const LONG* values, LONG count);
+    void Array(const double* values, LONG count);
+
+    std::vector<std::string> args;
+    std::vector<double> numbers;
+};
+
 // Records one call: the arguments as text (and their numbers), then either an injected
-// failure or the result of the call.
+// failure or the result of the call. A call made with kForJournal formats its arguments
+// only while the journal is on (its object keeps the call in a form of its own); any
+// other keeps them for AsPrimitive as well.
 class Call {
 public:
-    Call(const HostObject* object, const char* method);
+    enum Keep { kAlways, kForJournal };
+    Call(const HostObject* object, const char* method, Keep keep = kAlways);
 
-    Call& Arg(LONG v);
-    Call& Arg(double v);
-    Call& Arg(float v);
-    Call& Arg(BSTR s);
-    Call& Arg(const VARIANT& v);
-    Call& Bool(VARIANT_BOOL b);
-    Call& Object(IUnknown* p);
-    Call& Out();
-    Call& Text(const std::string& text);
-    Call& Array(const LONG* values, LONG count);
-    Call& Array(const double* values, LONG count);
+    // Whether the arguments are taken down (the setters below do nothing otherwise).
+    bool Recording() const { return keep_; }
+    ArgList& Args() { return args_; }
+
+    Call& Arg(LONG v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Arg(double v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Arg(float v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Arg(BSTR s) {
+        return Take([&] { args_.Arg(s); });
+    }
+    Call& Arg(const VARIANT& v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Bool(VARIANT_BOOL b) {
+        return Take([&] { args_.Bool(b); });
+    }
+    Call& Object(IUnknown* p) {
+        return Take([&] { args_.Text(FormatObject(p)); });
+    }
+    Call& Out() { return Text("out"); }
+    Call& Text(const std::string& text) {
+        return Take([&] { args_.Text(text); });
+    }
+    Call& Array(const LONG* values, LONG count) {
+        return Take([&] { args_.Array(values, count); });
+    }
+    Call& Array(const double* values, LONG count) {
+        return Take([&] { args_.Array(values, count); });
+    }
 
     // True when a failure rule hits this call: the entry is written and *hr set.
     bool Fails(HRESULT* hr);
@@ -71,8 +118,16 @@ public:
     Primitive AsPrimitive() const;
 
 private:
-    JournalEntry entry_;
-    std::vector<double> numbers_;
+    template <class F> Call& Take(F take) {
+        if (keep_) take();
+        return *this;
+    }
+    JournalEntry Entry(HRESULT hr, bool injected, IUnknown* created) const;
+
+    const HostObject* object_;
+    const char* method_;
+    bool keep_;
+    ArgList args_;
     long reserved_ = -1;
 };
 
