@@ -30,7 +30,11 @@ struct DgnElementBuffer {
     std::uint8_t bytes[DGN_ELEMENT_BUFFER_BYTES] = {};
     unsigned usedWords = 0; // words that may be non-zero
 
-    DgnElementView View(int declaredWords) const;
+    DgnElementView View(int declaredWords) const {
+        const unsigned declared = declaredWords > 0 ? static_cast<unsigned>(declaredWords) : 0;
+        return DgnElementView(
+            bytes, declared < DGN_MAX_ELEMENT_WORDS ? declared : DGN_MAX_ELEMENT_WORDS, declared);
+    }
 };
 
 class DgnFontFile;

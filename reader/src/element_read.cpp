@@ -4,11 +4,6 @@
 
 #include "dgn_parser.h"
 
-DgnElementView DgnElementBuffer::View(int declaredWords) const {
-    const unsigned declared = declaredWords > 0 ? static_cast<unsigned>(declaredWords) : 0;
-    return DgnElementView(bytes, std::min(declared, DGN_MAX_ELEMENT_WORDS), declared);
-}
-
 unsigned CDgnParser::ReadWords(DgnHandle file, unsigned count, std::uint8_t* destination) {
     const std::uint32_t wanted = count * 2u;
     const std::uint32_t got = callback->ReadFile(file, destination, wanted);
