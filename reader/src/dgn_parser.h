@@ -71,8 +71,8 @@ public:
     HRESULT FlushHoleGroup(CDgnScaleContext& sc);
     void FlushDeferredDimensions(CDgnScaleContext& sc);
 
-    // Passes over count words of the file, stopping at its end.
-    void SkipWords(DgnHandle file, long long count);
+    // Passes over count words of the file, stopping at its end; false when it ended first.
+    bool SkipWords(DgnHandle file, long long count);
     // Resolves and opens the font resource; sets fontUsable.
     void OpenDesignFont();
     bool OpenFontResource(const char* path);

@@ -33,11 +33,8 @@ int CDgnParser::ReadElement(DgnHandle file, DgnElementBuffer& buffer) {
             const unsigned body = kept - DGN_HEADER_WORDS;
             const unsigned got = ReadWords(file, body, bytes + 2 * DGN_HEADER_WORDS);
             held = DGN_HEADER_WORDS + got / 2;
-            bool complete = got == body * 2;
             // Pass over the words of an over-long element that the buffer cannot keep.
-            std::uint8_t scratch[2];
-            for (unsigned i = kept; complete && i < total; ++i)
-                complete = ReadWords(file, 1, scratch) == 2;
+            const bool complete = got == body * 2 && SkipWords(file, total - kept);
             // A body cut short by the end of the file is dropped: the design ends there.
             if (complete) result = static_cast<int>(total);
         }
