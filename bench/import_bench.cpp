@@ -9,7 +9,7 @@
 //
 // A design of 3 GB is imported on demand (DGN_BENCH_3GB=1, with room for the file in the
 // temporary folder): kept_MiB is what the host holds afterwards, transient_MiB what the
-// import needed on top of it, and the progress events must rise to 100 in order.
+// import needed on top of it, and the progress events must rise in order to 99 or 100.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

@@ -77,7 +77,7 @@ summary "$results/import_bench.txt" "BM_Import/100000" "import, 100,000 elements
 summary "$results/import_bench.txt" "BM_Import/1000000" "import, 1,000,000 elements"
 summary "$results/import_bench.txt" "BM_Export/100000" "export, 100,000 elements"
 summary "$results/import_bench.txt" "BM_Export/1000000" "export, 1,000,000 elements"
-summary "$results/import_bench.txt" "BM_Import3GB" "import, 3 GB design"
+summary "$results/import_bench.txt" "BM_Import3GB/iterations:1" "import, 3 GB design"
 
 # Whole process against whole process: the median of three runs of each.
 median_run() { # command...: median wall seconds and the peak resident MiB of the last run
