@@ -61,13 +61,20 @@ const std::string& DesignPath() {
     return path;
 }
 
-// The host engine and the filter module for the whole run.
+// The host engine and the filter module for the whole run: the module registered from its
+// file in the build, its import filter found in the host's filter list.
 struct Host {
     Host() {
+        std::string changes;
+        dgnhost::Failure failure;
+        dgnhost::RegisterModule(VN_FILTER_MODULE_PATH, false, "", &changes, &failure);
         vnhost::Install();
         vnhost::EnableJournal(false);
-        dgnhost::LoadFilterModule();
+        dgnhost::DesignFilters filters;
+        dgnhost::FindDesignFilters(VN_FILTER_MODULE_PATH, &filters, &failure);
+        importFilter = filters.import;
     }
+    std::u16string importFilter;
 };
 
 std::unique_ptr<dgnhost::LoadedDesign> Loaded() {
@@ -76,6 +83,7 @@ std::unique_ptr<dgnhost::LoadedDesign> Loaded() {
     vnhost::EnableJournal(false);
     auto design = std::make_unique<dgnhost::LoadedDesign>();
     dgnhost::LoadOptions options;
+    options.filter = host.importFilter;
     options.progress = false;
     dgnhost::Failure failure;
     if (!design->Load(DesignPath(), options, &failure)) return nullptr;

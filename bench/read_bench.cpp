@@ -1,8 +1,9 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
 // 200,000 texts in a font of a font resource (its vector data in memory, or read from the
-// file string by string), 300,000 elements of which two in three are linear dimensions, and
-// the sheet of one dimension of each of the fourteen kinds, repeated. Each reports bytes and
-// elements (dimensions) per second and the heap allocations of a pass.
+// file string by string), 200,000 labels of 16-bit characters, 300,000 elements of which
+// two in three are linear dimensions, the sheet of one dimension of each of the fourteen
+// kinds, repeated, 50,000 B-spline curves and 10,000 raster rows. Each reports bytes and
+// elements (texts, dimensions, curves, rows) per second and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -119,6 +120,39 @@ void BM_FontTextFromFilePass(benchmark::State& state) {
 }
 BENCHMARK(BM_FontTextFromFilePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Labels of 16-bit characters as Asian map sheets store theirs: fifteen codes, double-byte
+// ones and spaces, in the built-in font (which advances the double-byte codes as spaces)
+// and in the sample font (which draws them as its default character).
+const std::vector<std::uint8_t>& WideTextDesign() {
+    static const std::vector<std::uint8_t> design = [] {
+        using namespace dgntest;
+        Design d;
+        d.Add(DesignHeader());
+        const std::vector<std::uint8_t> label =
+            Text2D({50, 50},
+                   WideText({0xA6B9, 0xB454, 0xA662, ' ', ' ', '4', '2', 0xA447, 0xA451, 0xA4AD,
+                             0xB855, 0xA4C0, 0xA4A7, 0xA440, 0xB9CF}),
+                   0.0, 20000, 30000, 1)
+                .Level(4)
+                .ToBytes();
+        for (int i = 1; i < kTextElements; ++i)
+            d.AddRaw(label);
+        return d.PadToBlock().ToBytes();
+    }();
+    return design;
+}
+
+void BM_WideTextPass(benchmark::State& state) {
+    RunPasses(state, WideTextDesign(), kTextElements);
+}
+BENCHMARK(BM_WideTextPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WideFontTextPass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> font = dgntest::SampleFont(10, {1}).ToBytes();
+    RunPasses(state, WideTextDesign(), kTextElements, &font);
+}
+BENCHMARK(BM_WideFontTextPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Linear dimensions: a line with an association ID, a dimension measuring it through an
 // associative point, and a three-point chain of plain points with a tolerance, repeated;
 // 100 of the associative ones wait for their line and are drawn at the end of the pass.
@@ -184,6 +218,64 @@ void BM_DimensionKindsPass(benchmark::State& state) {
     RunPasses(state, design, 14 * kSheets); // the dimensions of a pass
 }
 BENCHMARK(BM_DimensionKindsPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// B-spline curves: a curve header and its pole element, repeated; the poles vary in
+// number (4 to 19) and the order in 2 to 8, so most of the pass is the sampler's.
+std::vector<std::uint8_t> BsplineDesign(int curves) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    std::vector<std::vector<std::uint8_t>> elements;
+    for (int c = 0; c < 16; ++c) {
+        std::vector<Point2> poles(static_cast<std::size_t>(4 + c));
+        for (std::size_t i = 0; i < poles.size(); ++i)
+            poles[i] = {static_cast<std::int32_t>(100 * i), static_cast<std::int32_t>(i % 3 * 70)};
+        elements.push_back(BsplineCurveHeader(2 + c % 7).Level(1).ToBytes());
+        elements.push_back(BsplinePoles2D(poles).Level(1).ToBytes());
+    }
+    for (int i = 0; i < curves; ++i) {
+        d.AddRaw(elements[2 * (i % 16)]);
+        d.AddRaw(elements[2 * (i % 16) + 1]);
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_BsplinePass(benchmark::State& state) {
+    constexpr int kCurves = 50000;
+    static const std::vector<std::uint8_t> design = BsplineDesign(kCurves);
+    RunPasses(state, design, kCurves); // the curves of a pass
+}
+BENCHMARK(BM_BsplinePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Raster images: 8-bit images of 4,000 pixels a row and 1-bit images of 30,000 pixels a row
+// (each row one component, copied into the padded row the callback reads), the rows of
+// every other pair of images out of order.
+std::vector<std::uint8_t> RasterDesign(int images, int rows) {
+    using namespace dgntest;
+    Design d;
+    d.Add(DesignHeader());
+    const std::vector<std::uint8_t> wide(4000, 0x5A);
+    const std::vector<std::uint8_t> bits(30000 / 8, 0xA5);
+    for (int i = 0; i < images; ++i) {
+        const bool byteImage = i % 2 == 0;
+        d.Add(RasterHeader(byteImage ? 2 : 1, byteImage ? 4000 : 30000,
+                           static_cast<std::uint16_t>(rows), 1.0, {0, 10000 * i, 0}));
+        for (int r = 0; r < rows; ++r) {
+            // Out of order: each pair of rows swapped, the last row still last.
+            const int row = i % 4 < 2 || r >= rows - 2 ? r : r ^ 1;
+            d.Add(RasterComponent(static_cast<std::uint16_t>(row), byteImage ? wide : bits));
+        }
+    }
+    return d.PadToBlock().ToBytes();
+}
+
+void BM_RasterPass(benchmark::State& state) {
+    constexpr int kImages = 20;
+    constexpr int kRows = 500;
+    static const std::vector<std::uint8_t> design = RasterDesign(kImages, kRows);
+    RunPasses(state, design, kImages * kRows); // the rows of a pass
+}
+BENCHMARK(BM_RasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

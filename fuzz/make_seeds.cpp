@@ -228,6 +228,114 @@ int main(int argc, char** argv) {
     // One dimension of each of the fourteen kinds, as the tests' sheet lays them out.
     Write(dir, "dimension-kinds-2d.dgn", dimkinds::Design());
 
+    // Raster images of 1 and 8 bits per pixel, rows in and out of order, a row outside the
+    // image, one image left open by the next header, and raster references with a short
+    // and a long name (their files do not exist; the names reach the resolver).
+    Design rasters = With(false);
+    rasters.Add(RasterHeader(2, 6, 3, 2.5, {100, 1000, 0}).Level(1));
+    rasters.Add(RasterComponent(1, {1, 2, 3, 4, 5, 6}));
+    rasters.Add(RasterComponent(0, {7, 8}));
+    rasters.Add(RasterComponent(7, {9}));
+    rasters.Add(RasterComponent(2, {10, 11, 12, 13, 14, 15, 16, 17}));
+    rasters.Add(RasterHeader(9, 33, 2, 1.0, {0, 0, 0}).Level(1));
+    rasters.Add(RasterComponent(0, {0xFF, 0x0F, 0xF0, 0x00, 0x80}));
+    rasters.Add(RasterHeader(1, 16, 4, 1.0, {0, 0, 0}).Level(1));
+    rasters.Add(RasterComponent(1, {0xAA, 0x55}));
+    rasters.Add(RasterHeader(2, 4, 2, 1.0, {0, 0, 0}).Level(1));
+    rasters.Add(RasterComponent(1, {1, 2, 3, 4}));
+    rasters.Add(RasterReference("maps/site.tif", 0, 0, 500, 250).Level(2));
+    rasters.Add(RasterReference("site.tif", -100.5, 20, 1e3, 1e3).Level(2));
+    rasters.Add(LongNameRasterReference("\\\\server\\share", "\\images\\aerial.png", 0, 0, 10, 10)
+                    .Level(2));
+    Write(dir, "rasters-2d.dgn", rasters);
+
+    // B-spline curves: a cubic, short pole elements, the highest order over many poles, and
+    // curves as components of complex shapes with their knots.
+    Design curves = With(false);
+    curves.Add(BsplineCurveHeader(4).Level(1));
+    curves.Add(BsplinePoles2D({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}).Level(1));
+    curves.Add(BsplinePoles2D({{5, 5}, {50, 50}}).Level(1));
+    curves.Add(BsplinePoles2D({{7, 7}}).Level(1));
+    curves.Add(BsplineCurveHeader(17).Level(2));
+    std::vector<Point2> many(300);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = {static_cast<int32_t>(10 * i), static_cast<int32_t>(i % 9 * 40)};
+    curves.Add(BsplinePoles2D(many).Level(2));
+    curves.AddGroup(ComplexShapeHeader(4).Linkage(FillColorLinkage(3)),
+                    {Line2D({0, 0}, {1000, 0}), BsplineCurveHeader(3),
+                     BsplinePoles2D({{1000, 0}, {500, 900}, {0, 0}}), Element(26)});
+    Write(dir, "bsplines-2d.dgn", curves);
+
+    Design curves3D = With(true);
+    curves3D.Add(BsplineCurveHeader(5).Level(1));
+    curves3D.Add(BsplinePoles3D({{0, 0, 0}, {0, 10, 5}, {10, 10, 10}, {10, 0, 15}, {20, 0, 0}}));
+    curves3D.Add(BsplineSurfaceHeader(3, 3).Level(2));
+    curves3D.Add(BsplinePoles3D({{0, 0, 0}, {1, 1, 1}, {2, 0, 2}}).Level(2));
+    curves3D.AddGroup(ComplexShapeHeader(3),
+                      {BsplineCurveHeader(3), BsplinePoles3D({{0, 0, 0}, {5, 9, 0}, {9, 0, 0}}),
+                       Line3D({9, 0, 0}, {0, 0, 0})});
+    Write(dir, "bsplines-3d.dgn", curves3D);
+
+    // Tag values of every type on a tagged line, with justifications, a rotation, a hidden
+    // tag, a missing set and an untagged element.
+    auto tagDesign = [](bool is3D) {
+        Design d = With(is3D);
+        d.Add(TagSetDefinition(
+            "DOOR", {{"ROOM", 1, "Room?", 1, "none", 0, 0.0}, {"AREA", 2, "", 4, "", 0, 2.5}}, 5));
+        if (is3D)
+            d.Add(Line3D({100, 200, 300}, {0, 0, 0}).Level(1).Linkage(AssocIdLinkage(42)));
+        else
+            d.Add(Line2D({100, 200}, {300, 200}).Level(1).Linkage(AssocIdLinkage(42)));
+        const struct {
+            uint16_t type;
+            const char* text;
+            int32_t integer;
+            uint8_t justification;
+            uint32_t set;
+            bool hidden;
+        } tags[] = {{1, "B 12", 0, 2, 5, false}, {1, "", 0, 7, 5, false},
+                    {2, "", -1, 12, 5, false},   {3, "", 65536, 13, 9, false},
+                    {4, "", 0, 14, 5, false},    {1, "HIDDEN", 0, 0, 5, true}};
+        for (const auto& t : tags) {
+            TagValueSpec s;
+            s.taggedId = 42;
+            s.setNumber = t.set;
+            s.tagNumber = 1;
+            s.valueType = t.type;
+            s.text = t.text;
+            s.integer = t.integer;
+            s.real = 2.5;
+            s.justification = t.justification;
+            s.hidden = t.hidden;
+            s.offset = {10, 20, 30};
+            s.rotation = 32400000;
+            s.quaternion = {1, -1, 2, 3};
+            d.Add(is3D ? TagValue3D(s) : TagValue2D(s));
+        }
+        TagValueSpec untagged;
+        untagged.taggedId = 43;
+        untagged.text = "LOOSE";
+        d.Add(is3D ? TagValue3D(untagged) : TagValue2D(untagged));
+        return d;
+    };
+    Write(dir, "tags-2d.dgn", tagDesign(false));
+    Write(dir, "tags-3d.dgn", tagDesign(true));
+
+    // Multilines: straight and mitred, lines with their own style and colour, caps at
+    // angles, and associative points on a line string.
+    Design mlines = With(false);
+    mlines.Add(LineString2D({{0, 0}, {500, 0}, {1000, 500}}).Level(1).Linkage(AssocIdLinkage(77)));
+    MultilineSpec mline;
+    mline.lines = {{-50, 0}, {0, 0x10000 | 2}, {50, 0x40000 | 3u << 8}};
+    mline.points = {PlainMlinePoint(0, 0), PlainMlinePoint(1000, 0), PlainMlinePoint(1000, 1000),
+                    PlainMlinePoint(0, 1000)};
+    mlines.Add(Multiline(mline).Level(2).Symbology(4, 1, 2));
+    mline.startCap = 0.7853981634;
+    mline.endCap = 0.0;
+    mline.points = {AssocMlinePoint(77, 0), AssocMlinePoint(77, 1, 1), PlainMlinePoint(0, 900)};
+    mlines.Add(Multiline(mline).Level(2));
+    Write(dir, "multilines-2d.dgn", mlines);
+
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);
     return 0;

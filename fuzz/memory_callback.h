@@ -97,12 +97,24 @@ public:
     HRESULT DrawLine3D(DgnHandle, double, double, double, double, double, double) override {
         return Count(2);
     }
-    HRESULT CreateRasterBlock(DgnHandle* raster, std::int32_t, std::int32_t, int) override {
+    HRESULT CreateRasterBlock(DgnHandle* raster, std::int32_t width, std::int32_t,
+                              int bits) override {
+        rowBytes_ =
+            (static_cast<std::size_t>(bits) * static_cast<std::size_t>(width) + 31) / 32 * 4;
         *raster = 1;
         return S_OK;
     }
-    HRESULT SetRasterPalette(DgnHandle, int, const DgnColor*) override { return S_OK; }
-    HRESULT AddRasterRow(DgnHandle, std::int32_t, const std::uint8_t*) override { return S_OK; }
+    HRESULT SetRasterPalette(DgnHandle, int count, const DgnColor* palette) override {
+        for (int i = 0; i < count; ++i)
+            sink_ += palette[i].red;
+        return S_OK;
+    }
+    // Reads the whole row the contract promises, so a short row shows under the sanitizers.
+    HRESULT AddRasterRow(DgnHandle, std::int32_t, const std::uint8_t* data) override {
+        for (std::size_t i = 0; i < rowBytes_; ++i)
+            sink_ += data[i];
+        return Count(1);
+    }
     HRESULT PlaceRasterBlock(DgnHandle, std::int32_t, std::int32_t, std::int32_t,
                              std::int32_t) override {
         return S_OK;
@@ -143,5 +155,6 @@ private:
 
     Served files_[2];
     DgnHandle blocks_ = 0;
+    std::size_t rowBytes_ = 0; // of the raster being filled
     double sink_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "save_structure.h"
 
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "platform/boundary.h"
 #include "save_raster_data.h"
@@ -10,15 +10,19 @@
 
 namespace {
 
-bool Equals(BSTR name, const char16_t* text) {
-    return std::u16string_view(name, SysStringLen(name)) == std::u16string_view(text);
+using OleStringView = std::basic_string_view<OLECHAR>;
+
+bool Equals(BSTR name, const OLECHAR* text) {
+    return OleStringView(name, SysStringLen(name)) == OleStringView(text);
 }
 
-bool EqualsIgnoringCase(BSTR name, const char16_t* text) {
-    const std::u16string_view a(name, SysStringLen(name)), b(text);
+bool EqualsIgnoringCase(BSTR name, const OLECHAR* text) {
+    const OleStringView a(name, SysStringLen(name)), b(text);
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        auto lower = [](OLECHAR c) {
+            return c >= OLESTR('A') && c <= OLESTR('Z') ? OLECHAR(c + 32) : c;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -36,18 +40,18 @@ HRESULT CVnSaveStructure::PutAttribute(BSTR Name, VARIANT Value) {
     return vnplat::ComBoundary([&]() -> HRESULT {
         if (!Name) return S_OK;
         struct DoubleAttribute {
-            const char16_t* name;
+            const OLECHAR* name;
             double CVnSaveStructure::*member;
             bool crop;
         };
         static const DoubleAttribute kDoubles[] = {
-            {u"CropMinX", &CVnSaveStructure::cropMinX_, true},
-            {u"CropMaxX", &CVnSaveStructure::cropMaxX_, true},
-            {u"CropMinY", &CVnSaveStructure::cropMinY_, true},
-            {u"CropMaxY", &CVnSaveStructure::cropMaxY_, true},
-            {u"OriginalScaling", &CVnSaveStructure::scaling_, false},
-            {u"OriginalTranslationX", &CVnSaveStructure::translationX_, false},
-            {u"OriginalTranslationY", &CVnSaveStructure::translationY_, false},
+            {OLESTR("CropMinX"), &CVnSaveStructure::cropMinX_, true},
+            {OLESTR("CropMaxX"), &CVnSaveStructure::cropMaxX_, true},
+            {OLESTR("CropMinY"), &CVnSaveStructure::cropMinY_, true},
+            {OLESTR("CropMaxY"), &CVnSaveStructure::cropMaxY_, true},
+            {OLESTR("OriginalScaling"), &CVnSaveStructure::scaling_, false},
+            {OLESTR("OriginalTranslationX"), &CVnSaveStructure::translationX_, false},
+            {OLESTR("OriginalTranslationY"), &CVnSaveStructure::translationY_, false},
         };
         CComVariant v;
         for (const DoubleAttribute& a : kDoubles) {
@@ -58,11 +62,11 @@ HRESULT CVnSaveStructure::PutAttribute(BSTR Name, VARIANT Value) {
             }
             return S_OK;
         }
-        if (Equals(Name, u"DirectionY")) {
+        if (Equals(Name, OLESTR("DirectionY"))) {
             if (AsType(Value, VT_BOOL, &v)) flipY_ = V_BOOL(&v) == VARIANT_FALSE ? 1 : 0;
             return S_OK;
         }
-        if (EqualsIgnoringCase(Name, u"Layers")) {
+        if (EqualsIgnoringCase(Name, OLESTR("Layers"))) {
             // Only an interface is queried: any other value leaves no layers.
             IUnknown* unknown = nullptr;
             if (Value.vt == VT_UNKNOWN) unknown = V_UNKNOWN(&Value);

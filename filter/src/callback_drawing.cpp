@@ -3,6 +3,7 @@
 // pen calls address 3-D blocks.
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 #include "parser_callback_impl.h"
 
@@ -43,6 +44,24 @@ LONG StipplePattern(int style) {
         return 0xFFFF;
     default:
         return style;
+    }
+}
+
+// The reader's 32-bit values as the LONG values of the host's point arrays: the array
+// itself where LONG is the reader's type, else a copy in scratch (null when it cannot be
+// made).
+template <class Value>
+const LONG* HostLongs(const Value* values, std::int64_t count, std::vector<LONG>& scratch) {
+    static_assert(sizeof(Value) == sizeof(LONG), "design units and LONG are both 32-bit");
+    if constexpr (std::is_same_v<Value, LONG>) {
+        return values;
+    } else {
+        try {
+            scratch.assign(values, values + count);
+        } catch (...) {
+            return nullptr;
+        }
+        return scratch.data();
     }
 }
 
@@ -100,7 +119,10 @@ HRESULT CParserCallback::DrawPolyPolygon(DgnHandle block, const std::int32_t* po
     }
     if (total > 0 && points == nullptr) return E_POINTER;
     WidenTextBox(points, total);
-    return target->AppendPolyPolygon(ringCount, ringCounts, static_cast<LONG>(total), points,
+    const LONG* hostRings = HostLongs(ringCounts, ringCount, ringScratch);
+    const LONG* hostPoints = HostLongs(points, 2 * total, pointScratch);
+    if ((ringCount > 0 && !hostRings) || (total > 0 && !hostPoints)) return E_OUTOFMEMORY;
+    return target->AppendPolyPolygon(ringCount, hostRings, static_cast<LONG>(total), hostPoints,
                                      VARIANT_TRUE);
 }
 
@@ -111,7 +133,9 @@ HRESULT CParserCallback::AppendPolygon2D(DgnHandle block, std::int32_t count,
     if (count < 0) return E_INVALIDARG;
     if (count > 0 && points == nullptr) return E_POINTER;
     WidenTextBox(points, count);
-    return target->AppendPolygon(count, points, filled);
+    const LONG* hostPoints = HostLongs(points, 2 * std::int64_t{count}, pointScratch);
+    if (count > 0 && !hostPoints) return E_OUTOFMEMORY;
+    return target->AppendPolygon(count, hostPoints, filled);
 }
 
 HRESULT CParserCallback::DrawPolyline(DgnHandle block, std::int32_t count,

@@ -2,7 +2,9 @@
 // SetRasterPalette gives it storage and colours, AddRasterRow one row after another, and
 // PlaceRasterBlock adds it to the node and the block references with its placement.
 // Sizes come from the design and are checked before anything is made.
+#include <algorithm>
 #include <limits>
+#include <string>
 
 #include "host_attributes.h"
 #include "parser_callback_impl.h"
@@ -10,7 +12,20 @@
 
 namespace {
 
+constexpr int kMinPalette = 2;
 constexpr int kMaxPalette = 256;
+
+// The first failure of a run of host calls.
+class FirstFailure {
+public:
+    void Note(HRESULT hr) {
+        if (SUCCEEDED(first_) && FAILED(hr)) first_ = hr;
+    }
+    HRESULT Result() const { return first_; }
+
+private:
+    HRESULT first_ = S_OK;
+};
 
 } // namespace
 
@@ -19,17 +34,35 @@ CParserCallback::RasterEntry* CParserCallback::OpenRaster(DgnHandle raster) {
     return entry != nullptr && entry->block ? entry : nullptr;
 }
 
+CComVariant CParserCallback::NextRasterChild() {
+    if (nextRasterIndex == std::numeric_limits<std::int32_t>::max()) return CComVariant();
+    return CComVariant(("Raster " + std::to_string(nextRasterIndex++)).c_str());
+}
+
+HRESULT CParserCallback::ReleaseUnplacedRaster() {
+    RasterEntry* entry = OpenRaster(openRaster);
+    openRaster = 0;
+    if (entry == nullptr) return S_FALSE;
+    entry->block.Release();
+    rasterBytes -= entry->bytes;
+    return S_OK;
+}
+
 HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width,
                                            std::int32_t height, int bitsPerPixel) {
     return vnplat::ComBoundary([&]() -> HRESULT {
         if (raster == nullptr) return E_POINTER;
         if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 8))
             return E_INVALIDARG;
+        // The reader has dropped a raster still open: it will never be placed.
+        ReleaseUnplacedRaster();
         // Rows padded to a multiple of 4 bytes; in 64 bits, so no width overflows it.
         const std::uint64_t stride =
             (static_cast<std::uint64_t>(bitsPerPixel) * static_cast<std::uint64_t>(width) + 31) /
             32 * 4;
         if (stride > kMaxRasterBytes / static_cast<std::uint64_t>(height)) return E_OUTOFMEMORY;
+        const std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
+        if (bytes > kMaxLoadRasterBytes - rasterBytes) return E_OUTOFMEMORY;
 
         RasterEntry entry;
         const HRESULT hr = entry.block.CoCreateInstance(OLESTR("KavEngine.VnRasterBlock"));
@@ -39,6 +72,7 @@ HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width
         entry.height = static_cast<std::uint32_t>(height);
         entry.bitsPerPixel = static_cast<std::uint32_t>(bitsPerPixel);
         entry.stride = static_cast<std::uint32_t>(stride);
+        entry.bytes = bytes;
         const RasterEntry kept = entry;
         const DgnHandle handle = rasters.Add(std::move(entry));
         if (handle == 0) return E_FAIL;
@@ -46,6 +80,8 @@ HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width
         rasterHeight = kept.height;
         rasterBitsPerPixel = kept.bitsPerPixel;
         rasterStride = kept.stride;
+        rasterBytes += bytes;
+        openRaster = handle;
         *raster = handle;
         return S_OK;
     });
@@ -57,18 +93,19 @@ HRESULT CParserCallback::SetRasterPalette(DgnHandle raster, int colorCount,
         RasterEntry* entry = OpenRaster(raster);
         if (entry == nullptr) return E_FAIL;
         if (palette == nullptr) return E_POINTER;
-        if (colorCount != 2 && colorCount != kMaxPalette) return E_INVALIDARG;
-        // The design's colour c stands at host index c + 1; entry 0 stays black.
+        // The design's colour c stands at host index c + 1; entry 0, and every entry past
+        // the colours given, stays black.
+        const int count = std::clamp(colorCount, kMinPalette, kMaxPalette);
+        const int given = std::max(colorCount, 0);
         LONG table[kMaxPalette] = {};
-        for (int i = 0; i + 1 < colorCount; ++i) {
+        for (int i = 0; i + 1 < count && i < given; ++i) {
             const DgnColor& c = palette[i];
             table[i + 1] = static_cast<LONG>((std::uint32_t{c.red} << 16) |
                                              (std::uint32_t{c.green} << 8) | c.blue);
         }
-        return entry->block->CreateRasterStorage(static_cast<LONG>(entry->width),
-                                                 static_cast<LONG>(entry->height),
-                                                 static_cast<LONG>(entry->bitsPerPixel), 0, 0,
-                                                 CComBSTR(OLESTR("None")), colorCount, table);
+        return entry->block->CreateRasterStorage(
+            static_cast<LONG>(entry->width), static_cast<LONG>(entry->height),
+            static_cast<LONG>(entry->bitsPerPixel), 0, 0, CComBSTR(OLESTR("None")), count, table);
     });
 }
 
@@ -84,22 +121,24 @@ HRESULT CParserCallback::AddRasterRow(DgnHandle raster, std::int32_t row,
     });
 }
 
-void CParserCallback::PlaceOnDescriptor(IVnDescriptorNative* descriptor, const RasterEntry& entry,
-                                        std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                        std::int32_t y2) {
+HRESULT CParserCallback::PlaceOnDescriptor(IVnDescriptorNative* descriptor,
+                                           const RasterEntry& entry, std::int32_t x1,
+                                           std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     // The difference in 64 bits: corners of opposite signs do not overflow it.
     const double span = static_cast<double>(std::int64_t{x2} - std::int64_t{x1}) + 1.0;
     const double s = span / static_cast<double>(entry.width);
     const RECT source{0, 0, static_cast<LONG>(entry.width) - 1,
                       static_cast<LONG>(entry.height) - 1};
     const RECT dest{x1, y2, x2, y1};
-    descriptor->SetClipRect(VN_RECT_SOURCE, &source);
-    descriptor->SetClipRect(VN_RECT_DEST, &dest);
-    descriptor->Scale(VN_PRE_MULTIPLY, 1.0, -1.0, 1.0);
-    descriptor->Scale(VN_PRE_MULTIPLY, s, s, 1.0);
-    descriptor->Translate(VN_PRE_MULTIPLY, x1, y1, 0.0);
-    descriptor->PutAttribute(CComBSTR(OLESTR("TransparentRaster")), CComVariant(true),
-                             kBlockAttribute);
+    FirstFailure failure;
+    failure.Note(descriptor->SetClipRect(VN_RECT_SOURCE, &source));
+    failure.Note(descriptor->SetClipRect(VN_RECT_DEST, &dest));
+    failure.Note(descriptor->Scale(VN_PRE_MULTIPLY, 1.0, -1.0, 1.0));
+    failure.Note(descriptor->Scale(VN_PRE_MULTIPLY, s, s, 1.0));
+    failure.Note(descriptor->Translate(VN_PRE_MULTIPLY, x1, y1, 0.0));
+    failure.Note(descriptor->PutAttribute(CComBSTR(OLESTR("TransparentRaster")), CComVariant(true),
+                                          kBlockAttribute));
+    return failure.Result();
 }
 
 HRESULT CParserCallback::PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std::int32_t y1,
@@ -111,20 +150,24 @@ HRESULT CParserCallback::PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std
         CComPtr<IVnRasterBlock> block;
         block.Attach(entry->block.Detach());
         const RasterEntry placed = *entry;
+        if (openRaster == raster) openRaster = 0;
 
+        FirstFailure failure;
         CComQIPtr<IDispatch> dispatch(block);
-        block->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true), kBlockAttribute);
-        block->PutAttribute(CComBSTR(OLESTR("BlockName")), CComVariant(OLESTR("Image")),
-                            kBlockAttribute);
-        if (blockRefs && dispatch) blockRefs->AddBlock(dispatch);
-        if (node && dispatch && nextRasterIndex < std::numeric_limits<std::int32_t>::max()) {
-            CComVariant descriptor;
-            node->AddChild(CComVariant(nextRasterIndex++), dispatch, VARIANT_FALSE, &descriptor);
-            IDispatch* given = descriptor.vt == VT_DISPATCH ? descriptor.pdispVal : nullptr;
-            CComQIPtr<IVnDescriptorNative> native(given);
-            if (native) PlaceOnDescriptor(native, placed, x1, y1, x2, y2);
-        }
-        block->EndObject();
-        return S_OK;
+        failure.Note(block->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true),
+                                         kBlockAttribute));
+        failure.Note(block->PutAttribute(CComBSTR(OLESTR("BlockName")),
+                                         CComVariant(OLESTR("Image")), kBlockAttribute));
+        if (blockRefs && dispatch) failure.Note(blockRefs->AddBlock(dispatch));
+        // Without a node, a child index or a placement descriptor the image is not placed.
+        const CComVariant index = node && dispatch ? NextRasterChild() : CComVariant();
+        CComVariant descriptor;
+        if (index.vt != VT_EMPTY)
+            failure.Note(node->AddChild(index, dispatch, VARIANT_FALSE, &descriptor));
+        IDispatch* given = descriptor.vt == VT_DISPATCH ? descriptor.pdispVal : nullptr;
+        CComQIPtr<IVnDescriptorNative> native(given);
+        failure.Note(native ? PlaceOnDescriptor(native, placed, x1, y1, x2, y2) : E_FAIL);
+        failure.Note(block->EndObject());
+        return failure.Result();
     });
 }

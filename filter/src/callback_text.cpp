@@ -26,7 +26,9 @@ HRESULT CParserCallback::EndText(DgnHandle block, const char* text) {
         } else {
             IVnVectorBlock* target = Block2D(block);
             if (target == nullptr) return E_FAIL;
-            // The result of the append is not looked at.
+            // The text, 16-bit ones as the multi-byte string of their codes, becomes UTF-16
+            // through the ANSI code page, which on a machine set up for the design's double-
+            // byte code page gives its characters. The result of the append is not looked at.
             target->AppendTextElement(textMinX, textMinY, textMaxX, textMaxY, 0.0, 0, 0,
                                       CComBSTR(text));
         }

@@ -152,7 +152,7 @@ HRESULT SettingsFromAttributeSet(const CSetupTable& table, IUnknown* settings) {
         }
         CComVariant value;
         set->GetAttribute(name.bstrVal, nullptr, &value);
-        const auto found = table.find(vnplat::WideToAnsi(name.bstrVal ? name.bstrVal : u""));
+        const auto found = table.find(vnplat::WideToAnsi(name.bstrVal ? name.bstrVal : OLESTR("")));
         const HRESULT hr = found == table.end() ? E_FAIL : StoreSetting(found->second, value);
         if (FAILED(hr) && result != E_OUTOFMEMORY) result = hr;
     }

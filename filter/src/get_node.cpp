@@ -1,7 +1,8 @@
 // GetNode: finds or creates the node of a view under "Contents" and, unless it is loaded,
 // reads the whole design into it through that view; then gives it its layers, pen table
-// and block references. The first load also copies the design's views and creates an
-// unloaded node for each further view.
+// and block references. The first load also copies the design's views, creates an
+// unloaded node for each further view and attaches the raster files the design references
+// (raster_references.cpp).
 #include <cstring>
 #include <string>
 
@@ -39,7 +40,7 @@ std::string ViewName(const DgnView& view) {
     return std::string(view.name, strnlen(view.name, sizeof view.name));
 }
 
-void Put(IVnNode* node, const char16_t* name, const CComVariant& value, LONG type) {
+void Put(IVnNode* node, const OLECHAR* name, const CComVariant& value, LONG type) {
     node->PutAttribute(CComBSTR(name), value, type); // results are not looked at
 }
 
@@ -72,9 +73,9 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
 
     const FloatingPointScope floatingPoint;
     if (created) {
-        Put(node, u"NodeID", CComVariant(name), kBlockAttribute);
-        Put(node, u"Loaded", CComVariant(false), kSettingAttribute);
-        Put(node, u"DirectionY", CComVariant(true), kSettingAttribute);
+        Put(node, OLESTR("NodeID"), CComVariant(name), kBlockAttribute);
+        Put(node, OLESTR("Loaded"), CComVariant(false), kSettingAttribute);
+        Put(node, OLESTR("DirectionY"), CComVariant(true), kSettingAttribute);
     }
     SetDesignFolder(callback);
     callback.useMicrostationFonts = useMicrostationFonts;
@@ -93,7 +94,7 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
     if (designDimension == 3 && !in3D)
         hostDocument->PutAttribute(CComBSTR(OLESTR("CanLoadAs3D")), CComVariant(true),
                                    kBlockAttribute);
-    if (textSeen) Put(node, u"SearchAble", CComVariant(true), kSettingAttribute);
+    if (textSeen) Put(node, OLESTR("SearchAble"), CComVariant(true), kSettingAttribute);
     return HandBack(node, nodeObject);
 }
 
@@ -138,18 +139,19 @@ HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int
     const HRESULT read = DgnReadDesign(parser.Handle(), file.Handle(),
                                        viewIndex == 0 ? nullptr : &viewList[viewIndex]);
     if (callback.IsAborted()) return E_ABORT;
+    callback.ReleaseUnplacedRaster(); // an image whose last row never came
     if (SUCCEEDED(read)) PutLoadResults(parser.Handle(), callback, node, viewIndex);
     if (viewCount == 0) CopyViews(parser.Handle(), node, callback);
     callback.EndMasterBlock();
     double scale = 0;
     if (SUCCEEDED(DgnGetScale(parser.Handle(), &scale)))
-        Put(node, u"OriginalScaling", CComVariant(scale), kBlockAttribute);
+        Put(node, OLESTR("OriginalScaling"), CComVariant(scale), kBlockAttribute);
     return SUCCEEDED(read) ? S_OK : S_FALSE;
 }
 
 void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callback, IVnNode* node,
                                   int viewIndex) {
-    Put(node, u"Loaded", CComVariant(true), kBlockAttribute);
+    Put(node, OLESTR("Loaded"), CComVariant(true), kBlockAttribute);
     CComPtr<IVnLayers> layers;
     if (SUCCEEDED(layers.CoCreateInstance(OLESTR("KavEngine.VnLayers")))) {
         int count = 0;
@@ -163,17 +165,19 @@ void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callbac
             layers->AddLayer(i, CComBSTR(name), static_cast<LONG>(rgb),
                              static_cast<VARIANT_BOOL>(display ? 1 : 0));
         }
-        Put(node, u"Layers", CComVariant(static_cast<IDispatch*>(layers.p)), kBlockAttribute);
+        Put(node, OLESTR("Layers"), CComVariant(static_cast<IDispatch*>(layers.p)),
+            kBlockAttribute);
     }
     CComPtr<IVnPenTable> pens;
     if (SUCCEEDED(pens.CoCreateInstance(OLESTR("KavEngine.VnPenTable")))) {
         for (LONG i = 0; i < kPenCount; ++i)
             pens->SetPen(i, -1, -1.0, -1);
-        Put(node, u"PenTable", CComVariant(static_cast<IDispatch*>(pens.p)), kBlockAttribute);
+        Put(node, OLESTR("PenTable"), CComVariant(static_cast<IDispatch*>(pens.p)),
+            kBlockAttribute);
     }
-    Put(node, u"BlockRefs", CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)),
+    Put(node, OLESTR("BlockRefs"), CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)),
         kBlockAttribute);
-    if (viewIndex == 0) Put(node, u"Default", CComVariant(true), kSettingAttribute);
+    if (viewIndex == 0) Put(node, OLESTR("Default"), CComVariant(true), kSettingAttribute);
 }
 
 void CVnFilterDGN::CopyViews(std::uint32_t parser, IVnNode* node, CParserCallback& callback) {
@@ -194,15 +198,11 @@ void CVnFilterDGN::CopyViews(std::uint32_t parser, IVnNode* node, CParserCallbac
                          child);
         CComQIPtr<IVnNode> viewNode(child);
         if (!viewNode) continue;
-        Put(viewNode, u"NodeID", CComVariant(viewName), kBlockAttribute);
-        Put(viewNode, u"Loaded", CComVariant(false), kSettingAttribute);
-        Put(viewNode, u"DirectionY", CComVariant(true), kBlockAttribute);
+        Put(viewNode, OLESTR("NodeID"), CComVariant(viewName), kBlockAttribute);
+        Put(viewNode, OLESTR("Loaded"), CComVariant(false), kSettingAttribute);
+        Put(viewNode, OLESTR("DirectionY"), CComVariant(true), kBlockAttribute);
     }
     if (loadRaster) AttachRasterReferences(parser, node, callback);
     contentsNode->PutAttribute(CComBSTR(OLESTR("TotalNodes")), CComVariant(viewCount),
                                kBlockAttribute);
 }
-
-// Raster reference attachments (the design's raster files opened as host documents and
-// placed in the node) are not built yet: this is where they are attached.
-void CVnFilterDGN::AttachRasterReferences(std::uint32_t, IVnNode*, CParserCallback&) {}

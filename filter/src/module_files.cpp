@@ -27,7 +27,7 @@ template <class Char, class Get> bool WholeFileName(Get get, std::basic_string<C
 
 namespace vnfilter {
 
-bool ModuleFileNameW(HMODULE module, std::u16string* path) {
+bool ModuleFileNameW(HMODULE module, vnplat::OleString* path) {
     return WholeFileName<OLECHAR>(
         [module](LPWSTR buf, DWORD size) { return GetModuleFileNameW(module, buf, size); }, path);
 }
@@ -63,7 +63,7 @@ void ModuleVersionText(HMODULE module, OLECHAR (&text)[kVersionTextSize]) {
     static const char kNone[] = "0.0.0.0";
     for (std::size_t i = 0; i < sizeof kNone; ++i)
         text[i] = static_cast<OLECHAR>(kNone[i]);
-    std::u16string name;
+    vnplat::OleString name;
     if (!ModuleFileNameW(module, &name)) return;
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &handle);

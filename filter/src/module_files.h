@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/win32.h"
 
 namespace vnfilter {
 // The module's full path, however long; false when it cannot be read.
-bool ModuleFileNameW(HMODULE module, std::u16string* path);
+bool ModuleFileNameW(HMODULE module, vnplat::OleString* path);
 // The path of the file `name` in the module's own folder (the module's drive and folder,
 // then the name), in the ANSI code page; false when the module's path cannot be read.
 bool FileBesideModule(HMODULE module, const char* name, std::string* path);

@@ -18,7 +18,8 @@
 // Lifetime. The object holds a reference on every block it has handed out a handle for,
 // and every reader it has opened, until it is destroyed; EndBlock closes a block's handle
 // (the master block's stays open until EndMasterBlock). A raster block is held until it
-// is placed, or until the object is destroyed when it never is.
+// is placed; one the reader drops unplaced (a new CreateRasterBlock while it is open) is
+// let go then, and one still open after the read by ReleaseUnplacedRaster.
 #pragma once
 
 #include <cstdint>
@@ -98,16 +99,28 @@ public:
 
     // --- Raster images (callback_raster.cpp) ---------------------------------------------
     // A raster handle holds the one reference on its raster block from CreateRasterBlock
-    // until PlaceRasterBlock hands the block to the node and closes the handle. Each raster
+    // until PlaceRasterBlock hands the block to the node and closes the handle. One raster
+    // is open at a time: CreateRasterBlock first lets go of one left open. Each raster
     // keeps its own size and row stride: rows are read for the stride it was created with.
-    // Only 1 and 8 bits per pixel are taken, and no image above kMaxRasterBytes.
+    // Only 1 and 8 bits per pixel are taken, no image above kMaxRasterBytes and no more
+    // than kMaxLoadRasterBytes of images open or placed in one load. Palettes take 2 to
+    // 256 colours (other counts are clamped). PlaceRasterBlock answers the first failing
+    // host call.
     static constexpr std::uint64_t kMaxRasterBytes = 64ull << 20;
+    static constexpr std::uint64_t kMaxLoadRasterBytes = 256ull << 20;
     HRESULT CreateRasterBlock(DgnHandle* raster, std::int32_t width, std::int32_t height,
                               int bitsPerPixel) override;
     HRESULT SetRasterPalette(DgnHandle raster, int colorCount, const DgnColor* palette) override;
     HRESULT AddRasterRow(DgnHandle raster, std::int32_t row, const std::uint8_t* data) override;
     HRESULT PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                              std::int32_t y2) override;
+    // Lets go of a raster whose last row never came (S_FALSE when there is none).
+    HRESULT ReleaseUnplacedRaster();
+    // The index of the next raster child of the node, for the rasters of the design and
+    // the raster files it references alike: a name ("Raster 0", "Raster 1", ...), so that
+    // no number of rasters reaches the vector blocks' numbered indexes. Empty when the
+    // counter has run out.
+    CComVariant NextRasterChild();
 
     // --- Tag values (callback_tags.cpp) ----------------------------------------------------
     // Puts the value on the block's "BlockAttributes" set, made by the block's first tag.
@@ -167,11 +180,12 @@ private:
         bool ended = false;
     };
     struct RasterEntry {
-        CComPtr<IVnRasterBlock> block; // released when the raster is placed
+        CComPtr<IVnRasterBlock> block; // released when the raster is placed or dropped
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         std::uint32_t bitsPerPixel = 0;
         std::uint32_t stride = 0;
+        std::uint64_t bytes = 0; // stride x height
     };
 
     CStreamReader* Reader(DgnHandle file);
@@ -187,12 +201,17 @@ private:
                             VARIANT_BOOL filled);
     HRESULT AppendPolygon3D(DgnHandle block, std::int32_t count, const double* points, LONG mode);
     RasterEntry* OpenRaster(DgnHandle raster);
-    void PlaceOnDescriptor(IVnDescriptorNative* descriptor, const RasterEntry& entry,
-                           std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+    HRESULT PlaceOnDescriptor(IVnDescriptorNative* descriptor, const RasterEntry& entry,
+                              std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
     // Offers out to the XrefPath event and applies the sinks' answer.
     int AskForReferencePath(char* out);
 
+    // The reader's points as the host's LONG points, where the two types differ.
+    std::vector<LONG> pointScratch;
+    std::vector<LONG> ringScratch;
     HandleTable<std::unique_ptr<CStreamReader>> files{HandleKind::File};
     HandleTable<BlockEntry> blocks{HandleKind::Block};
     HandleTable<RasterEntry> rasters{HandleKind::Raster};
+    DgnHandle openRaster = 0;      // the raster being built, 0 when none
+    std::uint64_t rasterBytes = 0; // of the rasters open or placed in this load
 };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/win32.h"
 
 bool CopyPath(char* out, std::size_t size, const char* text) {
@@ -40,8 +41,11 @@ const char* GetFileNamePart(const char* path) {
     return name;
 }
 
+// The path is the module's 8-bit text, Windows-1252: it reaches the file system as UTF-16,
+// whatever the process's own code page.
 bool PathNameExists(const char* path) {
-    return path != nullptr && path[0] != '\0' && PathFileExistsA(path) != FALSE;
+    return path != nullptr && path[0] != '\0' &&
+           PathFileExistsW(vnplat::AnsiToWide(path).c_str()) != FALSE;
 }
 
 std::string FolderOfPath(const std::string& path) {

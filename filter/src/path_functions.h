@@ -23,5 +23,6 @@ const char* GetFileNamePart(const char* path);
 // position 0; else the whole text ("a.dgn", "\\a.dgn" and forward-slash paths stay whole).
 std::string FolderOfPath(const std::string& path);
 
-// Whether a file or folder of that name exists; an empty or null name never does.
+// Whether a file or folder of that name exists; an empty or null name never does. May throw
+// std::bad_alloc.
 bool PathNameExists(const char* path);

@@ -35,8 +35,9 @@ HRESULT CLayers::AddLayer(LONG Index, BSTR Name, LONG Color, VARIANT_BOOL Visibl
         HRESULT hr;
         if (c.Fails(&hr)) return hr;
         try {
-            layers.push_back(
-                {Index, std::u16string(Name ? Name : u"", SysStringLen(Name)), Color, Visible});
+            layers.push_back({Index,
+                              vnplat::OleString(Name ? Name : OLESTR(""), SysStringLen(Name)),
+                              Color, Visible});
         } catch (...) {
             return c.Done(E_OUTOFMEMORY);
         }
@@ -126,17 +127,18 @@ void CFilters::Load() {
     HKEY list = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFilterListKey, 0, KEY_READ, &list) != ERROR_SUCCESS)
         return;
-    char16_t keyName[256];
+    OLECHAR keyName[256];
     for (DWORD i = 0;; ++i) {
         DWORD len = 256;
         if (RegEnumKeyExW(list, i, keyName, &len, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
-        const std::u16string path = std::u16string(kFilterListKey) + u"\\" + keyName;
+        const vnplat::OleString path = vnplat::OleString(kFilterListKey) + OLESTR("\\") + keyName;
         Entry e;
         e.name = keyName;
-        vnplat::RegistryGetString(HKEY_LOCAL_MACHINE, path.c_str(), u"ProgID", &e.progId);
-        vnplat::RegistryGetString(HKEY_LOCAL_MACHINE, path.c_str(), u"Extension", &e.extension);
+        vnplat::RegistryGetString(HKEY_LOCAL_MACHINE, path.c_str(), OLESTR("ProgID"), &e.progId);
+        vnplat::RegistryGetString(HKEY_LOCAL_MACHINE, path.c_str(), OLESTR("Extension"),
+                                  &e.extension);
         entries.push_back(e);
     }
     RegCloseKey(list);
@@ -172,16 +174,16 @@ HRESULT CFilters::GetFilter(LONG Index, BSTR* Name, BSTR* ProgID) {
 }
 
 namespace {
-char16_t Lower(char16_t ch) {
-    return (ch >= u'A' && ch <= u'Z') ? ch + 32 : ch;
+OLECHAR Lower(OLECHAR ch) {
+    return (ch >= OLESTR('A') && ch <= OLESTR('Z')) ? ch + 32 : ch;
 }
 
 // '*' any run, '?' one character; letters compare ignoring case.
-bool Wildcard(const char16_t* p, const char16_t* s) {
+bool Wildcard(const OLECHAR* p, const OLECHAR* s) {
     if (!*p) return !*s;
-    if (*p == u'*') return Wildcard(p + 1, s) || (*s && Wildcard(p, s + 1));
+    if (*p == OLESTR('*')) return Wildcard(p + 1, s) || (*s && Wildcard(p, s + 1));
     if (!*s) return false;
-    return (*p == u'?' || Lower(*p) == Lower(*s)) && Wildcard(p + 1, s + 1);
+    return (*p == OLESTR('?') || Lower(*p) == Lower(*s)) && Wildcard(p + 1, s + 1);
 }
 } // namespace
 
@@ -193,18 +195,18 @@ HRESULT CFilters::FindFilter(BSTR FileName, BSTR* ProgID) {
         if (c.Fails(&hr)) return hr;
         if (!ProgID) return c.Done(E_POINTER);
         *ProgID = nullptr;
-        std::u16string file(FileName ? FileName : u"", SysStringLen(FileName));
-        const std::size_t cut = file.find_last_of(u"\\/:");
-        if (cut != std::u16string::npos) file = file.substr(cut + 1);
+        vnplat::OleString file(FileName ? FileName : OLESTR(""), SysStringLen(FileName));
+        const std::size_t cut = file.find_last_of(OLESTR("\\/:"));
+        if (cut != vnplat::OleString::npos) file = file.substr(cut + 1);
         for (const Entry& e : entries) {
             std::size_t start = 0;
             while (start <= e.extension.size()) {
-                std::size_t end = e.extension.find(u';', start);
-                if (end == std::u16string::npos) end = e.extension.size();
-                std::u16string pattern = e.extension.substr(start, end - start);
-                while (!pattern.empty() && pattern.front() == u' ')
+                std::size_t end = e.extension.find(OLESTR(';'), start);
+                if (end == vnplat::OleString::npos) end = e.extension.size();
+                vnplat::OleString pattern = e.extension.substr(start, end - start);
+                while (!pattern.empty() && pattern.front() == OLESTR(' '))
                     pattern.erase(0, 1);
-                while (!pattern.empty() && pattern.back() == u' ')
+                while (!pattern.empty() && pattern.back() == OLESTR(' '))
                     pattern.pop_back();
                 if (!pattern.empty() && Wildcard(pattern.c_str(), file.c_str())) {
                     *ProgID = SysAllocString(e.progId.c_str());

@@ -18,7 +18,7 @@ public:
 
 class CBlockRefs : public CComObjectRootEx<CComSingleThreadModel>,
                    public HostObject,
-                   public IVnBlockRefs {
+                   public IDispatchStubImpl<IVnBlockRefs> {
 public:
     CBlockRefs() : HostObject("BlockRefs", "IVnBlockRefs") {}
     BEGIN_COM_MAP(CBlockRefs)
@@ -32,7 +32,7 @@ public:
 
 class CLayers : public CComObjectRootEx<CComSingleThreadModel>,
                 public HostObject,
-                public IVnLayers {
+                public IDispatchStubImpl<IVnLayers> {
 public:
     CLayers() : HostObject("Layers", "IVnLayers") {}
     BEGIN_COM_MAP(CLayers)
@@ -46,7 +46,7 @@ public:
 
 class CPenTable : public CComObjectRootEx<CComSingleThreadModel>,
                   public HostObject,
-                  public IVnPenTable {
+                  public IDispatchStubImpl<IVnPenTable> {
 public:
     CPenTable() : HostObject("PenTable", "IVnPenTable") {}
     BEGIN_COM_MAP(CPenTable)
@@ -60,7 +60,7 @@ public:
 
 class CDataObject : public CComObjectRootEx<CComSingleThreadModel>,
                     public HostObject,
-                    public IVnDataObject {
+                    public IDispatchStubImpl<IVnDataObject> {
 public:
     CDataObject() : HostObject("DataObject", "IVnDataObject") {}
     BEGIN_COM_MAP(CDataObject)
@@ -78,7 +78,7 @@ public:
 
 class CFilters : public CComObjectRootEx<CComSingleThreadModel>,
                  public HostObject,
-                 public IVnFilters {
+                 public IDispatchStubImpl<IVnFilters> {
 public:
     CFilters() : HostObject("Filters", "IVnFilters") {}
     BEGIN_COM_MAP(CFilters)
@@ -92,7 +92,7 @@ public:
     void Load();
 
     struct Entry {
-        std::u16string name, progId, extension;
+        vnplat::OleString name, progId, extension;
     };
     std::vector<Entry> entries;
 };

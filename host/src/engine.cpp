@@ -180,7 +180,7 @@ bool CreateFails(const std::string& progId, HRESULT* hr) {
 }
 
 void RecordBinding(BSTR name, HRESULT hr) {
-    S().bindings.push_back({std::u16string(name ? name : u"", SysStringLen(name)), hr});
+    S().bindings.push_back({vnplat::OleString(name ? name : OLESTR(""), SysStringLen(name)), hr});
 }
 
 void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnknown* created) {
@@ -288,11 +288,13 @@ std::string Leaks() {
     };
     for (const auto& [kind, n] : S().live)
         add(kind.c_str(), n);
+#ifndef _WIN32
     add("BSTR", vnplat::LiveBstrCount());
     add("SAFEARRAY", vnplat::LiveSafeArrayCount());
     add("stream", vnplat::LiveStreamCount());
     add("task memory", vnplat::LiveTaskMemCount());
     add("registry handle", vnplat::OpenRegistryHandleCount());
+#endif
     return out;
 }
 

@@ -25,7 +25,10 @@ std::string FormatHr(HRESULT hr) {
         {E_UNEXPECTED, "E_UNEXPECTED"},
         {E_ACCESSDENIED, "E_ACCESSDENIED"},
         {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
+        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
         {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
+        {CO_E_DLLNOTFOUND, "CO_E_DLLNOTFOUND"},
+        {CO_E_ERRORINDLL, "CO_E_ERRORINDLL"},
         {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
         {STG_E_FILENOTFOUND, "STG_E_FILENOTFOUND"},
         {STG_E_ACCESSDENIED, "STG_E_ACCESSDENIED"},
@@ -57,10 +60,10 @@ std::string FormatFloat(float f) {
 
 std::string FormatBstr(BSTR s) {
     if (!s) return "null";
-    return FormatText(std::u16string(s, SysStringLen(s)));
+    return FormatText(vnplat::OleString(s, SysStringLen(s)));
 }
 
-std::string FormatText(const std::u16string& s) {
+std::string FormatText(const vnplat::OleString& s) {
     std::string t = "\"";
     for (char c : vnplat::WideToUtf8(s.data(), s.size())) {
         if (c == '"' || c == '\\') {
@@ -118,7 +121,7 @@ std::string FormatVariant(const VARIANT& v) {
 bool ReadChildKey(const VARIANT& index, ChildKey* key) {
     key->isName = index.vt == VT_BSTR;
     if (key->isName) {
-        key->name.assign(index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal));
+        key->name.assign(index.bstrVal ? index.bstrVal : OLESTR(""), SysStringLen(index.bstrVal));
         return true;
     }
     switch (index.vt) {

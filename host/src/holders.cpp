@@ -3,13 +3,13 @@
 
 namespace vnhost::detail {
 
-const AttributeEntry* AttributeStore::Find(const std::u16string& name) const {
+const AttributeEntry* AttributeStore::Find(const vnplat::OleString& name) const {
     for (const AttributeEntry& e : entries_)
         if (e.name == name) return &e;
     return nullptr;
 }
 
-HRESULT AttributeStore::Put(const std::u16string& name, const VARIANT& value, LONG type) {
+HRESULT AttributeStore::Put(const vnplat::OleString& name, const VARIANT& value, LONG type) {
     if (value.vt & VT_BYREF) return E_INVALIDARG;
     CComVariant copy;
     const HRESULT hr = copy.Copy(&value);

@@ -10,7 +10,7 @@
 namespace vnhost::detail {
 
 struct AttributeEntry {
-    std::u16string name;
+    vnplat::OleString name;
     CComVariant value;
     LONG type;
 };
@@ -18,8 +18,8 @@ struct AttributeEntry {
 // Attributes in the order of their first put; names compare exactly.
 class AttributeStore {
 public:
-    const AttributeEntry* Find(const std::u16string& name) const;
-    HRESULT Put(const std::u16string& name, const VARIANT& value, LONG type);
+    const AttributeEntry* Find(const vnplat::OleString& name) const;
+    HRESULT Put(const vnplat::OleString& name, const VARIANT& value, LONG type);
     const std::vector<AttributeEntry>& Entries() const { return entries_; }
     void Clear() { entries_.clear(); }
 
@@ -27,7 +27,9 @@ private:
     std::vector<AttributeEntry> entries_;
 };
 
-template <class... Interfaces> class AttributeHolder : public HostObject, public Interfaces... {
+// Each interface comes with IDispatch methods that answer E_NOTIMPL (IDispatchStubImpl).
+template <class... Interfaces>
+class AttributeHolder : public HostObject, public IDispatchStubImpl<Interfaces>... {
 public:
     AttributeHolder(const char* kind, const char* interfaceName)
         : HostObject(kind, interfaceName) {}
@@ -40,7 +42,7 @@ public:
             if (c.Fails(&hr)) return hr;
             if (!Value) return c.Done(E_POINTER);
             VariantClear(Value);
-            const AttributeEntry* e = attributes_.Find(Name ? Name : u"");
+            const AttributeEntry* e = attributes_.Find(Name ? Name : OLESTR(""));
             if (!e) return c.Done(E_INVALIDARG);
             hr = VariantCopy(Value, &e->value);
             if (SUCCEEDED(hr) && Type) *Type = e->type;

@@ -41,7 +41,7 @@ std::string FormatHr(HRESULT hr);
 std::string FormatDouble(double d);
 std::string FormatFloat(float f);
 std::string FormatBstr(BSTR s);
-std::string FormatText(const std::u16string& s);
+std::string FormatText(const vnplat::OleString& s);
 std::string FormatVariant(const VARIANT& v);
 std::string FormatObject(IUnknown* p);
 
@@ -141,7 +141,7 @@ void CountLive(const char* kind, int delta);
 // Reads an index VARIANT: a name (VT_BSTR) or a number (VT_I2, VT_I4, VT_UI1, VT_I8 ...).
 struct ChildKey {
     bool isName = false;
-    std::u16string name;
+    vnplat::OleString name;
     long long number = 0;
     bool operator==(const ChildKey& o) const {
         return isName == o.isName && (isName ? name == o.name : number == o.number);

@@ -3,13 +3,14 @@
 
 #include "blocks.h"
 #include "collections.h"
+#include "image_filter.h"
 #include "platform/registry.h"
 #include "tree_objects.h"
 
 namespace vnhost::detail {
 namespace {
 
-using MakeFn = HRESULT (*)(IDispatch**);
+using MakeFn = HRESULT (*)(IUnknown**);
 
 // A class factory of one host class: not aggregatable, journals each creation and can be
 // told to fail (FailCreate).
@@ -40,7 +41,7 @@ public:
                 RecordCreation(progId_, hr, true, nullptr);
                 return hr;
             }
-            CComPtr<IDispatch> object;
+            CComPtr<IUnknown> object;
             hr = make_(&object);
             if (SUCCEEDED(hr)) hr = object->QueryInterface(riid, ppvObject);
             RecordCreation(progId_, hr, false, SUCCEEDED(hr) ? object.p : nullptr);
@@ -58,41 +59,33 @@ private:
 
 struct HostClass {
     const char* progId;
-    const char16_t* progIdW;
+    const OLECHAR* progIdW;
     const CLSID* clsid;
     MakeFn make;
 };
 
-HRESULT MakeDocument(IDispatch** p) {
-    return MakeObject<CDocument>(p);
-}
-HRESULT MakeAttribute(IDispatch** p) {
-    return MakeObject<CAttributeSet>(p);
-}
-HRESULT MakeRaster(IDispatch** p) {
-    return MakeObject<CRasterBlock>(p);
-}
-HRESULT MakeBlockRefs(IDispatch** p) {
-    return MakeObject<CBlockRefs>(p);
-}
-HRESULT MakeLayers(IDispatch** p) {
-    return MakeObject<CLayers>(p);
-}
-HRESULT MakePenTable(IDispatch** p) {
-    return MakeObject<CPenTable>(p);
-}
-HRESULT MakeDataObject(IDispatch** p) {
-    return MakeObject<CDataObject>(p);
+// A host object of class T, as its factory hands it out.
+template <class T> HRESULT Make(IUnknown** p) {
+    CComPtr<IDispatch> object;
+    const HRESULT hr = MakeObject<T>(&object);
+    *p = object.Detach();
+    return hr;
 }
 
 const HostClass kClasses[] = {
-    {"KavEngine.VnDataObject", u"KavEngine.VnDataObject", &CLSID_VnDataObject, MakeDataObject},
-    {"KavEngine.VnAttribute", u"KavEngine.VnAttribute", &CLSID_VnAttribute, MakeAttribute},
-    {"KavEngine.VnRasterBlock", u"KavEngine.VnRasterBlock", &CLSID_VnRasterBlock, MakeRaster},
-    {"KavEngine.VnBlockRefs", u"KavEngine.VnBlockRefs", &CLSID_VnBlockRefs, MakeBlockRefs},
-    {"KavEngine.VnLayers", u"KavEngine.VnLayers", &CLSID_VnLayers, MakeLayers},
-    {"KavEngine.VnPenTable", u"KavEngine.VnPenTable", &CLSID_VnPenTable, MakePenTable},
-    {"KavEngine.VnDocument", u"KavEngine.VnDocument", &CLSID_VnDocument, MakeDocument},
+    {"KavEngine.VnDataObject", OLESTR("KavEngine.VnDataObject"), &CLSID_VnDataObject,
+     Make<CDataObject>},
+    {"KavEngine.VnAttribute", OLESTR("KavEngine.VnAttribute"), &CLSID_VnAttribute,
+     Make<CAttributeSet>},
+    {"KavEngine.VnRasterBlock", OLESTR("KavEngine.VnRasterBlock"), &CLSID_VnRasterBlock,
+     Make<CRasterBlock>},
+    {"KavEngine.VnBlockRefs", OLESTR("KavEngine.VnBlockRefs"), &CLSID_VnBlockRefs,
+     Make<CBlockRefs>},
+    {"KavEngine.VnLayers", OLESTR("KavEngine.VnLayers"), &CLSID_VnLayers, Make<CLayers>},
+    {"KavEngine.VnPenTable", OLESTR("KavEngine.VnPenTable"), &CLSID_VnPenTable, Make<CPenTable>},
+    {"KavEngine.VnDocument", OLESTR("KavEngine.VnDocument"), &CLSID_VnDocument, Make<CDocument>},
+    {"KavEngine.VnImageFilter", OLESTR("KavEngine.VnImageFilter"), &CLSID_VnImageFilter,
+     MakeImageFilter},
 };
 
 std::vector<DWORD>& Cookies() {
@@ -100,17 +93,17 @@ std::vector<DWORD>& Cookies() {
     return *cookies;
 }
 
-void SetString(const std::u16string& path, const std::u16string& value) {
+void SetString(const vnplat::OleString& path, const vnplat::OleString& value) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+                   static_cast<DWORD>((value.size() + 1) * sizeof(OLECHAR)));
     RegCloseKey(key);
 }
 
-std::u16string GuidText(const GUID& g) {
+vnplat::OleString GuidText(const GUID& g) {
     OLECHAR buf[39];
     StringFromGUID2(g, buf, 39);
     return buf;
@@ -129,8 +122,8 @@ using namespace detail;
 
 HRESULT Install() {
     for (const HostClass& c : kClasses) {
-        SetString(std::u16string(c.progIdW) + u"\\CLSID", GuidText(*c.clsid));
-        SetString(u"CLSID\\" + GuidText(*c.clsid) + u"\\ProgID", c.progIdW);
+        SetString(vnplat::OleString(c.progIdW) + OLESTR("\\CLSID"), GuidText(*c.clsid));
+        SetString(OLESTR("CLSID\\") + GuidText(*c.clsid) + OLESTR("\\ProgID"), c.progIdW);
     }
     if (!Cookies().empty()) return S_OK;
     for (const HostClass& c : kClasses) {
@@ -152,8 +145,24 @@ void Uninstall() {
     Cookies().clear();
     for (const HostClass& c : kClasses) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, c.progIdW);
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(*c.clsid)).c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, (OLESTR("CLSID\\") + GuidText(*c.clsid)).c_str());
     }
+}
+
+HRESULT RegisterImageFilter() {
+    HKEY key = nullptr;
+    const vnplat::OleString path = vnplat::OleString(kFilterListKey) + OLESTR("\\Images");
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return E_FAIL;
+    const auto put = [&](const OLECHAR* name, const vnplat::OleString& value) {
+        return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(OLECHAR)));
+    };
+    const bool ok = put(OLESTR("ProgID"), OLESTR("KavEngine.VnImageFilter")) == ERROR_SUCCESS &&
+                    put(OLESTR("Extension"), OLESTR("*.png")) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok ? S_OK : E_FAIL;
 }
 
 HRESULT CreateDocument(IVnDocument** document) {
@@ -175,6 +184,7 @@ HRESULT CreateDataObjectOnStream(IStream* stream, const OLECHAR* name, IVnDataOb
     return object->QueryInterface(IID_IVnDataObject, reinterpret_cast<void**>(dataObject));
 }
 
+#ifndef _WIN32
 HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHAR* name,
                                 IVnDataObject** dataObject) {
     if (!dataObject) return E_POINTER;
@@ -183,6 +193,7 @@ HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHA
     RETURN_IF_FAILED(vnplat::CreateMemoryStream(data, size, &stream, name));
     return CreateDataObjectOnStream(stream, name, dataObject);
 }
+#endif
 
 HRESULT CreateFilterList(IVnFilters** filters) {
     if (!filters) return E_POINTER;

@@ -68,7 +68,7 @@ bool Ended(IUnknown* block) {
     return false;
 }
 
-bool Attribute(IUnknown* object, const std::u16string& name, VARIANT* value, LONG* type) {
+bool Attribute(IUnknown* object, const vnplat::OleString& name, VARIANT* value, LONG* type) {
     const AttributeStore* store = StoreOf(object);
     const AttributeEntry* e = store ? store->Find(name) : nullptr;
     if (!e) return false;
@@ -77,8 +77,8 @@ bool Attribute(IUnknown* object, const std::u16string& name, VARIANT* value, LON
     return true;
 }
 
-std::vector<std::u16string> AttributeNames(IUnknown* object) {
-    std::vector<std::u16string> names;
+std::vector<vnplat::OleString> AttributeNames(IUnknown* object) {
+    std::vector<vnplat::OleString> names;
     if (const AttributeStore* store = StoreOf(object))
         for (const AttributeEntry& e : store->Entries())
             names.push_back(e.name);
@@ -93,7 +93,7 @@ std::vector<ChildInfo> Children(IUnknown* parent) {
     return out;
 }
 
-IDispatch* Child(IUnknown* parent, const std::u16string& name) {
+IDispatch* Child(IUnknown* parent, const vnplat::OleString& name) {
     ChildKey key;
     key.isName = true;
     key.name = name;

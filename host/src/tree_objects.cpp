@@ -56,7 +56,7 @@ HRESULT CDocument::Open(VARIANT Source, IVnFilters* Filters) {
             CComPtr<IVnDataObject> data;
             RETURN_IF_FAILED(data.CoCreateInstance(CLSID_VnDataObject));
             RETURN_IF_FAILED(data->BindToStorage(Source.bstrVal, VARIANT_FALSE));
-            attributes_.Put(u"Original URL", CComVariant(Source.bstrVal), 0);
+            attributes_.Put(OLESTR("Original URL"), CComVariant(Source.bstrVal), 0);
             RETURN_IF_FAILED(filter->OpenDocument(data, this, Filters));
             filter_ = filter;
             data_ = data;
@@ -100,7 +100,7 @@ HRESULT CContents::GetNode(VARIANT NodeSpec, VARIANT_BOOL Load, IDispatch** Node
         ChildKey key;
         if (NodeSpec.vt == VT_EMPTY || NodeSpec.vt == VT_BOOL) {
             key.isName = true;
-            key.name = u"Default";
+            key.name = OLESTR("Default");
         } else if (!ReadChildKey(NodeSpec, &key)) {
             return c.Done(E_INVALIDARG);
         }

@@ -1,25 +1,20 @@
-// Windows-1252 and UTF-8 against UTF-16.
+// Windows-1252 and UTF-8 against UTF-16, the same tables on the platform and on the
+// stand-in; the stand-in's Win32 conversion functions are made of them too.
 #include <cstring>
 
 #include "platform/codepage.h"
 
 namespace {
 
-thread_local DWORD t_lastError = 0;
-
 // Bytes 0x80-0x9F of Windows-1252; the rest of the code page equals Latin-1.
-constexpr char16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-bool IsAnsi(UINT cp) {
-    return cp == CP_ACP || cp == CP_1252;
-}
+constexpr OLECHAR kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Decodes UTF-8; malformed sequences become U+FFFD.
-std::u16string DecodeUtf8(const unsigned char* s, std::size_t n) {
-    std::u16string out;
+vnplat::OleString DecodeUtf8(const unsigned char* s, std::size_t n) {
+    vnplat::OleString out;
     out.reserve(n);
     std::size_t i = 0;
     while (i < n) {
@@ -54,17 +49,17 @@ std::u16string DecodeUtf8(const unsigned char* s, std::size_t n) {
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            out.push_back(static_cast<OLECHAR>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<OLECHAR>(0xDC00 + (cp & 0x3FF)));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            out.push_back(static_cast<OLECHAR>(cp));
         }
         i += len;
     }
     return out;
 }
 
-std::string EncodeUtf8(const char16_t* w, std::size_t n) {
+std::string EncodeUtf8(const OLECHAR* w, std::size_t n) {
     std::string out;
     out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -94,11 +89,90 @@ std::string EncodeUtf8(const char16_t* w, std::size_t n) {
     return out;
 }
 
-std::size_t WideLength(const char16_t* w) {
+std::size_t WideLength(const OLECHAR* w) {
     std::size_t n = 0;
     while (w[n])
         ++n;
     return n;
+}
+
+} // namespace
+
+OLECHAR vnplat::AnsiToWideChar(unsigned char c) {
+    return (c >= 0x80 && c < 0xA0) ? kHigh1252[c - 0x80] : static_cast<OLECHAR>(c);
+}
+
+bool vnplat::WideCharToAnsi(OLECHAR c, unsigned char* out) {
+    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+        *out = static_cast<unsigned char>(c);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh1252[i] == c) {
+            *out = static_cast<unsigned char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+vnplat::OleString vnplat::AnsiToWide(const std::string& ansi) {
+    vnplat::OleString out(ansi.size(), OLECHAR{0});
+    for (std::size_t i = 0; i < ansi.size(); ++i)
+        out[i] = AnsiToWideChar(static_cast<unsigned char>(ansi[i]));
+    return out;
+}
+
+vnplat::OleString vnplat::AnsiToWide(const char* ansi) {
+    return ansi ? AnsiToWide(std::string(ansi)) : vnplat::OleString();
+}
+
+std::string vnplat::WideToAnsi(const OLECHAR* wide, std::size_t length) {
+    std::string out;
+    if (!wide) return out;
+    out.resize(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char c = '?';
+        WideCharToAnsi(wide[i], &c);
+        out[i] = static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string vnplat::WideToAnsi(const OLECHAR* wide) {
+    return wide ? WideToAnsi(wide, WideLength(wide)) : std::string();
+}
+
+std::string vnplat::WideToUtf8(const OLECHAR* wide, std::size_t length) {
+    return wide ? EncodeUtf8(wide, length) : std::string();
+}
+
+std::string vnplat::WideToUtf8(const OLECHAR* wide) {
+    return wide ? EncodeUtf8(wide, WideLength(wide)) : std::string();
+}
+
+vnplat::OleString vnplat::Utf8ToWide(const std::string& utf8) {
+    return DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
+}
+
+std::string vnplat::AnsiToUtf8(const std::string& ansi) {
+    const vnplat::OleString w = AnsiToWide(ansi);
+    return EncodeUtf8(w.data(), w.size());
+}
+
+std::string vnplat::Utf8ToAnsi(const std::string& utf8) {
+    const vnplat::OleString w = Utf8ToWide(utf8);
+    return WideToAnsi(w.data(), w.size());
+}
+
+#ifndef _WIN32
+
+namespace {
+
+thread_local DWORD t_lastError = 0;
+
+bool IsAnsi(UINT cp) {
+    return cp == CP_ACP || cp == CP_1252;
 }
 
 // Copies a converted result into the caller's buffer under the platform's size rules.
@@ -125,73 +199,6 @@ UINT GetACP() {
     return CP_1252;
 }
 
-char16_t vnplat::AnsiToWideChar(unsigned char c) {
-    return (c >= 0x80 && c < 0xA0) ? kHigh1252[c - 0x80] : static_cast<char16_t>(c);
-}
-
-bool vnplat::WideCharToAnsi(char16_t c, unsigned char* out) {
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-        *out = static_cast<unsigned char>(c);
-        return true;
-    }
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh1252[i] == c) {
-            *out = static_cast<unsigned char>(0x80 + i);
-            return true;
-        }
-    }
-    return false;
-}
-
-std::u16string vnplat::AnsiToWide(const std::string& ansi) {
-    std::u16string out(ansi.size(), u'\0');
-    for (std::size_t i = 0; i < ansi.size(); ++i)
-        out[i] = AnsiToWideChar(static_cast<unsigned char>(ansi[i]));
-    return out;
-}
-
-std::u16string vnplat::AnsiToWide(const char* ansi) {
-    return ansi ? AnsiToWide(std::string(ansi)) : std::u16string();
-}
-
-std::string vnplat::WideToAnsi(const char16_t* wide, std::size_t length) {
-    std::string out;
-    if (!wide) return out;
-    out.resize(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        unsigned char c = '?';
-        WideCharToAnsi(wide[i], &c);
-        out[i] = static_cast<char>(c);
-    }
-    return out;
-}
-
-std::string vnplat::WideToAnsi(const char16_t* wide) {
-    return wide ? WideToAnsi(wide, WideLength(wide)) : std::string();
-}
-
-std::string vnplat::WideToUtf8(const char16_t* wide, std::size_t length) {
-    return wide ? EncodeUtf8(wide, length) : std::string();
-}
-
-std::string vnplat::WideToUtf8(const char16_t* wide) {
-    return wide ? EncodeUtf8(wide, WideLength(wide)) : std::string();
-}
-
-std::u16string vnplat::Utf8ToWide(const std::string& utf8) {
-    return DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
-}
-
-std::string vnplat::AnsiToUtf8(const std::string& ansi) {
-    const std::u16string w = AnsiToWide(ansi);
-    return EncodeUtf8(w.data(), w.size());
-}
-
-std::string vnplat::Utf8ToAnsi(const std::string& utf8) {
-    const std::u16string w = Utf8ToWide(utf8);
-    return WideToAnsi(w.data(), w.size());
-}
-
 int MultiByteToWideChar(UINT CodePage, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
     try {
@@ -203,7 +210,7 @@ int MultiByteToWideChar(UINT CodePage, DWORD, LPCSTR lpMultiByteStr, int cbMulti
         const std::size_t n = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
                                                 : static_cast<std::size_t>(cbMultiByte);
         const std::string in(lpMultiByteStr, n);
-        const std::u16string out =
+        const vnplat::OleString out =
             IsAnsi(CodePage) ? vnplat::AnsiToWide(in)
                              : DecodeUtf8(reinterpret_cast<const unsigned char*>(in.data()), n);
         return Deliver(out, lpWideCharStr, cchWideChar);
@@ -248,3 +255,5 @@ int WideCharToMultiByte(UINT CodePage, DWORD, LPCWSTR lpWideCharStr, int cchWide
         return 0;
     }
 }
+
+#endif // _WIN32

@@ -8,22 +8,24 @@
 
 namespace {
 
+using vnplat::OleString;
+
 struct Token {
-    std::u16string text;
+    OleString text;
     bool quoted = false;
 };
 
-std::u16string Upper(std::u16string s) {
-    for (char16_t& c : s)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+OleString Upper(OleString s) {
+    for (OLECHAR& c : s)
+        if (c >= OLESTR('a') && c <= OLESTR('z')) c = static_cast<OLECHAR>(c - 32);
     return s;
 }
 
-bool IsSpace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+bool IsSpace(OLECHAR c) {
+    return c == OLESTR(' ') || c == OLESTR('\t') || c == OLESTR('\r') || c == OLESTR('\n');
 }
 
-bool Tokenize(const std::u16string& s, std::vector<Token>* out) {
+bool Tokenize(const OleString& s, std::vector<Token>* out) {
     std::size_t i = 0;
     while (i < s.size()) {
         if (IsSpace(s[i])) {
@@ -31,14 +33,14 @@ bool Tokenize(const std::u16string& s, std::vector<Token>* out) {
             continue;
         }
         Token t;
-        if (s[i] == u'\'') {
+        if (s[i] == OLESTR('\'')) {
             t.quoted = true;
             ++i;
             for (;;) {
                 if (i >= s.size()) return false; // unterminated
-                if (s[i] == u'\'') {
-                    if (i + 1 < s.size() && s[i + 1] == u'\'') {
-                        t.text.push_back(u'\'');
+                if (s[i] == OLESTR('\'')) {
+                    if (i + 1 < s.size() && s[i + 1] == OLESTR('\'')) {
+                        t.text.push_back(OLESTR('\''));
                         i += 2;
                         continue;
                     }
@@ -56,31 +58,31 @@ bool Tokenize(const std::u16string& s, std::vector<Token>* out) {
     return true;
 }
 
-bool EqualsNoCase(const std::u16string& a, const char* b) {
+bool EqualsNoCase(const OleString& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t c = a[i];
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        OLECHAR c = a[i];
+        if (c >= OLESTR('a') && c <= OLESTR('z')) c = static_cast<OLECHAR>(c - 32);
         char d = b[i];
         if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 32);
-        if (c != static_cast<char16_t>(d)) return false;
+        if (c != static_cast<OLECHAR>(d)) return false;
     }
     return true;
 }
 
 class Interpreter {
 public:
-    Interpreter(const std::map<std::u16string, std::u16string>& replacements, bool reg)
+    Interpreter(const std::map<OleString, OleString>& replacements, bool reg)
         : replacements_(replacements), register_(reg) {}
 
-    HRESULT Run(const std::u16string& script) {
-        std::u16string text;
+    HRESULT Run(const OleString& script) {
+        OleString text;
         if (!Preprocess(script, &text) || !Tokenize(text, &tokens_)) return DISP_E_EXCEPTION;
         while (pos_ < tokens_.size()) {
             const HKEY root = RootKey(tokens_[pos_].text);
             if (!root || tokens_[pos_].quoted) return DISP_E_EXCEPTION;
             ++pos_;
-            if (!IsBrace(u"{")) return DISP_E_EXCEPTION;
+            if (!IsBrace(OLESTR("{"))) return DISP_E_EXCEPTION;
             ++pos_;
             const HRESULT hr = Items(root, true);
             if (FAILED(hr)) return hr;
@@ -89,7 +91,7 @@ public:
     }
 
 private:
-    static HKEY RootKey(const std::u16string& t) {
+    static HKEY RootKey(const OleString& t) {
         if (EqualsNoCase(t, "HKCR") || EqualsNoCase(t, "HKEY_CLASSES_ROOT"))
             return HKEY_CLASSES_ROOT;
         if (EqualsNoCase(t, "HKCU") || EqualsNoCase(t, "HKEY_CURRENT_USER"))
@@ -100,7 +102,7 @@ private:
         return nullptr;
     }
 
-    bool IsBrace(const char16_t* b) const {
+    bool IsBrace(const OLECHAR* b) const {
         return pos_ < tokens_.size() && !tokens_[pos_].quoted && tokens_[pos_].text == b;
     }
     bool IsWord(const char* w) const {
@@ -110,18 +112,18 @@ private:
 
     // The script with its replacements made, before it is parsed: the text of a
     // replacement becomes part of the script as it stands.
-    bool Preprocess(const std::u16string& in, std::u16string* out) const {
+    bool Preprocess(const OleString& in, OleString* out) const {
         out->clear();
         for (std::size_t i = 0; i < in.size(); ++i) {
-            if (in[i] != u'%') {
+            if (in[i] != OLESTR('%')) {
                 out->push_back(in[i]);
                 continue;
             }
-            const std::size_t end = in.find(u'%', i + 1);
-            if (end == std::u16string::npos) return false;
-            const std::u16string name = in.substr(i + 1, end - i - 1);
+            const std::size_t end = in.find(OLESTR('%'), i + 1);
+            if (end == OleString::npos) return false;
+            const OleString name = in.substr(i + 1, end - i - 1);
             if (name.empty()) {
-                out->push_back(u'%');
+                out->push_back(OLESTR('%'));
             } else {
                 auto it = replacements_.find(Upper(name));
                 if (it == replacements_.end()) return false;
@@ -132,10 +134,11 @@ private:
         return true;
     }
 
-    bool Name(std::u16string* out) {
+    bool Name(OleString* out) {
         if (pos_ >= tokens_.size()) return false;
         const Token& t = tokens_[pos_];
-        if (!t.quoted && (t.text == u"{" || t.text == u"}" || t.text == u"=")) return false;
+        if (!t.quoted && (t.text == OLESTR("{") || t.text == OLESTR("}") || t.text == OLESTR("=")))
+            return false;
         ++pos_;
         *out = t.text;
         return !out->empty();
@@ -148,13 +151,13 @@ private:
 
     bool Value(ValueSpec* v) {
         if (pos_ + 1 >= tokens_.size() || tokens_[pos_].quoted) return false;
-        const std::u16string kind = tokens_[pos_].text;
-        std::u16string text = tokens_[pos_ + 1].text;
+        const OleString kind = tokens_[pos_].text;
+        OleString text = tokens_[pos_ + 1].text;
         pos_ += 2;
         if (EqualsNoCase(kind, "s") || EqualsNoCase(kind, "e")) {
             v->type = EqualsNoCase(kind, "s") ? REG_SZ : REG_EXPAND_SZ;
-            text.push_back(u'\0');
-            v->data.resize(text.size() * sizeof(char16_t));
+            text.push_back(OLESTR('\0'));
+            v->data.resize(text.size() * sizeof(OLECHAR));
             std::memcpy(v->data.data(), text.data(), v->data.size());
             return true;
         }
@@ -184,7 +187,7 @@ private:
         return false;
     }
 
-    HRESULT SetValue(HKEY key, const char16_t* name, const ValueSpec& v) {
+    HRESULT SetValue(HKEY key, const OLECHAR* name, const ValueSpec& v) {
         if (!register_) return S_OK;
         const LONG e =
             RegSetValueExW(key, name, 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
@@ -196,7 +199,7 @@ private:
     HRESULT Items(HKEY key, bool live) {
         for (;;) {
             if (pos_ >= tokens_.size()) return DISP_E_EXCEPTION;
-            if (IsBrace(u"}")) {
+            if (IsBrace(OLESTR("}"))) {
                 ++pos_;
                 return S_OK;
             }
@@ -207,8 +210,8 @@ private:
 
     HRESULT Val(HKEY key, bool live) {
         ++pos_;
-        std::u16string name;
-        if (!Name(&name) || !IsBrace(u"=")) return DISP_E_EXCEPTION;
+        OleString name;
+        if (!Name(&name) || !IsBrace(OLESTR("="))) return DISP_E_EXCEPTION;
         ++pos_;
         ValueSpec v;
         if (!Value(&v)) return DISP_E_EXCEPTION;
@@ -229,16 +232,16 @@ private:
         else if (IsWord("Delete"))
             flag = Delete;
         if (flag != Plain) ++pos_;
-        std::u16string name;
+        OleString name;
         if (!Name(&name)) return DISP_E_EXCEPTION;
         bool hasValue = false;
         ValueSpec v;
-        if (IsBrace(u"=")) {
+        if (IsBrace(OLESTR("="))) {
             ++pos_;
             if (!Value(&v)) return DISP_E_EXCEPTION;
             hasValue = true;
         }
-        const bool hasItems = IsBrace(u"{");
+        const bool hasItems = IsBrace(OLESTR("{"));
         if (hasItems) ++pos_;
 
         HKEY key = nullptr;
@@ -268,7 +271,7 @@ private:
         return S_OK;
     }
 
-    const std::map<std::u16string, std::u16string>& replacements_;
+    const std::map<OleString, OleString>& replacements_;
     bool register_;
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;

@@ -504,47 +504,6 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR, DWORD*, DWORD*, DWORD* lpcSubKeys, DWOR
     }
 }
 
-bool vnplat::RegistryGetString(HKEY root, const char16_t* path, const char16_t* valueName,
-                               std::u16string* out) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD type = 0, size = 0;
-    bool ok = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-              (type == REG_SZ || type == REG_EXPAND_SZ);
-    if (ok) {
-        std::vector<BYTE> data(size);
-        ok =
-            RegQueryValueExW(key, valueName, nullptr, nullptr, data.data(), &size) == ERROR_SUCCESS;
-        std::u16string s(size / 2, u'\0');
-        if (!s.empty()) std::memcpy(&s[0], data.data(), s.size() * 2);
-        while (!s.empty() && s.back() == u'\0')
-            s.pop_back();
-        if (ok && out) *out = s;
-    }
-    RegCloseKey(key);
-    return ok;
-}
-
-bool vnplat::RegistryGetDword(HKEY root, const char16_t* path, const char16_t* valueName,
-                              DWORD* out) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD type = 0, value = 0, size = sizeof value;
-    const bool ok = RegQueryValueExW(key, valueName, nullptr, &type,
-                                     reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
-                    type == REG_DWORD;
-    if (ok && out) *out = value;
-    RegCloseKey(key);
-    return ok;
-}
-
-bool vnplat::RegistryKeyExists(HKEY root, const char16_t* path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
 void vnplat::RegistryClear() {
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);

@@ -606,6 +606,19 @@ BOOL PathFileExistsW(LPCWSTR pszPath) {
     return GetFileAttributesW(pszPath) != INVALID_FILE_ATTRIBUTES ? TRUE : FALSE;
 }
 
+int _access(const char* path, int mode) {
+    try {
+        if (!path || (mode & ~6) != 0) return -1;
+        const std::string native = vnplat::NativePathFromAnsi(path);
+        if (native.empty()) return -1;
+        const int wanted = ((mode & 4) ? R_OK : 0) | ((mode & 2) ? W_OK : 0);
+        return ::access(native.c_str(), wanted ? wanted : F_OK) == 0 ? 0 : -1;
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return -1;
+    }
+}
+
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext) {
     auto put = [](char* out, const char* from, std::size_t n, std::size_t max) {
         if (!out) return;

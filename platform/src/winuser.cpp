@@ -17,6 +17,8 @@ struct Window {
     int id = 0;
     bool isDialog = false;
     DialogControlKind kind = DialogControlKind::Static;
+    DWORD style = 0;
+    RECT rect{}; // in the parent's client coordinates, pixels
     std::u16string text;
     UINT check = BST_UNCHECKED;
     std::vector<std::u16string> items;
@@ -66,6 +68,54 @@ std::u16string Wide(LPCSTR s) {
 
 std::string Ansi(LPCWSTR s) {
     return vnplat::WideToAnsi(s);
+}
+
+// Dialog units to pixels for the model's one dialog font (base units 6 x 13).
+LONG ToPixelsX(LONG units) {
+    return units * 6 / 4;
+}
+LONG ToPixelsY(LONG units) {
+    return units * 13 / 8;
+}
+
+// A button's type bits as its kind gives them; 0 for other controls.
+DWORD ButtonType(DialogControlKind kind) {
+    switch (kind) {
+    case DialogControlKind::AutoCheckBox:
+        return BS_AUTOCHECKBOX;
+    case DialogControlKind::GroupBox:
+        return BS_GROUPBOX;
+    case DialogControlKind::PushButton:
+        return BS_PUSHBUTTON;
+    default:
+        return 0;
+    }
+}
+
+const char* ClassName(const Window& w) {
+    if (w.isDialog) return "#32770";
+    switch (w.kind) {
+    case DialogControlKind::Edit:
+        return "Edit";
+    case DialogControlKind::Static:
+        return "Static";
+    case DialogControlKind::ComboBox:
+        return "ComboBox";
+    default:
+        return "Button";
+    }
+}
+
+// The screen position of a window's client origin; false for an unknown window.
+bool ScreenOrigin(HWND h, POINT* origin) {
+    *origin = {0, 0};
+    if (!h) return true; // the desktop
+    for (Window* w = Find(h); w; w = Find(w->parent)) {
+        origin->x += w->rect.left;
+        origin->y += w->rect.top;
+        if (!w->parent) return true;
+    }
+    return false;
 }
 
 // Calls a dialog's procedure (outside the table's lock, so handlers may use the table).
@@ -168,6 +218,13 @@ const DialogTemplate* vnplat::FindDialogResource(HMODULE module, UINT id) {
     return it == U().templates.end() ? nullptr : &it->second;
 }
 
+bool vnplat::DialogTemplateSize(HINSTANCE module, UINT id, SIZE* size) {
+    const DialogTemplate* t = FindDialogResource(module, id);
+    if (!t) return false;
+    *size = {t->cx, t->cy};
+    return true;
+}
+
 void vnplat::RemoveDialogResources(HMODULE module) {
     std::lock_guard<std::recursive_mutex> g(U().lock);
     auto& templates = U().templates;
@@ -188,11 +245,15 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
         d.isDialog = true;
         d.parent = hWndParent;
         d.proc = lpDialogFunc;
+        d.style = t->style;
+        d.rect = {0, 0, ToPixelsX(t->cx), ToPixelsY(t->cy)};
         std::vector<HWND> children;
         for (const DialogControlTemplate& c : t->controls) {
             Window w;
             w.id = static_cast<int>(c.id);
             w.kind = c.kind;
+            w.style = c.style | ButtonType(c.kind);
+            w.rect = {ToPixelsX(c.x), ToPixelsY(c.y), ToPixelsX(c.x + c.cx), ToPixelsY(c.y + c.cy)};
             w.text = Wide(c.text.c_str());
             children.push_back(NewWindow(w));
         }
@@ -299,10 +360,11 @@ LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, 
     return item ? SendMessageW(item, Msg, wParam, lParam) : 0;
 }
 
-LONG_PTR GetWindowLongPtrW(HWND hWnd, int) {
+LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) {
     std::lock_guard<std::recursive_mutex> g(U().lock);
     Window* w = Find(hWnd);
-    return w ? w->user : 0;
+    if (!w) return 0;
+    return nIndex == GWL_STYLE ? static_cast<LONG_PTR>(w->style) : w->user;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int, LONG_PTR dwNewLong) {
@@ -391,11 +453,53 @@ UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
     return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
 }
 
+int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    std::lock_guard<std::recursive_mutex> g(U().lock);
+    Window* w = Find(hWnd);
+    if (!w) return 0;
+    return CopyText(std::string(ClassName(*w)), lpClassName, nMaxCount);
+}
+
 BOOL ShowWindow(HWND hWnd, int) {
     return IsWindow(hWnd);
 }
-BOOL MoveWindow(HWND hWnd, int, int, int, int, BOOL) {
-    return IsWindow(hWnd);
+
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
+    std::lock_guard<std::recursive_mutex> g(U().lock);
+    Window* w = Find(hWnd);
+    if (!w) return FALSE;
+    w->rect = {X, Y, X + nWidth, Y + nHeight};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
+    std::lock_guard<std::recursive_mutex> g(U().lock);
+    Window* w = Find(hWnd);
+    POINT origin;
+    if (!w || !lpRect || !ScreenOrigin(w->parent, &origin)) return FALSE;
+    *lpRect = {w->rect.left + origin.x, w->rect.top + origin.y, w->rect.right + origin.x,
+               w->rect.bottom + origin.y};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
+    std::lock_guard<std::recursive_mutex> g(U().lock);
+    Window* w = Find(hWnd);
+    if (!w || !lpRect) return FALSE;
+    *lpRect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints) {
+    std::lock_guard<std::recursive_mutex> g(U().lock);
+    POINT from, to;
+    if (!ScreenOrigin(hWndFrom, &from) || !ScreenOrigin(hWndTo, &to)) return 0;
+    const LONG dx = from.x - to.x, dy = from.y - to.y;
+    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
+        lpPoints[i].x += dx;
+        lpPoints[i].y += dy;
+    }
+    return static_cast<int>((static_cast<DWORD>(dy & 0xFFFF) << 16) | (dx & 0xFFFF));
 }
 BOOL EnableWindow(HWND hWnd, BOOL) {
     return IsWindow(hWnd);
@@ -403,10 +507,10 @@ BOOL EnableWindow(HWND hWnd, BOOL) {
 
 BOOL MapDialogRect(HWND hDlg, RECT* lpRect) {
     if (!lpRect || !IsWindow(hDlg)) return FALSE;
-    lpRect->left = lpRect->left * 6 / 4;
-    lpRect->right = lpRect->right * 6 / 4;
-    lpRect->top = lpRect->top * 13 / 8;
-    lpRect->bottom = lpRect->bottom * 13 / 8;
+    lpRect->left = ToPixelsX(lpRect->left);
+    lpRect->right = ToPixelsX(lpRect->right);
+    lpRect->top = ToPixelsY(lpRect->top);
+    lpRect->bottom = ToPixelsY(lpRect->bottom);
     return TRUE;
 }
 

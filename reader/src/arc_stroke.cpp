@@ -73,7 +73,7 @@ HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double
                               const DgnFillInfo*) {
     if (!Finite(ox, oy, a) || !Finite(b, start, sweep) || !std::isfinite(rotation)) return S_OK;
     if (optNativeArcs && !area.inComplexShape) {
-        const std::int32_t centre[2] = {dgn::ToDesignUnits(ox), dgn::ToDesignUnits(oy)};
+        const std::int32_t centre[2] = {dgn::SnapToDesignUnits(ox), dgn::SnapToDesignUnits(oy)};
         const HRESULT hr =
             (start == 0.0 && sweep == DGN_FULL_SWEEP)
                 ? sc.EmitEllipse2D(sc.block, centre, a, b, rotation, fillKind == DGN_FILL_SOLID)

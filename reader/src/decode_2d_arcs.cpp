@@ -17,10 +17,10 @@ int CDgnParser::DecodeArc2D(CDgnScaleContext& sc, const DgnElementView& e) {
     const double oy = e.DoubleAt(layout2d::kArcOrigin + 8);
 
     // Key points: the origin, the axes, and the angles as stored (1/360,000 degree).
-    const std::int32_t keys[6] = {dgn::ToDesignUnits(ox),
-                                  dgn::ToDesignUnits(oy),
-                                  dgn::ToDesignUnits(primary),
-                                  dgn::ToDesignUnits(secondary),
+    const std::int32_t keys[6] = {dgn::SnapToDesignUnits(ox),
+                                  dgn::SnapToDesignUnits(oy),
+                                  dgn::SnapToDesignUnits(primary),
+                                  dgn::SnapToDesignUnits(secondary),
                                   start,
                                   sweep};
     RegisterElement2D(e, DGN_TYPE_ARC, 3, keys);
@@ -38,8 +38,9 @@ int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::uint32_t kind = 0;
     DgnFillInfo fill = {};
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
-        const std::int32_t keys[4] = {dgn::ToDesignUnits(ox), dgn::ToDesignUnits(oy),
-                                      dgn::ToDesignUnits(primary), dgn::ToDesignUnits(secondary)};
+        const std::int32_t keys[4] = {dgn::SnapToDesignUnits(ox), dgn::SnapToDesignUnits(oy),
+                                      dgn::SnapToDesignUnits(primary),
+                                      dgn::SnapToDesignUnits(secondary)};
         RegisterElement2D(e, DGN_TYPE_ELLIPSE, 2, keys);
         GetFillLinkage(e, &kind, &fill);
     }

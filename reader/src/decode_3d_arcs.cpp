@@ -25,11 +25,11 @@ int CDgnParser::DecodeArc3D(CDgnScaleContext& sc, const DgnElementView& e) {
     if (sweep == 0) sweep = DGN_FULL_CIRCLE_UNITS;
 
     // Key points: the origin, the axes, and the angles as stored (1/360,000 degree).
-    const std::int32_t keys[9] = {dgn::ToDesignUnits(origin[0]),
-                                  dgn::ToDesignUnits(origin[1]),
-                                  dgn::ToDesignUnits(origin[2]),
-                                  dgn::ToDesignUnits(primary),
-                                  dgn::ToDesignUnits(secondary),
+    const std::int32_t keys[9] = {dgn::SnapToDesignUnits(origin[0]),
+                                  dgn::SnapToDesignUnits(origin[1]),
+                                  dgn::SnapToDesignUnits(origin[2]),
+                                  dgn::SnapToDesignUnits(primary),
+                                  dgn::SnapToDesignUnits(secondary),
                                   0,
                                   start,
                                   sweep,
@@ -50,9 +50,10 @@ int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::uint32_t kind = 0;
     DgnFillInfo fill = {};
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
-        const std::int32_t keys[6] = {dgn::ToDesignUnits(origin[0]), dgn::ToDesignUnits(origin[1]),
-                                      dgn::ToDesignUnits(origin[2]), dgn::ToDesignUnits(primary),
-                                      dgn::ToDesignUnits(secondary), 0};
+        const std::int32_t keys[6] = {
+            dgn::SnapToDesignUnits(origin[0]), dgn::SnapToDesignUnits(origin[1]),
+            dgn::SnapToDesignUnits(origin[2]), dgn::SnapToDesignUnits(primary),
+            dgn::SnapToDesignUnits(secondary), 0};
         RegisterElement3D(e, DGN_TYPE_ELLIPSE, 2, keys);
         if (GetFillLinkage(e, &kind, &fill) != S_OK) kind = 0;
     }

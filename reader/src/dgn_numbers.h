@@ -34,7 +34,6 @@ inline std::int32_t Int32LittleEndian(const std::uint8_t* p) {
         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-// VAX D-float: four words, sign and excess-128 exponent in the first, hidden bit 0.5.
-double VaxD(const std::uint8_t* p);
+// VAX D-float: dgn::VaxD, beside the design units in dgn/dgn_units.h.
 
 } // namespace dgn

@@ -159,8 +159,9 @@ public:
     // loads, else in the built-in stroke font: origin and matrix place the glyph box,
     // width and height scale it. Always 0. The string ends at a zero character, or after
     // `bytes` bytes when they are given (a NUL-terminated text is read no further than its
-    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters, which
-    // the font resource reads; their bytes may be zero, so the decoders give the count.
+    // NUL). A text that starts with the bytes 0xFF 0xFD holds 16-bit characters (their
+    // bytes may be zero, so the decoders give the count): both fonts draw them by their
+    // codes, and the bracket names them as the callback contract says.
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
                        double width, double height, int fontNumber, const char* text);
     int DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
@@ -243,6 +244,15 @@ public:
     // association ID.
     void RegisterElement2D(const DgnElementView& e, unsigned type, int n,
                            const std::int32_t* points);
+
+    // --- Raster elements (2-D models) ---------------------------------------------------
+    // A raster header opens an image at the callback (a header while one is open drops
+    // that one); its components add one row each, and the row with the last index places
+    // the image. A raster reference attachment is resolved, tested and recorded. Each
+    // answers 0, or 1 when the element was passed over.
+    int DecodeRasterHeader(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeRasterComponent(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeRasterReference(CDgnScaleContext& sc, const DgnElementView& e);
 
     // --- Complex shapes and grouped holes ----------------------------------------------
     // A type-14 header opens the collection of a boundary; its components append their
@@ -343,6 +353,42 @@ public:
     void RegisterElement3D(const DgnElementView& e, unsigned type, int n,
                            const std::int32_t* points);
 
+    // --- B-splines, tag values, multilines ------------------------------------------------
+    // A curve header sets the order that later pole elements use and counts as a component
+    // of an open complex shape; a surface header (3-D) clears the order, so the surface's
+    // poles draw nothing. A pole element draws its curve as a polyline of eight samples a
+    // pole (the poles themselves when fewer than 3), or appends them to the open complex
+    // shape, where it counts as a component whether or not it draws. 0, or E_OUTOFMEMORY.
+    int DecodeBsplineCurveHeader(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplineSurfaceHeader(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplinePoles2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplinePoles3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e, int dim);
+    // The open uniform knot vector of n + 1 poles of order k: n + k + 1 values.
+    static void MakeKnotVector(double* knots, int n, int k);
+    // Samples 0 .. m - 2 of the curve of n + 1 poles (dim coordinates each), at parameter
+    // steps of (n - k + 2) / (m - 1) from 0; sample m - 1 is left to the caller.
+    static void SampleBspline(const std::int32_t* poles, int dim, int n, const double* knots, int k,
+                              std::int32_t* samples, int m);
+    // One curve point: the sum of pole i times the basis function N(i, k, t) (the Cox-de
+    // Boor recursion, each function of the knot span evaluated once). Orders above 17
+    // give 0.
+    static void EvalBspline(const double* knots, int n, int k, double t, const std::int32_t* poles,
+                            int dim, double* out);
+    // A tag value that is not hidden is reported (ReportTagValue) and drawn as text at the
+    // tagged element's first key point plus its offset; a tagged element without key
+    // points is not drawn. Always 0.
+    int DecodeTag2D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeTag3D(CDgnScaleContext& sc, const DgnElementView& e);
+    int DecodeTag(CDgnScaleContext& sc, const DgnElementView& e, bool in3D);
+    void ReportTagValue(CDgnScaleContext& sc, const DgnElementView& e, const char* value);
+    // A multiline: 0 when drawn (or when it has no line or fewer than two points), 1 when
+    // an associative point cannot be resolved.
+    int DrawMultiline(CDgnScaleContext& sc, const DgnElementView& e);
+    // The work-line point record at byte `at`: S_OK, or E_FAIL for an associative point
+    // that cannot be resolved.
+    HRESULT GetMultilinePoint(const DgnElementView& e, std::size_t at, double out[3]) const;
+
     // --- Fields, by role -------------------------------------------------------------------
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;
@@ -375,6 +421,8 @@ public:
     std::vector<DgnHatchEdge> hatchEdges;
     std::vector<int> hatchActive;
     std::vector<DgnCrossing> hatchCrossings;
+    // Knot vector of the B-spline being sampled.
+    std::vector<double> bsplineKnots;
 
     // Font resource.
     char fontPath[DGN_MAX_PATH] = {};
@@ -389,6 +437,11 @@ public:
     std::int32_t rasterOrigin[3] = {};
     std::int32_t rasterWidth = 0;
     std::int32_t rasterHeight = 0;
+    // Bytes of one row at the callback, ((bits x width + 31) / 32) x 4, and the row handed
+    // to it: the element's pixels, zero past what the element holds. Allocated with the
+    // first image of a read.
+    std::uint32_t rasterStride = 0;
+    std::unique_ptr<std::uint8_t[]> rasterRow;
 
 private:
     friend class CDgnNestedPass;
@@ -423,6 +476,7 @@ private:
     std::unique_ptr<DgnFontRecord> fonts[DGN_MAX_FONTS];
     std::vector<std::uint32_t> failedFonts; // font numbers that did not load, sorted
     DgnGlyphScratch glyphScratch;           // the glyph being drawn
+    std::vector<char> wideTextScratch;      // a 16-bit text as the text bracket names it
 
     DgnRasterRef rasterRefs[DGN_MAX_RASTER_REFS + 1] = {};
     std::int32_t rasterRefCount = 0;

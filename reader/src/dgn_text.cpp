@@ -5,6 +5,23 @@
 #include <cstring>
 #include <system_error>
 
+std::size_t WideTextToMultiByte(const char* text, std::size_t bytes, char* out) {
+    DgnTextCodes codes(text, bytes);
+    std::size_t n = 0;
+    for (unsigned code; codes.Next(&code);) {
+        if (code < 0x100) {
+            out[n++] = static_cast<char>(code);
+        } else if ((code & 0xFFu) == 0) {
+            out[n++] = '?';
+        } else {
+            out[n++] = static_cast<char>(code >> 8);
+            out[n++] = static_cast<char>(code & 0xFFu);
+        }
+    }
+    out[n] = '\0';
+    return n;
+}
+
 char Rad50Char(unsigned code) {
     if (code == 0) return ' ';
     if (code <= 26) return static_cast<char>('A' + code - 1);

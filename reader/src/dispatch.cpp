@@ -69,6 +69,31 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     case DGN_TYPE_DIMENSION:
         result = DrawDimensionElement(sc, e);
         break;
+    // Raster elements exist only in 2-D models.
+    case DGN_TYPE_RASTER_HEADER:
+        result = sc.is3D ? 1 : DecodeRasterHeader(sc, e);
+        break;
+    case DGN_TYPE_RASTER_COMPONENT:
+        result = sc.is3D ? 1 : DecodeRasterComponent(sc, e);
+        break;
+    case DGN_TYPE_RASTER_REFERENCE:
+        result = sc.is3D ? 1 : DecodeRasterReference(sc, e);
+        break;
+    case DGN_TYPE_BSPLINE_POLE:
+        result = sc.is3D ? DecodeBsplinePoles3D(sc, e) : DecodeBsplinePoles2D(sc, e);
+        break;
+    case DGN_TYPE_BSPLINE_SURFACE:
+        result = sc.is3D ? DecodeBsplineSurfaceHeader(sc, e) : 1; // surfaces exist only in 3-D
+        break;
+    case DGN_TYPE_BSPLINE_CURVE:
+        result = DecodeBsplineCurveHeader(sc, e);
+        break;
+    case DGN_TYPE_MULTILINE:
+        result = sc.is3D ? 1 : DrawMultiline(sc, e); // multilines are drawn in 2-D models only
+        break;
+    case DGN_TYPE_TAG_VALUE:
+        result = sc.is3D ? DecodeTag3D(sc, e) : DecodeTag2D(sc, e);
+        break;
     default:
         result = DecodeElementPending(sc, e);
         break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dgn_parser.h"
+#include "dgn_text.h"
 #include "font_resource.h"
 #include "geometry.h"
 
@@ -139,16 +140,9 @@ HRESULT CDgnParser::DrawFontString(DgnFontRecord* font, const double origin[3], 
     DgnFontFile file(callback);
     if (!font->vectorsLoaded && !file.Open(fontPath)) return E_FAIL;
 
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + bytes;
-    const bool wide = bytes >= 2 && p[0] == kWideMarker0 && p[1] == kWideMarker1;
-    if (wide) p += 2;
-    const std::ptrdiff_t step = wide ? 2 : 1;
+    DgnTextCodes codes(text, bytes);
     std::int64_t px = 0; // the pen, in font units
-    while (end - p >= step) {
-        const unsigned code = wide ? p[0] | p[1] << 8 : p[0];
-        if (code == 0) break;
-        p += step;
+    for (unsigned code; codes.Next(&code);) {
         int g = FindGlyph(*font, code);
         if (g < 0) {
             if (code == ' ') {

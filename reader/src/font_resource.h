@@ -77,10 +77,6 @@ constexpr int kOpStroke = 1;
 constexpr int kOpOutlineFirst = 2;
 constexpr int kOpOutlineLast = 5;
 
-// The first two bytes of a text of 16-bit characters (the word 0xFDFF).
-constexpr unsigned char kWideMarker0 = 0xFF;
-constexpr unsigned char kWideMarker1 = 0xFD;
-
 inline bool IsAcceptedFormat(std::uint32_t format) {
     return format == 1 || format == 6 || format == 10 || format == 20;
 }

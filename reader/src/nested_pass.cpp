@@ -7,7 +7,7 @@
 
 CDgnNestedPass::CDgnNestedPass(CDgnParser& parser)
     : parser_(parser), levelSymbology_(parser.levelSymbology),
-      refLevelSymbology_(parser.refLevelSymbology) {
+      refLevelSymbology_(parser.refLevelSymbology), rasterBlock_(parser.rasterBlock) {
     DgnAreaState& area = parser_.area;
     std::swap(area, area_);
     // Buffers that hold nothing live stay with the parser for the nested pass to reuse.
@@ -38,4 +38,5 @@ CDgnNestedPass::~CDgnNestedPass() {
     }
     parser_.levelSymbology = levelSymbology_;
     parser_.refLevelSymbology = refLevelSymbology_;
+    if (parser_.rasterBlock != rasterBlock_) parser_.rasterBlock = 0;
 }

@@ -4,7 +4,9 @@
 // symbology in force is saved with the flag that marks a reference's own symbology, for
 // the nested pass to change as it needs. When it goes out of scope, whichever way the
 // nested pass ends, all of it is put back; an area the nested pass left open is dropped
-// undrawn (a pass that draws its pending rings flushes them before it ends).
+// undrawn (a pass that draws its pending rings flushes them before it ends). A raster
+// image is never finished across a model's end: when the nested pass began an image (the
+// callback then lets go of the one open before it), none is open after it.
 //
 //     {
 //         CDgnNestedPass nested(*this);
@@ -32,4 +34,5 @@ private:
     DgnAreaState area_;
     DgnLevelSymbology levelSymbology_;
     std::uint8_t refLevelSymbology_;
+    std::uint32_t rasterBlock_;
 };

@@ -96,6 +96,7 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
 
     FlushHoleGroup(*master);
     FlushDeferredDimensions(*master);
+    rasterBlock = 0; // an image whose last row never came stays unplaced
     callback->EndBlock(master->block);
     return S_OK;
 }

@@ -283,15 +283,15 @@ HRESULT CDgnScaleContext::EmitArc2D(DgnHandle blk, const std::int32_t centre[2],
                                     double axisY, double start, double sweep,
                                     double rotationAngle) {
     if (!IsRoot() || !isIdentity || doubleOutput || callback == nullptr) return E_FAIL;
-    return callback->DrawArc(blk, centre[0], centre[1], dgn::ToDesignUnits(axisX),
-                             dgn::ToDesignUnits(axisY), start, sweep, rotationAngle);
+    return callback->DrawArc(blk, centre[0], centre[1], dgn::SnapToDesignUnits(axisX),
+                             dgn::SnapToDesignUnits(axisY), start, sweep, rotationAngle);
 }
 
 HRESULT CDgnScaleContext::EmitEllipse2D(DgnHandle blk, const std::int32_t centre[2], double axisX,
                                         double axisY, double rotationAngle, bool filled) {
     if (!IsRoot() || !isIdentity || doubleOutput || callback == nullptr) return E_FAIL;
-    return callback->DrawEllipse(blk, centre[0], centre[1], dgn::ToDesignUnits(axisX),
-                                 dgn::ToDesignUnits(axisY), rotationAngle, filled ? 1 : 0);
+    return callback->DrawEllipse(blk, centre[0], centre[1], dgn::SnapToDesignUnits(axisX),
+                                 dgn::SnapToDesignUnits(axisY), rotationAngle, filled ? 1 : 0);
 }
 
 HRESULT CDgnScaleContext::BeginText(DgnHandle blk, const char* text, double value, int height,

@@ -416,9 +416,10 @@ const StrokeGlyph kStrokeGlyphs[kStrokeGlyphCount] = {
 
 const float kStrokeAdvances[kStrokeWidthClassCount] = {1.0f, 0.8f, 0.6f, 0.4f};
 
-int StrokeGlyphIndex(unsigned char c) {
+int StrokeGlyphIndex(unsigned code) {
+    if (code > 0xFF) return 0;
     // The conversion to unsigned char takes the difference modulo 256.
-    const int g = static_cast<unsigned char>(c - 32);
+    const int g = static_cast<unsigned char>(code - 32);
     if (g == 148) // character 0xB4
         return kStrokeGlyphDiameter;
     return g < kStrokeGlyphCount ? g : 0;

@@ -35,7 +35,8 @@ extern const StrokeGlyph kStrokeGlyphs[kStrokeGlyphCount];
 // Advance per width class, in units of the character width: 1.0, 0.8, 0.6, 0.4.
 extern const float kStrokeAdvances[kStrokeWidthClassCount];
 
-// The glyph that draws a text byte: (c - 32) modulo 256, with 0xB4 drawn as the diameter
-// sign and every byte outside 32-129 drawn as a space (glyph 0). Bytes 127, 128 and 129
-// draw the degree, plus-minus and diameter signs.
-int StrokeGlyphIndex(unsigned char c);
+// The glyph that draws a character code: for a byte, (c - 32) modulo 256, with 0xB4 drawn
+// as the diameter sign and every byte outside 32-129 drawn as a space (glyph 0). Bytes 127,
+// 128 and 129 draw the degree, plus-minus and diameter signs. A 16-bit code above 255 has
+// no glyph: it is drawn as the font's default character, the space.
+int StrokeGlyphIndex(unsigned code);

@@ -5,6 +5,7 @@
 
 #include "dgn_numbers.h"
 #include "dgn_parser.h"
+#include "dgn_text.h"
 #include "geometry.h"
 #include "stroke_font.h"
 
@@ -103,22 +104,30 @@ int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], con
         bytes = 0;
     }
     SetLineStyle(sc, 0); // strokes are solid
-    sc.BeginText(sc.block, text, 0.0, dgn::ToDesignUnits(height), 0);
+    // The bracket names a 16-bit text by the multi-byte string of its codes (the callback
+    // contract); an 8-bit text goes as it stands.
+    const char* named = text;
+    if (DgnTextCodes(text, bytes).Wide()) {
+        if (wideTextScratch.size() < bytes) wideTextScratch.resize(bytes);
+        WideTextToMultiByte(text, bytes, wideTextScratch.data());
+        named = wideTextScratch.data();
+    }
+    const std::int32_t textHeight = dgn::SnapToDesignUnits(height);
+    sc.BeginText(sc.block, named, 0.0, textHeight, 0);
 
     // The built-in font also draws a string whose font file cannot be opened again, which
     // draws nothing in the resource font.
     DgnFontRecord* font = nullptr;
-    const bool drawn =
-        fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) &&
-        SUCCEEDED(DrawFontString(font, origin, dgn::ToDesignUnits(width),
-                                 dgn::ToDesignUnits(height), text, bytes, sc, matrix));
+    const bool drawn = fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) &&
+                       SUCCEEDED(DrawFontString(font, origin, dgn::SnapToDesignUnits(width),
+                                                textHeight, text, bytes, sc, matrix));
     if (!drawn) {
         const bool placed2D = StrokePlacer2D::Serves(sc, matrix);
         StrokePlacer2D placer(sc, origin, matrix, width, height);
         double px = 0.0;
-        for (const char* c = text; c < text + bytes && *c != '\0'; ++c) {
-            const StrokeGlyph& glyph =
-                kStrokeGlyphs[StrokeGlyphIndex(static_cast<unsigned char>(*c))];
+        DgnTextCodes codes(text, bytes);
+        for (unsigned code; codes.Next(&code);) {
+            const StrokeGlyph& glyph = kStrokeGlyphs[StrokeGlyphIndex(code)];
             if (placed2D) {
                 placer.Glyph(kStrokeSegments + glyph.first, glyph.count, px);
             } else {
@@ -130,6 +139,6 @@ int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], con
         }
     }
 
-    sc.EndText(sc.block, text);
+    sc.EndText(sc.block, named);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Raster images: the host calls of each raster slot for 1-bit and 8-bit images, the palette
-// shift, placement, and what bad handles, hostile sizes, rows outside the image and host
-// failures get.
+// shift and its clamped counts, placement under named children, one raster open at a time,
+// the bound on the images of a load, and what bad handles, hostile sizes, rows outside the
+// image and host failures get.
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -63,7 +65,8 @@ TEST_F(RasterTest, ImageIsMadeFilledAndPlaced) {
           "IVnRasterBlock::AddScanline1(5, 1, 1, 8, bytes) = S_OK",
           "IVnRasterBlock::PutAttribute(\"BlockDefState\", BOOL -1, 2) = S_OK",
           "IVnRasterBlock::PutAttribute(\"BlockName\", BSTR \"Image\", 2) = S_OK",
-          "IVnBlockRefs::AddBlock(R) = S_OK", "IVnNode::AddChild(I4 0, R, 0, out) = S_OK",
+          "IVnBlockRefs::AddBlock(R) = S_OK",
+          "IVnNode::AddChild(BSTR \"Raster 0\", R, 0, out) = S_OK",
           "IVnDescriptorNative::SetClipRect(0, (0, 0, 32, 1)) = S_OK",
           "IVnDescriptorNative::SetClipRect(1, (100, 400, 199, 500)) = S_OK",
           "IVnDescriptorNative::Scale(0, 1, -1, 1) = S_OK",
@@ -82,7 +85,8 @@ TEST_F(RasterTest, ImageIsMadeFilledAndPlaced) {
           "IVnRasterBlock::AddScanline1(5, 1, 1, 100, bytes) = S_OK",
           "IVnRasterBlock::PutAttribute(\"BlockDefState\", BOOL -1, 2) = S_OK",
           "IVnRasterBlock::PutAttribute(\"BlockName\", BSTR \"Image\", 2) = S_OK",
-          "IVnBlockRefs::AddBlock(R) = S_OK", "IVnNode::AddChild(I4 0, R, 0, out) = S_OK",
+          "IVnBlockRefs::AddBlock(R) = S_OK",
+          "IVnNode::AddChild(BSTR \"Raster 0\", R, 0, out) = S_OK",
           "IVnDescriptorNative::SetClipRect(0, (0, 0, 99, 1)) = S_OK",
           "IVnDescriptorNative::SetClipRect(1, (100, 400, 199, 500)) = S_OK",
           "IVnDescriptorNative::Scale(0, 1, -1, 1) = S_OK",
@@ -124,21 +128,34 @@ TEST_F(RasterTest, ImageIsMadeFilledAndPlaced) {
     }
 }
 
-TEST_F(RasterTest, RastersAreChildrenFromZeroInPlacingOrder) {
-    for (int i = 0; i < 2; ++i) {
-        DgnHandle raster = 0;
-        ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 1, 8), S_OK);
-        EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 10, 7, 0), S_OK);
+// Raster children are named in placing order, so that no number of rasters meets the
+// vector blocks' numbered indexes (from 1000, the 2-D master at 2000).
+TEST_F(RasterTest, RastersAreNamedChildrenInPlacingOrder) {
+    DgnHandle vector = Begin("Cell");
+    ASSERT_NE(vector, 0u);
+    vnhost::ClearJournal();
+    for (std::int32_t first : {0, 1000}) {
+        cb->nextRasterIndex = first;
+        for (int i = 0; i < 2; ++i) {
+            DgnHandle raster = 0;
+            ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 1, 8), S_OK);
+            EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 10, 7, 0), S_OK);
+        }
     }
     const auto added = vnhost::Calls("AddChild");
-    ASSERT_EQ(added.size(), 2u);
-    EXPECT_EQ(added[0].args[0], "I4 0");
-    EXPECT_EQ(added[1].args[0], "I4 1");
+    ASSERT_EQ(added.size(), 4u);
+    const char* const names[] = {"BSTR \"Raster 0\"", "BSTR \"Raster 1\"", "BSTR \"Raster 1000\"",
+                                 "BSTR \"Raster 1001\""};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(added[i].args[0], names[i]);
     const auto refs = vnhost::Calls("AddBlock");
-    ASSERT_EQ(refs.size(), 2u);
+    ASSERT_EQ(refs.size(), 4u);
     EXPECT_EQ(refs[0].args[0], added[0].args[1]);
     EXPECT_EQ(refs[1].args[0], added[1].args[1]);
-    EXPECT_EQ(vnhost::CountCalls("EndObject"), 2u);
+    EXPECT_EQ(vnhost::CountCalls("EndObject"), 4u);
+    // The vector block at 1000 is still the node's child 1000.
+    EXPECT_EQ(vnhost::Child(Node(), 1000), cb->Block2D(vector));
+    EXPECT_EQ(vnhost::Children(Node()).size(), 5u);
 }
 
 // Corners far apart: the span is taken without overflowing 32 bits.
@@ -151,18 +168,46 @@ TEST_F(RasterTest, PlacementOverTheWholeCoordinateRange) {
     EXPECT_EQ(scales[1].args[1], "4194304"); // 2^32 / 1024
 }
 
-// Each raster keeps the stride it was made with, whatever was made after it.
-TEST_F(RasterTest, RowsUseTheStrideOfTheirOwnRaster) {
+// One raster is open at a time: a new one lets go of the one the reader dropped, whose
+// handle then reaches nothing (its rows are never read with the later raster's stride).
+TEST_F(RasterTest, ANewRasterLetsGoOfTheOneLeftOpen) {
     DgnHandle first = 0, second = 0;
     ASSERT_EQ(cb->CreateRasterBlock(&first, 33, 2, 1), S_OK);
+    ASSERT_EQ(cb->SetRasterPalette(first, 2, kColors), S_OK);
     ASSERT_EQ(cb->CreateRasterBlock(&second, 1000, 2, 8), S_OK);
-    EXPECT_EQ(cb->SetRasterPalette(first, 2, kColors), S_OK);
+    EXPECT_EQ(vnhost::LiveObjects("RasterBlock"), 1);
     vnhost::ClearJournal();
     const std::uint8_t row[8] = {};
-    EXPECT_EQ(cb->AddRasterRow(first, 1, row), S_OK);
-    EXPECT_EQ(HostCalls(), Lines{"IVnRasterBlock::AddScanline1(5, 1, 1, 8, bytes) = S_OK"});
-    const auto storage = vnhost::Calls("CreateRasterStorage");
-    EXPECT_TRUE(storage.empty());
+    EXPECT_EQ(cb->AddRasterRow(first, 1, row), E_FAIL);
+    EXPECT_EQ(cb->PlaceRasterBlock(first, 0, 1, 1, 0), E_FAIL);
+    EXPECT_EQ(HostCalls(), Lines{});
+    EXPECT_EQ(cb->rasterStride, 1000u);
+
+    // A raster whose last row never came is let go after the read.
+    EXPECT_EQ(cb->ReleaseUnplacedRaster(), S_OK);
+    EXPECT_EQ(cb->ReleaseUnplacedRaster(), S_FALSE);
+    EXPECT_EQ(vnhost::LiveObjects("RasterBlock"), 0);
+    EXPECT_EQ(cb->SetRasterPalette(second, 256, kColors), E_FAIL);
+}
+
+// The images of one load are bounded together: rasters placed count until the load ends,
+// rasters let go unplaced give their bytes back.
+TEST_F(RasterTest, TheImagesOfALoadAreBounded) {
+    const std::int32_t width = 4096, height = 16384; // 64 MiB at 8 bits per pixel
+    DgnHandle raster = 0;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, width, height, 8), S_OK); // each left open
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, width, height, 8), S_OK);
+        EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), S_OK);
+    }
+    vnhost::ClearJournal();
+    EXPECT_EQ(cb->CreateRasterBlock(&raster, width, height, 8), E_OUTOFMEMORY);
+    EXPECT_EQ(cb->CreateRasterBlock(&raster, 1, 1, 8), E_OUTOFMEMORY);
+    EXPECT_EQ(HostCalls(), Lines{});
 }
 
 using RasterSlot = std::function<HRESULT(CParserCallback&, DgnHandle)>;
@@ -244,12 +289,37 @@ TEST_F(RasterTest, RowsOutsideTheImageAndBadPalettesAreRefused) {
         EXPECT_EQ(cb->AddRasterRow(raster, row, kRow), hr);
     }
     EXPECT_EQ(cb->AddRasterRow(raster, 0, nullptr), E_POINTER);
-    for (int count : {0, 1, 3, 16, 255, 257, -1, INT_MAX}) {
-        SCOPED_TRACE(count);
-        EXPECT_EQ(cb->SetRasterPalette(raster, count, kColors), E_INVALIDARG);
-    }
     EXPECT_EQ(cb->SetRasterPalette(raster, 256, nullptr), E_POINTER);
     EXPECT_EQ(HostCalls(), Lines{});
+}
+
+// Palette counts are clamped to 2-256; no more colours are read than were given, and every
+// host entry is written (black where the design gives no colour).
+TEST_F(RasterTest, PaletteCountsAreClampedAndEveryEntryWritten) {
+    FillColors();
+    const struct {
+        int count;
+        LONG colors;
+        int read; // design colours taken
+    } cases[] = {{INT_MIN, 2, 0}, {-1, 2, 0},   {0, 2, 0},       {1, 2, 1},
+                 {3, 3, 2},       {16, 16, 15}, {257, 256, 255}, {INT_MAX, 256, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        DgnHandle raster = 0;
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, 4, 1, 8), S_OK);
+        vnhost::ClearJournal();
+        // Exactly the colours the count allows (at least one, so that the array is not
+        // null), so that reading one more would be caught.
+        std::vector<DgnColor> given(kColors, kColors + std::clamp(c.count, 1, 256));
+        EXPECT_EQ(cb->SetRasterPalette(raster, c.count, given.data()), S_OK);
+        const auto storage = vnhost::Calls("CreateRasterStorage");
+        ASSERT_EQ(storage.size(), 1u);
+        EXPECT_EQ(storage[0].args[6], std::to_string(c.colors));
+        std::string palette = "[0";
+        for (int i = 1; i < c.colors; ++i)
+            palette += ", " + std::to_string(i <= c.read ? HostColor(i - 1) : 0);
+        EXPECT_EQ(storage[0].args.back(), palette + "]");
+    }
 }
 
 TEST_F(RasterTest, HostFailuresArePassedOn) {
@@ -267,21 +337,29 @@ TEST_F(RasterTest, HostFailuresArePassedOn) {
     EXPECT_EQ(cb->AddRasterRow(raster, 1, kRow), E_FAIL);
 }
 
-// No placement descriptor from AddChild: the block is still ended and let go, and nothing
-// is placed on a descriptor.
-TEST_F(RasterTest, PlacementWithoutADescriptor) {
-    for (const char* failing : {"AddChild", "PutAttribute", "AddBlock", "EndObject"}) {
+// A failed host call of the placement is answered; the block is still ended and let go.
+// Without a placement descriptor nothing is placed on one.
+TEST_F(RasterTest, PlacementAnswersAFailedHostCall) {
+    for (const char* failing : {"AddChild", "PutAttribute", "AddBlock", "SetClipRect", "Scale",
+                                "Translate", "EndObject"}) {
         SCOPED_TRACE(failing);
         DgnHandle raster = 0;
         ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
         vnhost::ClearJournal();
-        vnhost::FailCall(failing, E_FAIL, 0, -1);
-        EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), S_OK);
+        vnhost::FailCall(failing, E_ACCESSDENIED, 0, -1);
+        EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), E_ACCESSDENIED);
         vnhost::ClearFaults();
         EXPECT_EQ(vnhost::CountCalls("EndObject"), 1u);
         EXPECT_EQ(vnhost::CountCalls("SetClipRect"), std::string(failing) == "AddChild" ? 0u : 2u);
         EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), E_FAIL); // closed
     }
+    // No node to place it in.
+    DgnHandle raster = 0;
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
+    cb->node.Release();
+    vnhost::ClearJournal();
+    EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), E_FAIL);
+    EXPECT_EQ(vnhost::CountCalls("AddChild"), 0u);
 }
 
 // Rasters whose placement never comes are let go with the callback (the fixture's leak

@@ -36,12 +36,15 @@ protected:
         files.push_back(path);
         return folder + "\\" + name;
     }
-    // Loads a design of two texts, "O" in font 1 and "A" in font 0, stored in the folder.
-    void Load() {
+    // Loads a design of the texts (by default two, "O" in font 1 and "A" in font 0),
+    // stored in the folder.
+    void Load(const std::vector<dgntest::Element>& texts = {
+                  dgntest::Text2D({1000, 1000}, "O", 0.0, 100000, 100000, 1),
+                  dgntest::Text2D({1000, 5000}, "A", 0.0, 100000, 100000, 0)}) {
         dgntest::Design d;
         d.Add(dgntest::DesignHeader());
-        d.Add(dgntest::Text2D({1000, 1000}, "O", 0.0, 100000, 100000, 1));
-        d.Add(dgntest::Text2D({1000, 5000}, "A", 0.0, 100000, 100000, 0));
+        for (const dgntest::Element& text : texts)
+            d.Add(text);
         const Bytes bytes = d.ToBytes();
         const std::u16string name = vnplat::AnsiToWide(folder + "\\plan.dgn");
         CComPtr<IVnDataObject> data;
@@ -57,6 +60,15 @@ protected:
                              [&](const vnhost::JournalEntry& e) {
                                  return e.Text().find("::" + method + "(") != std::string::npos;
                              });
+    }
+
+    // The host's text elements, as the journal writes their calls.
+    std::vector<std::string> TextElements() const {
+        std::vector<std::string> texts;
+        for (const vnhost::JournalEntry& e : vnhost::Journal())
+            if (e.method == "AppendTextElement")
+                texts.push_back(e.Text().substr(e.Text().find("::") + 2));
+        return texts;
     }
 
     std::string folder;
@@ -96,6 +108,38 @@ TEST_F(FontFileTest, TheFontResourceIsFoundAndDrawsTheText) {
         for (const std::string& f : files)
             std::remove(f.c_str());
         files.clear();
+    }
+}
+
+TEST_F(FontFileTest, ASixteenBitLabelReachesTheHostAsItsCodesOverWhatIsDrawn) {
+    // Font 1 has the code 0xA6B9 (a diagonal, advance 120) and "I"; references 100 wide
+    // and high, so the text's 60 units scale it by 0.6.
+    dgntest::FontSpec font;
+    font.glyphs.push_back(
+        {0xA6B9, 120, dgntest::GlyphProgram().Stroke({{0, 0}, {100, 100}}), {}, {}});
+    font.glyphs.push_back({'I', 60, dgntest::GlyphProgram().Stroke({{0, 0}, {0, 100}}), {}, {}});
+    const std::string path = Write("my.rsc", dgntest::FontResource(10).Add(font).ToBytes());
+    impl->fontFileName = CComBSTR(vnplat::AnsiToWide(path).c_str());
+    // The space between has a zero high byte; the label arrives whole, high bytes first.
+    const dgntest::Element label =
+        dgntest::Text2D({1000, 1000}, dgntest::WideText({0xA6B9, ' ', 'I'}), 0.0, 10000, 10000, 1);
+    const std::string text = vnplat::AnsiToUtf8("\xA6\xB9 I");
+    struct Case {
+        const char* name;
+        BOOL useFonts;
+        std::string box; // the element's box: what the strokes cover
+    } const cases[] = {
+        // The diagonal from (1000, 1000) to (1060, 1060), the "I" at 1000 + 220 x 0.6.
+        {"in the resource font", 1, "1000, 1000, 1132, 1060"},
+        // The code without a glyph and the space advance 60.5 each: the "I" alone.
+        {"in the built-in font", 0, "1121, 1000, 1121, 1060"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        impl->useMicrostationFonts = c.useFonts;
+        Load({label});
+        EXPECT_EQ(TextElements(), std::vector<std::string>{"AppendTextElement(" + c.box +
+                                                           ", 0, 0, 0, \"" + text + "\") = S_OK"});
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "event_sink.h"
 #include "filter_fixture.h"
+#include "platform/codepage.h"
 #include "platform/fpcontrol.h"
 #include "reference_text.h"
 
@@ -205,6 +206,40 @@ TEST_F(GetNodeTest, ADesignWithTextMarksTheNodeSearchable) {
     EXPECT_EQ(JournalCount("AppendTextElement"), 1);
 }
 
+TEST_F(GetNodeTest, TagValuesBecomeAttributesOfTheBlock) {
+    // Two tags of a door's tag set on a line: both land in the master block's
+    // "BlockAttributes" set, under their definitions' names, with the element's values.
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader(dgntest::HeaderOptions()));
+    d.Add(dgntest::TagSetDefinition(
+        "DOOR", {{"ROOM", 1, "", 1, "none", 0, 0.0}, {"WIDTH", 2, "", 4, "", 0, 0.0}}, 3));
+    d.Add(dgntest::Line2D({0, 0}, {10, 10}).Linkage(dgntest::AssocIdLinkage(8)));
+    dgntest::TagValueSpec room;
+    room.taggedId = 8;
+    room.setNumber = 3;
+    room.tagNumber = 1;
+    room.text = "B 12";
+    dgntest::TagValueSpec width = room;
+    width.tagNumber = 2;
+    width.valueType = 4;
+    width.real = 0.9;
+    d.Add(dgntest::TagValue2D(room)).Add(dgntest::TagValue2D(width));
+    Open(d.ToBytes());
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    const std::string tree = vnhost::PrintTree(document);
+    const std::string set = "        @\"BlockAttributes\" (2) = Attribute#";
+    const std::size_t at = tree.find("[I4 2000] VectorBlock#");
+    ASSERT_NE(at, std::string::npos) << tree;
+    const std::size_t setAt = tree.find(set, at);
+    ASSERT_NE(setAt, std::string::npos) << tree;
+    const std::size_t lines = tree.find('\n', setAt) + 1;
+    EXPECT_EQ(tree.substr(lines, tree.find("        Append", lines) - lines),
+              "          @\"ROOM\" (2) = BSTR \"B 12\"\n"
+              "          @\"WIDTH\" (2) = BSTR \"0.9\"\n")
+        << tree;
+}
+
 TEST(ParseNodeSpec, KindsAndNames) {
     VARIANT byRef;
     VariantInit(&byRef);
@@ -306,6 +341,38 @@ TEST_F(GetNodeTest, ARealSampleLoadsIntoTheReferenceTree) {
     EXPECT_EQ(NodeAttribute(node, u"Loaded"), "2: BOOL -1");
     dgntest::ExpectMatchesReference(vnhost::PrintTree(document),
                                     DGN_REFERENCES_DIR "/smalltest-2d-tree.txt");
+}
+
+TEST_F(GetNodeTest, MapsheetAHandsTheHostItsLabelsAndAxesAsStored) {
+    const fs::path sample = fs::path(DGN_SAMPLES_DIR) / "mapsheet-a-2d.dgn";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no samples beside the project";
+    CComPtr<IVnDataObject> data;
+    ASSERT_EQ(data.CoCreateInstance(u"KavEngine.VnDataObject"), S_OK);
+    ASSERT_EQ(data->BindToStorage(CComBSTR(WindowsPathOf(sample).c_str()), VARIANT_FALSE), S_OK);
+    ASSERT_EQ(filter->OpenDocument(data, document, nullptr), S_OK);
+    vnhost::EnableJournal(false); // a large design: the blocks keep their calls anyway
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    vnhost::EnableJournal(true);
+    std::vector<std::string> calls;
+    for (IUnknown* object : ObjectsUnder(node))
+        for (const vnhost::Primitive& p : vnhost::DrawingOf(object))
+            calls.push_back(p.Text());
+    auto has = [&](const std::string& prefix, const std::string& suffix) {
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
+            return c.rfind(prefix, 0) == 0 && c.size() >= suffix.size() &&
+                   c.compare(c.size() - suffix.size(), suffix.size(), suffix) == 0;
+        });
+    };
+    // The 16-bit label at byte 1410508, its codes high byte first, its four spaces (codes
+    // 0x0020) single bytes, whole.
+    const std::string label =
+        vnplat::AnsiToUtf8("\xA6\xB9\xB4\x54\xA6\x62    \xA4\x47\xA4\x51"
+                           "\xA4\xAD\xB8\x55\xA4\xC0\xA4\xA7\xA4\x40\xB9\xCF");
+    EXPECT_TRUE(has("AppendTextElement(", ", 0, 0, 0, \"" + label + "\")"));
+    // The ellipse at byte 1541444, whose axes decode as 99.99999999999994: a native ellipse
+    // of axes 100 about its centre (23881640.67, 259093707.99), truncated.
+    EXPECT_TRUE(has("AppendEllipse(23881640, 259093707, 100, 100, ", ""));
 }
 
 TEST_F(GetNodeTest, TheDesignFolderComesFromTheOriginalUrlFirst) {

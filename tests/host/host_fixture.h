@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/engine.h"
 #include "platform/atl/atlbase.h"
 #include "platform/registry.h"
@@ -31,4 +33,18 @@ inline CComVariant I2(int n) {
 }
 inline CComVariant I4(int n) {
     return CComVariant(n);
+}
+
+// The objects under `root`, the root included, depth first: its nodes and their blocks.
+inline std::vector<IUnknown*> ObjectsUnder(IUnknown* root) {
+    std::vector<IUnknown*> objects;
+    std::vector<IUnknown*> pending = {root};
+    while (!pending.empty()) {
+        IUnknown* object = pending.back();
+        pending.pop_back();
+        objects.push_back(object);
+        for (const auto& child : vnhost::Children(object))
+            pending.push_back(child.child);
+    }
+    return objects;
 }

@@ -34,6 +34,7 @@
 #include "element_walk.h"
 #include "host_fixture.h"
 #include "ogr_features.h"
+#include "platform/codepage.h"
 #include "vn_filter_dgn.h"
 
 namespace {
@@ -57,20 +58,17 @@ struct HostItem {
     bool used = false;
 };
 
-// The primitives of every block under the node, with the layer in force for each.
-std::vector<HostItem> HostItems(IUnknown* node) {
+// The primitives of every block under the node, with the layer in force for each; the
+// texts of the text elements land in `texts`, as the journal writes them.
+std::vector<HostItem> HostItems(IUnknown* node, std::multiset<std::string>* texts) {
     std::vector<HostItem> items;
-    std::vector<IUnknown*> pending = {node};
-    while (!pending.empty()) {
-        IUnknown* object = pending.back();
-        pending.pop_back();
-        for (const auto& child : vnhost::Children(object))
-            pending.push_back(child.child);
+    for (IUnknown* object : ObjectsUnder(node)) {
         long layer = -1;
         for (const vnhost::Primitive& p : vnhost::Primitives(object)) {
             const std::vector<double>& n = p.numbers;
             auto at = [&](std::size_t i) { return Pt{n[i], n[i + 1]}; };
             if (p.method == "AppendLayer") layer = static_cast<long>(n[0]);
+            if (p.method == "AppendTextElement" && p.args.size() == 8) texts->insert(p.args[7]);
             if (p.method == "AppendLine") items.push_back({layer, at(0), at(2), 1.5});
             if (p.method == "AppendPolygon" && n[0] > 0) {
                 const auto count = static_cast<std::size_t>(n[0]);
@@ -172,9 +170,10 @@ std::vector<bool> NotDrawnAsTheyStand(const Bytes& bytes) {
 
 class ImportOgrTest : public HostTest {
 protected:
-    // Loads the design's default node in 2-D mode; the frame and the host's items land in
-    // the arguments.
-    void Import(const Bytes& bytes, DesignFrame* frame, std::vector<HostItem>* items) {
+    // Loads the design's default node in 2-D mode; the frame, the host's items and its
+    // texts land in the arguments.
+    void Import(const Bytes& bytes, DesignFrame* frame, std::vector<HostItem>* items,
+                std::multiset<std::string>* texts) {
         CComObject<CVnFilterDGN>* object = nullptr;
         ASSERT_EQ(CComObject<CVnFilterDGN>::CreateInstance(&object), S_OK);
         CComPtr<IVnFilter> filter(object);
@@ -199,7 +198,7 @@ protected:
         if (bytes.size() >= kGlobalOrigin + 24)
             for (int i = 0; i < 3; ++i)
                 frame->origin[i] = dgn::VaxD(bytes.data() + kGlobalOrigin + 8 * i);
-        *items = HostItems(node);
+        *items = HostItems(node, texts);
     }
 };
 
@@ -258,6 +257,30 @@ Tally Compare(const std::vector<OgrFeature>& features, const std::vector<bool>& 
     return tally;
 }
 
+// The elements (by index) that are texts of 16-bit characters.
+std::vector<bool> SixteenBitTexts(const Bytes& bytes) {
+    constexpr std::size_t kCharacters = 60;
+    std::vector<bool> wide;
+    std::size_t offset = 0;
+    for (const dgntest::WalkedElement& e : dgntest::WalkElements(bytes)) {
+        wide.push_back(e.type == 17 && !e.deleted && 2 * e.words >= kCharacters + 2 &&
+                       bytes[offset + kCharacters] == 0xFF &&
+                       bytes[offset + kCharacters + 1] == 0xFD);
+        offset += 2 * e.words;
+    }
+    return wide;
+}
+
+// A text of 8-bit characters in the ANSI code page as the journal writes the host's string.
+std::string AsJournalText(const std::string& ansi) {
+    std::string t = "\"";
+    for (char c : vnplat::AnsiToUtf8(ansi)) {
+        if (c == '"' || c == '\\') t += '\\';
+        t += c;
+    }
+    return t + "\"";
+}
+
 std::vector<fs::path> Samples() {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -278,7 +301,8 @@ TEST_F(ImportOgrTest, EveryFeatureOgrInfoReportsIsWhatTheImportHandsTheHost) {
         if (!report.ran) GTEST_SKIP() << interop::OgrInfoMissing();
         DesignFrame frame;
         std::vector<HostItem> items;
-        Import(Load(path), &frame, &items);
+        std::multiset<std::string> texts;
+        Import(Load(path), &frame, &items, &texts);
         EXPECT_EQ(report.exitCode, 0);
         const Bytes bytes = Load(path);
         const Tally tally = Compare(report.features, NotDrawnAsTheyStand(bytes), frame, items);
@@ -297,4 +321,39 @@ TEST_F(ImportOgrTest, EveryFeatureOgrInfoReportsIsWhatTheImportHandsTheHost) {
         std::printf("%s: %zu features compared, %zu passed over;%s\n", path.filename().c_str(),
                     compared, tally.passedOver, kinds.str().c_str());
     }
+}
+
+// A 16-bit label (Asian map sheets store theirs so) reaches the host as the multi-byte
+// string of its codes, which is how ogrinfo reports its text: byte for byte, through the
+// ANSI code page, whole.
+TEST_F(ImportOgrTest, SixteenBitLabelsReachTheHostAsOgrInfoReadsThem) {
+    const std::vector<fs::path> samples = Samples();
+    if (samples.empty()) GTEST_SKIP() << "no samples beside the project";
+    std::size_t labels = 0;
+    for (const fs::path& path : samples) {
+        SCOPED_TRACE(path.filename().string());
+        const interop::OgrReport report = interop::ReadWithOgrInfo(path.string());
+        if (!report.ran) GTEST_SKIP() << interop::OgrInfoMissing();
+        const Bytes bytes = Load(path);
+        DesignFrame frame;
+        std::vector<HostItem> items;
+        std::multiset<std::string> texts;
+        Import(bytes, &frame, &items, &texts);
+        const std::vector<bool> wide = SixteenBitTexts(bytes);
+        const std::vector<bool> notDrawn = NotDrawnAsTheyStand(bytes);
+        std::vector<std::string> missing;
+        for (const OgrFeature& f : report.features) {
+            if (f.id < 0 || static_cast<std::size_t>(f.id) >= wide.size() || !wide[f.id] ||
+                notDrawn[f.id] || f.fields.count("Text") == 0)
+                continue;
+            ++labels;
+            const auto it = texts.find(AsJournalText(f.fields.at("Text")));
+            if (it == texts.end())
+                missing.push_back(AsJournalText(f.fields.at("Text")));
+            else
+                texts.erase(it);
+        }
+        EXPECT_EQ(missing, std::vector<std::string>{});
+    }
+    std::printf("16-bit labels compared: %zu\n", labels);
 }

@@ -195,6 +195,8 @@ struct HeaderOptions {
     uint8_t activeView = 0;  // byte 44: 1-8, 0 none
     uint32_t subPerMaster = 10;
     uint32_t uorPerSub = 1000;
+    // The global origin in design units: D-floats at bytes 1240, 1248 and 1256.
+    DPoint3 globalOrigin{0, 0, 0};
     std::array<ViewRecord, 8> views;
 };
 
@@ -209,6 +211,9 @@ Element Arc2D(double originX, double originY, double primary, double secondary, 
               double sweepDeg, double rotationDeg = 0.0);
 Element Ellipse2D(double originX, double originY, double primary, double secondary,
                   double rotationDeg = 0.0);
+// The characters of a text of 16-bit codes, for Text2D and Text3D: the marker 0xFF 0xFD,
+// then each code as a little-endian word (the element counts their bytes, as real files do).
+std::string WideText(const std::vector<uint16_t>& codes);
 // Font byte 36, character count byte 58, characters from byte 60 (at most 255).
 Element Text2D(Point2 origin, const std::string& text, double rotationDeg = 0.0,
                int32_t lengthMult = 1000, int32_t heightMult = 1000, uint8_t font = 0);
@@ -276,6 +281,71 @@ struct TagSpec {
 Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>& tags,
                          std::optional<uint16_t> setNumber = std::nullopt,
                          uint16_t subType = 0x0F81, std::optional<int16_t> tagCount = std::nullopt);
+
+// ---- B-splines, tag values and multilines. ----
+
+// Type 27: word 20 holds the order less 2 (orders 2-17); words 18 and 19 are zero.
+Element BsplineCurveHeader(int order);
+// Type 21: the pole count at byte 36 (signed 16-bit), then the poles as a line string's
+// vertices are laid out.
+Element BsplinePoles2D(const std::vector<Point2>& poles);
+Element BsplinePoles3D(const std::vector<Point3>& poles);
+// Type 24 (3-D models): words 20 and 21 hold the orders in u and v less 2.
+Element BsplineSurfaceHeader(int uOrder = 4, int vOrder = 4);
+
+// Type 37. From byte 44 on every 32-bit field is little-endian.
+struct TagValueSpec {
+    uint32_t taggedId = 0;                           // 44: association ID of the tagged element
+    Point3 offset{0, 0, 0};                          // 56, 60, and 64 (z, read in 3-D)
+    uint32_t setNumber = 0;                          // 68
+    uint16_t tagNumber = 0;                          // 72
+    uint16_t valueType = 1;                          // 74: 1 text, 2 16-bit, 3 32-bit, 4 D-float
+    int32_t width = 1000;                            // 108
+    int32_t height = 1000;                           // 112
+    int32_t rotation = 0;                            // 116, 2-D: 1/360,000 degree
+    std::array<int32_t, 4> quaternion = kNoRotation; // 116, 3-D (w, x, y, z)
+    uint8_t font = 0;                                // 144
+    uint8_t justification = 2;                       // 145
+    bool hidden = false;                             // word 21, bit 2
+    // The value at 154 by its type: `text` with its NUL (type 1), `integer` as 16 or 32 bits,
+    // `real` as a D-float, nothing for other types. `terminate` false leaves the NUL out, so
+    // that a text of even length runs to the element's end.
+    std::string text;
+    int32_t integer = 0;
+    double real = 0.0;
+    bool terminate = true;
+};
+Element TagValue2D(const TagValueSpec& spec);
+Element TagValue3D(const TagValueSpec& spec);
+
+// Type 36 (2-D). One line: its offset and flags (0x10000 | style: its own style, 0x40000 |
+// colour << 8: its own colour).
+struct MultilineLine {
+    int32_t offset = 0;
+    uint32_t flags = 0;
+};
+// One work-line point record (16 bytes): x, y, z at 0, 4, 8 and the flags word at 12.
+struct MultilinePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    uint16_t flags = 0;
+};
+MultilinePoint PlainMlinePoint(int32_t x, int32_t y, int32_t z = 0);
+// An associative point: the ID at 0, the vertex index as two halves at 4 and 6 (which the
+// reader adds), the marker byte at 11 (1 when valid), flag bit 0 set.
+MultilinePoint AssocMlinePoint(uint32_t id, uint16_t vertex, uint16_t highHalf = 0,
+                               uint8_t marker = 1);
+struct MultilineSpec {
+    double startCap = 1.5707963268;   // 36, D-float radians
+    double endCap = 1.5707963268;     // 44
+    std::vector<MultilineLine> lines; // table from 108
+    std::vector<MultilinePoint> points;
+    // Overrides of the line count (byte 55) and the point count (byte 56).
+    std::optional<uint8_t> lineCount;
+    std::optional<uint8_t> pointCount;
+};
+Element Multiline(const MultilineSpec& spec);
 
 // ---- Dimension elements (type 33). From byte 36 on every field is little-endian. ----
 
@@ -346,6 +416,25 @@ std::vector<uint8_t> ToleranceBlock(int32_t width, int32_t height, int32_t lower
 std::vector<uint8_t> SymbolFontBlock(uint8_t character, uint8_t font);
 // Symbol (type 8, 8 bytes): the character at 4.
 std::vector<uint8_t> SymbolBlock(uint8_t character);
+
+// ---- Raster elements (types 87, 88 and 90). ----
+
+// Raster header: format code in bits 3-7 of word 20 (1 and 9: 1 bit per pixel, 2: 8 bits),
+// width word 22, height word 23, pixel size at 60 (D-float), origin (the top-left corner)
+// at 68, 72, 76.
+Element RasterHeader(uint8_t format, uint16_t width, uint16_t height, double pixelSize,
+                     Point3 origin);
+// Raster component: the row index in word 21, the row's bytes from byte 46.
+Element RasterComponent(uint16_t row, const std::vector<uint8_t>& pixels);
+// Raster reference attachment: the name from byte 42 (at most 71 characters, with its NUL
+// before the origin), origin x, y at 114, 122 and extent x, y at 138, 146 (D-floats).
+Element RasterReference(const std::string& name, double originX, double originY, double extentX,
+                        double extentY);
+// The same with a long name: byte 41 set, byte 42 zero, `first` from byte 43 (at most 70
+// characters), and `rest` in a user-data linkage whose first word is 0x007F and whose
+// text starts 12 words after it.
+Element LongNameRasterReference(const std::string& first, const std::string& rest, double originX,
+                                double originY, double extentX, double extentY);
 
 // ---- A whole design file. ----
 

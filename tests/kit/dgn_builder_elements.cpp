@@ -120,6 +120,9 @@ Element DesignHeader(const HeaderOptions& options) {
     b.UInt32(1112, options.subPerMaster);
     b.UInt32(1116, options.uorPerSub);
     b.Text(1120, "musu");
+    b.DFloat(1240, options.globalOrigin.x);
+    b.DFloat(1248, options.globalOrigin.y);
+    b.DFloat(1256, options.globalOrigin.z);
 
     Element e(9, false);
     e.Level(8).Raw(b.From(4));
@@ -153,6 +156,15 @@ Element Ellipse2D(double originX, double originY, double primary, double seconda
     Element e(15);
     e.DFloat(primary).DFloat(secondary).AngleDegrees(rotationDeg);
     return e.DFloat(originX).DFloat(originY);
+}
+
+std::string WideText(const std::vector<uint16_t>& codes) {
+    std::string text = "\xFF\xFD";
+    for (uint16_t c : codes) {
+        text += static_cast<char>(c & 0xFF);
+        text += static_cast<char>(c >> 8);
+    }
+    return text;
 }
 
 Element Text2D(Point2 origin, const std::string& text, double rotationDeg, int32_t lengthMult,
@@ -343,6 +355,107 @@ Element TagSetDefinition(const std::string& setName, const std::vector<TagSpec>&
     e.Level(24).Raw(b.From(36)).Raw(packed);
     if (setNumber) e.Linkage(AssocIdLinkage(*setNumber));
     return e;
+}
+
+Element BsplineCurveHeader(int order) {
+    Require(order >= 2 && order <= 17, "B-spline order outside 2-17");
+    Block b(42);
+    b.Word(40, static_cast<uint16_t>(order - 2));
+    return Element(27).Raw(b.From(36));
+}
+
+Element BsplinePoles2D(const std::vector<Point2>& poles) {
+    return Vertices2D(21, poles);
+}
+
+Element BsplinePoles3D(const std::vector<Point3>& poles) {
+    return Vertices3D(21, poles);
+}
+
+Element BsplineSurfaceHeader(int uOrder, int vOrder) {
+    Require(uOrder >= 2 && uOrder <= 17 && vOrder >= 2 && vOrder <= 17,
+            "B-spline order outside 2-17");
+    Block b(48);
+    b.Word(40, static_cast<uint16_t>(uOrder - 2));
+    b.Word(42, static_cast<uint16_t>(vOrder - 2));
+    return Element(24).Raw(b.From(36));
+}
+
+namespace {
+
+Element TagValue(const TagValueSpec& spec, bool is3D) {
+    size_t size = 154;
+    if (spec.valueType == 1) size += spec.text.size() + (spec.terminate ? 1 : 0);
+    if (spec.valueType == 2) size += 2;
+    if (spec.valueType == 3) size += 4;
+    if (spec.valueType == 4) size += 8;
+    Block b(size + size % 2);
+    b.Word(42, spec.hidden ? 0x0004 : 0);
+    b.Int32LE(44, static_cast<int32_t>(spec.taggedId));
+    b.Int32LE(56, spec.offset.x);
+    b.Int32LE(60, spec.offset.y);
+    if (is3D) b.Int32LE(64, spec.offset.z);
+    b.Int32LE(68, static_cast<int32_t>(spec.setNumber));
+    b.Word(72, spec.tagNumber);
+    b.Word(74, spec.valueType);
+    b.Int32LE(108, spec.width);
+    b.Int32LE(112, spec.height);
+    if (is3D) {
+        for (size_t i = 0; i < 4; ++i)
+            b.Int32LE(116 + 4 * i, spec.quaternion[i]);
+    } else {
+        b.Int32LE(116, spec.rotation);
+    }
+    b.Byte(144, spec.font);
+    b.Byte(145, spec.justification);
+    if (spec.valueType == 1) b.Text(154, spec.text);
+    if (spec.valueType == 2) b.Word(154, static_cast<uint16_t>(spec.integer));
+    if (spec.valueType == 3) b.Int32LE(154, spec.integer);
+    if (spec.valueType == 4) b.DFloat(154, spec.real);
+    return Element(37).Raw(b.From(36));
+}
+
+} // namespace
+
+Element TagValue2D(const TagValueSpec& spec) {
+    return TagValue(spec, false);
+}
+
+Element TagValue3D(const TagValueSpec& spec) {
+    return TagValue(spec, true);
+}
+
+MultilinePoint PlainMlinePoint(int32_t x, int32_t y, int32_t z) {
+    return MultilinePoint{x, y, z, 0};
+}
+
+MultilinePoint AssocMlinePoint(uint32_t id, uint16_t vertex, uint16_t highHalf, uint8_t marker) {
+    return MultilinePoint{static_cast<int32_t>(id),
+                          static_cast<int32_t>(vertex | static_cast<uint32_t>(highHalf) << 16),
+                          static_cast<int32_t>(static_cast<uint32_t>(marker) << 24), 1};
+}
+
+Element Multiline(const MultilineSpec& spec) {
+    Require(spec.lines.size() <= 255 && spec.points.size() <= 255, "too many records");
+    Block b(108 + 8 * spec.lines.size() + 16 * spec.points.size());
+    b.DFloat(36, spec.startCap);
+    b.DFloat(44, spec.endCap);
+    b.Byte(55, spec.lineCount.value_or(static_cast<uint8_t>(spec.lines.size())));
+    b.Byte(56, spec.pointCount.value_or(static_cast<uint8_t>(spec.points.size())));
+    size_t at = 108;
+    for (const MultilineLine& line : spec.lines) {
+        b.Int32LE(at, line.offset);
+        b.Int32LE(at + 4, static_cast<int32_t>(line.flags));
+        at += 8;
+    }
+    for (const MultilinePoint& p : spec.points) {
+        b.Int32LE(at, p.x);
+        b.Int32LE(at + 4, p.y);
+        b.Int32LE(at + 8, p.z);
+        b.Word(at + 12, p.flags);
+        at += 16;
+    }
+    return Element(36).Raw(b.From(36));
 }
 
 DimPoint PlainPoint(int32_t x, int32_t y, int32_t z, int32_t offset) {

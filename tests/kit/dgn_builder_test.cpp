@@ -264,6 +264,14 @@ TEST(DgnBuilderMakers, FieldOffsets) {
         {"level symbology", LevelSymbology(6, {0x0102, 0x0304}), 156, 24, {6, 0, 0, 0, 2, 1, 4, 3}},
         {"level name 2", LevelNames({{1, "A"}, {64, "Wall"}}), 250, 146, {64, 0, 'W', 'a'}},
         {"view fill record 3", ViewFill(0x08), 1200, 52 + 3 * 120, {1}},
+        {"B-spline curve order", BsplineCurveHeader(5), 42, 40, {3, 0}},
+        {"B-spline poles 3-D count", BsplinePoles3D({{1, 2, 3}}), 50, 36, {1, 0}},
+        {"B-spline poles 2-D last y",
+         BsplinePoles2D({{1, 2}, {3, -4}}),
+         54,
+         50,
+         {0xFF, 0xFF, 0xFC, 0xFF}},
+        {"B-spline surface orders", BsplineSurfaceHeader(3, 5), 48, 40, {1, 0, 3, 0}},
     };
     for (const auto& c : cases) {
         const Bytes b = c.element.ToBytes();
@@ -322,6 +330,65 @@ TEST(DgnBuilderMakers, TagSetDefinitionLayout) {
     EXPECT_EQ(WordAt(b, linkage), 0x1003);
     EXPECT_EQ(WordAt(b, linkage + 4), 0x1234);
     EXPECT_EQ(WordAt(b, 32) & 0x0800, 0x0800);
+}
+
+TEST(DgnBuilderMakers, TagValueLayout) {
+    TagValueSpec t;
+    t.taggedId = 0x01020304;
+    t.offset = {-1, 2, 3};
+    t.setNumber = 7;
+    t.tagNumber = 9;
+    t.valueType = 1;
+    t.width = 5;
+    t.height = 6;
+    t.rotation = -2;
+    t.font = 3;
+    t.justification = 12;
+    t.hidden = true;
+    t.text = "AB";
+    const Bytes b = TagValue2D(t).Level(2).ToBytes();
+    ASSERT_EQ(b.size(), 158u); // 154 + "AB" and its NUL, padded to a word
+    EXPECT_EQ(b[1] & 0x7F, 37);
+    EXPECT_EQ(WordAt(b, 42), 0x0004);
+    EXPECT_EQ(Bytes(b.begin() + 44, b.begin() + 48), (Bytes{4, 3, 2, 1}));
+    EXPECT_EQ(Bytes(b.begin() + 56, b.begin() + 68),
+              (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 0, 0, 0, 0})); // no z in 2-D
+    EXPECT_EQ(Bytes(b.begin() + 68, b.begin() + 76), (Bytes{7, 0, 0, 0, 9, 0, 1, 0}));
+    EXPECT_EQ(Bytes(b.begin() + 108, b.begin() + 120),
+              (Bytes{5, 0, 0, 0, 6, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(b.begin() + 144, b.begin() + 146), (Bytes{3, 12}));
+    EXPECT_EQ(Bytes(b.begin() + 154, b.end()), (Bytes{'A', 'B', 0, 0}));
+
+    t.valueType = 4;
+    t.real = 2.5;
+    t.quaternion = {1, 2, 3, 4};
+    const Bytes d = TagValue3D(t).ToBytes();
+    ASSERT_EQ(d.size(), 162u);
+    EXPECT_EQ(Bytes(d.begin() + 64, d.begin() + 68), (Bytes{3, 0, 0, 0}));
+    EXPECT_EQ(Bytes(d.begin() + 116, d.begin() + 132),
+              (Bytes{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0}));
+    EXPECT_EQ(DFloatAt(d, 154), 2.5);
+}
+
+TEST(DgnBuilderMakers, MultilineLayout) {
+    MultilineSpec m;
+    m.startCap = 1.0;
+    m.endCap = -2.0;
+    m.lines = {{-50, 0}, {50, 0x40000 | 3u << 8}};
+    m.points = {PlainMlinePoint(1, -2, 3), AssocMlinePoint(0x0A0B0C0D, 4, 5)};
+    const Bytes b = Multiline(m).ToBytes();
+    ASSERT_EQ(b.size(), 108u + 16 + 32);
+    EXPECT_EQ(b[1] & 0x7F, 36);
+    EXPECT_EQ(DFloatAt(b, 36), 1.0);
+    EXPECT_EQ(DFloatAt(b, 44), -2.0);
+    EXPECT_EQ(Bytes(b.begin() + 55, b.begin() + 57), (Bytes{2, 2}));
+    EXPECT_EQ(Bytes(b.begin() + 108, b.begin() + 124),
+              (Bytes{0xCE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 50, 0, 0, 0, 0, 3, 4, 0}));
+    EXPECT_EQ(Bytes(b.begin() + 124, b.begin() + 140),
+              (Bytes{1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 0, 0, 0, 0}));
+    // ID, vertex halves 4 and 5, the marker in the top byte of the third value, flag bit 0.
+    EXPECT_EQ(Bytes(b.begin() + 140, b.end()),
+              (Bytes{0x0D, 0x0C, 0x0B, 0x0A, 4, 0, 5, 0, 0, 0, 0, 1, 1, 0, 0, 0}));
 }
 
 TEST(DgnBuilderDesign, WritesElementsEndWordAndPadding) {

@@ -311,7 +311,8 @@ HRESULT RecordingCallback::AddRasterRow(DgnHandle raster, std::int32_t row,
                                         const std::uint8_t* data) {
     const auto width = rasterWidths.count(raster) ? rasterWidths[raster] : 0;
     const auto bits = rasterBits.count(raster) ? rasterBits[raster] : 8;
-    const std::size_t bytes = bits == 1 ? (width + 7) / 8 : static_cast<std::size_t>(width);
+    // The whole row the contract promises: rows padded to a multiple of 4 bytes.
+    const std::size_t bytes = (static_cast<std::size_t>(bits) * width + 31) / 32 * 4;
     if (data && width > 0) rasterRows[raster].emplace_back(data, data + bytes);
     return Record("AddRasterRow", Join(I(raster), I(row)));
 }

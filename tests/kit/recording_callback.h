@@ -108,7 +108,8 @@ public:
                       int flags) override;
     HRESULT EndText(DgnHandle block, const char* text) override;
 
-    // Raster rows kept per raster handle, for checks on pixel data.
+    // Raster rows kept per raster handle (each the whole padded row), for checks on pixel
+    // data.
     std::map<DgnHandle, std::vector<std::vector<std::uint8_t>>> rasterRows;
     std::map<DgnHandle, std::int32_t> rasterWidths;
     std::map<DgnHandle, int> rasterBits;

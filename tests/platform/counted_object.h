@@ -1,9 +1,9 @@
 // A minimal COM object that counts its references, for tests of owners and containers.
 #pragma once
 
-#include "platform/oleauto.h"
+#include "platform/atl/atlcom.h"
 
-class CountedObject final : public IDispatch {
+class CountedObject final : public IDispatchStubImpl<IDispatch> {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;

@@ -2,6 +2,8 @@
 // its messages through the real handlers, and the scripted system dialogs.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "../kit/recording_page_site.h"
 #include "platform/atl/atlctl.h"
 
@@ -185,6 +187,67 @@ TEST_F(Dialogs, APageDialogIsAChildOfItsFrameAndGoesWithIt) {
     vnplat::RemoveModuleResources(VnThisModule());
     EXPECT_EQ(vnplat::FindDialogResource(VnThisModule(), IDD_PAGE), nullptr);
     EXPECT_TRUE(FAILED(page_->Activate(nullptr, nullptr, FALSE)));
+}
+
+// What a host reads to draw a page: each control's class, style and rectangle, laid out
+// from the template's dialog units and moved with the page.
+TEST_F(Dialogs, WindowsKeepTheirClassStyleAndPlace) {
+    ASSERT_TRUE(
+        vnplat::AddDialogResource(VnThisModule(), 300, {400, 300, "MS Sans Serif", 8, 0, {}}));
+    const HWND frame =
+        CreateDialogParamW(VnThisModule(), MAKEINTRESOURCEW(300), nullptr, &FrameProc, 0);
+    const RECT place = {8, 12, 413, 314};
+    ASSERT_EQ(page_->Activate(frame, &place, FALSE), S_OK);
+    const HWND dlg = page_->m_hWnd;
+
+    struct Case {
+        int id;
+        const char* className;
+        DWORD type;
+        RECT inDialog; // pixels: x * 6 / 4, y * 13 / 8
+    } const cases[] = {
+        {201, "Edit", 0, {33, 65, 358, 84}},
+        {202, "Button", BS_AUTOCHECKBOX, {15, 29, 315, 45}},
+        {206, "Button", BS_PUSHBUTTON, {360, 147, 384, 170}},
+        {210, "Static", 0, {33, 45, 360, 60}},
+    };
+    for (const Case& c : cases) {
+        const HWND control = GetDlgItem(dlg, c.id);
+        char name[16];
+        EXPECT_EQ(GetClassNameA(control, name, sizeof name),
+                  static_cast<int>(std::strlen(c.className)));
+        EXPECT_STREQ(name, c.className) << c.id;
+        if (std::strcmp(c.className, "Button") == 0) {
+            EXPECT_EQ(GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK, LONG_PTR{c.type})
+                << c.id;
+        }
+        RECT r{};
+        ASSERT_TRUE(GetWindowRect(control, &r));
+        EXPECT_EQ(r.left, c.inDialog.left + place.left) << c.id;
+        EXPECT_EQ(r.top, c.inDialog.top + place.top) << c.id;
+        EXPECT_EQ(r.right, c.inDialog.right + place.left) << c.id;
+        EXPECT_EQ(r.bottom, c.inDialog.bottom + place.top) << c.id;
+        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        MapWindowPoints(HWND_DESKTOP, dlg, corners, 2);
+        EXPECT_EQ(corners[0].x, c.inDialog.left) << c.id;
+        EXPECT_EQ(corners[1].y, c.inDialog.bottom) << c.id;
+    }
+    char name[16];
+    GetClassNameA(dlg, name, sizeof name);
+    EXPECT_STREQ(name, "#32770");
+    EXPECT_EQ(GetClassNameA(dlg, name, 4), 3); // cut to the buffer
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(dlg, &client));
+    EXPECT_EQ(client.right, 405);
+    EXPECT_EQ(client.bottom, 302);
+
+    // A destroyed window has no rectangle, and points are not mapped through it.
+    DestroyWindow(frame);
+    RECT stale{};
+    EXPECT_FALSE(GetWindowRect(dlg, &stale));
+    POINT p = {1, 1};
+    EXPECT_EQ(MapWindowPoints(dlg, HWND_DESKTOP, &p, 1), 0);
+    EXPECT_EQ(p.x, 1);
 }
 
 TEST_F(Dialogs, OpenFileDialogRecordsItsArgumentsAndFillsTheBuffer) {

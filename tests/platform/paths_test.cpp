@@ -47,6 +47,20 @@ TEST_F(Paths, WindowsSpellingsFindTheFile) {
     EXPECT_FALSE(PathFileExistsA(nullptr));
 }
 
+// Access rights by Windows spelling; a named pipe is tested without waiting for a writer.
+TEST_F(Paths, AccessTestsRightsWithoutOpening) {
+    const std::string plan = root_ + "\\refs\\PLAN.dgn";
+    EXPECT_EQ(_access(plan.c_str(), 0), 0);
+    EXPECT_EQ(_access(plan.c_str(), 4), 0);
+    EXPECT_EQ(_access((root_ + "\\refs\\missing.dgn").c_str(), 4), -1);
+    EXPECT_EQ(_access(plan.c_str(), 1), -1); // not a mode of the call
+    EXPECT_EQ(_access(nullptr, 4), -1);
+    const std::string pipe = root_ + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(_access(pipe.c_str(), 4), 0);
+    std::remove(pipe.c_str());
+}
+
 TEST(Win32Paths, FullPathNameIsAbsoluteAndNormalised) {
     char buf[260];
     char* part = nullptr;

@@ -201,6 +201,19 @@ TEST(Decode2D, ArcsAndEllipses) {
          dgntest::Ellipse2D(1, 2, 30, 10).Symbology(1).Linkage(dgntest::FillColorLinkage(3)),
          true,
          {"SetFillColor 101 0x000000FF", "DrawEllipse 101 1 2 30 10 0 1"}},
+        // Sizes and centres within noise of an integer are that integer.
+        {"axes and centre a hair from integers",
+         dgntest::Ellipse2D(-7.999999999999999, 2, 99.99999999999994, 49.999999999999996),
+         true,
+         {"DrawEllipse 101 -8 2 100 50 0 0"}},
+        {"genuine fractions truncate",
+         dgntest::Ellipse2D(-7.5, 2.9, 99.5, 49.9),
+         true,
+         {"DrawEllipse 101 -7 2 99 49 0 0"}},
+        {"arc axes a hair below integers",
+         dgntest::Arc2D(100, 200, 99.99999999999994, 19.999999999999996, 0, 90),
+         true,
+         {"DrawArc 101 100 200 100 20 0 1.570796327 0"}},
         {"hatched ellipse draws no hatch",
          dgntest::Ellipse2D(1, 2, 30, 10).Linkage(dgntest::HatchLinkage(0x1B83, 4.0, 0.0)),
          true,
@@ -274,6 +287,10 @@ TEST(Decode2D, AssociationRecords) {
          16,
          {100, -200, 0, 50, 20, 0, 3600000, 129600000, 0}},
         {"ellipse", dgntest::Ellipse2D(7, 8, 30, 10), 15, {7, 8, 0, 30, 10, 0}},
+        {"ellipse with axes a hair below integers",
+         dgntest::Ellipse2D(7, 8, 99.99999999999994, 9.999999999999998),
+         15,
+         {7, 8, 0, 100, 10, 0}},
         {"cell", dgntest::CellHeader2D("C", {-5, 6}), 2, {-5, 6, 0}},
     };
     for (const auto& c : cases) {
@@ -329,6 +346,16 @@ TEST(Decode2D, TextTakesOnlyTheCharactersItHolds) {
                   Calls{std::string("EndText 101 \"") + c.text + "\""})
             << c.name;
     }
+}
+
+TEST(Decode2D, SixteenBitTextIsNamedWholeByItsCodes) {
+    // Zero bytes inside the element's characters cut nothing; the marker draws nothing.
+    PassRun r(Design2D({dgntest::Text2D({100, 0}, dgntest::WideText({0xA6B9, ' ', 'I', 0xB9CF}),
+                                        0.0, 1000, 1000)}));
+    EXPECT_EQ(r.cb.CallsStartingWith("BeginText"),
+              Calls{"BeginText 101 \"\xA6\xB9 I\xB9\xCF\" 0 6 0"});
+    EXPECT_EQ(r.cb.CallsStartingWith("DrawLine"), Calls{"DrawLine 101 113 0 113 6"});
+    EXPECT_EQ(r.cb.CallsStartingWith("EndText"), Calls{"EndText 101 \"\xA6\xB9 I\xB9\xCF\""});
 }
 
 TEST(Decode2D, TextDecoderLeavesTheElementUntouched) {

@@ -14,6 +14,7 @@ namespace {
 
 using dgntest::Calls;
 using dgntest::Design;
+using dgntest::Design3D;
 using dgntest::Element;
 using dgntest::PassRun;
 
@@ -21,16 +22,6 @@ constexpr std::uint32_t kDouble = DGN_OPTION_DOUBLE_OUTPUT;
 constexpr const char* kMagenta = "0x00FF00FF"; // colour 5 of the default table
 constexpr const char* kRed = "0x000000FF";     // colour 3
 constexpr const char* kHoleColor = "0xFFFFFFFF";
-
-Design Design3D(const std::vector<Element>& elements) {
-    dgntest::HeaderOptions options;
-    options.is3D = true;
-    Design d;
-    d.Add(dgntest::DesignHeader(options));
-    for (const auto& e : elements)
-        d.Add(e);
-    return d;
-}
 
 // A line string, shape or curve whose count word says `count`.
 Element WithCount(Element e, std::uint16_t count) {
@@ -407,6 +398,11 @@ TEST(Decode3D, TextPlacementColourAndRotation) {
          kDouble,
          {Fill("0x00FFFFFF"), "BeginText 101 \"I\" 0 6 0", "DrawLine3D 101 0 0 10 0 0 3",
           "EndText 101 \"I\""}},
+        {"16-bit text, named by its codes",
+         dgntest::Text3D({0, 0, 0}, dgntest::WideText({0xA6B9, 'I'})),
+         0,
+         {Fill("0x00FFFFFF"), "BeginText 101 \"\xA6\xB9I\" 0 6 0", "DrawLine 101 6 0 6 6",
+          "EndText 101 \"\xA6\xB9I\""}},
         {"bit 6 hides no 3-D text",
          dgntest::Text3D({0, 0, 0}, "I").Bit6(),
          0,

@@ -287,6 +287,13 @@ TEST(FontResource, SixteenBitText) {
     EXPECT_EQ(r.Draw(std::string("\xFF\xFD\x41\x00\x41\x00\x00\x00\x41\x00", 10)),
               Join(kA, kAAt120));
     EXPECT_EQ(r.Draw(std::string("\xFF\xFD\x41\x00\x41", 5)), kA);
+    // The bracket names the codes, high byte first, a code below 256 as one byte.
+    r.cb.ClearCalls();
+    r.Draw(std::string("\xFF\xFD\x2D\x4E\x41\x00\x2D\x4E", 8));
+    EXPECT_EQ(r.cb.CallsStartingWith("BeginText"), Calls{"BeginText 101 \"\x4E\x2D"
+                                                         "A\x4E\x2D\" 0 100 0"});
+    EXPECT_EQ(r.cb.CallsStartingWith("EndText"), Calls{"EndText 101 \"\x4E\x2D"
+                                                       "A\x4E\x2D\""});
 
     // A NUL-terminated text is read no further than its NUL, which may end a code: the
     // buffers below hold exactly the text, so the sanitizers see any read past them.

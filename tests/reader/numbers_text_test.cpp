@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ TEST(NumberEncodings, VaxDFloat) {
         const auto b = LittleEndianWords({c.w[0], c.w[1], c.w[2], c.w[3]});
         EXPECT_DOUBLE_EQ(CDgnParser::VaxDToDouble(b.data()), c.value) << c.value;
     }
+    // The axes of an ellipse of mapsheet-a: 100 as the writer computed it, a hair below.
+    const auto hair = LittleEndianWords({0x43C7, 0xFFFF, 0xFFFF, 0xFFE0});
+    EXPECT_EQ(CDgnParser::VaxDToDouble(hair.data()), 99.99999999999994);
     // The largest and smallest exponents stay finite.
     const auto big = LittleEndianWords({0x7FFF, 0xFFFF, 0xFFFF, 0xFFFF});
     const auto tiny = LittleEndianWords({0x0080, 0, 0, 0});
@@ -101,6 +105,34 @@ TEST(NumberEncodings, DoubleToDesignUnits) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(dgn::ToDesignUnits(c.in), c.out) << c.in;
+}
+
+TEST(NumberEncodings, SizesAndCentresWithinNoiseOfAnIntegerAreThatInteger) {
+    struct Case {
+        double in;
+        std::int32_t out;
+    } const cases[] = {
+        {99.99999999999994, 100}, // four units of the last place below
+        {100.00000000000006, 100},
+        {0.9999999999999999, 1},
+        {-7.999999999999999, -8}, // truncation would give -7
+        {1999999998.9999995, 1999999999},
+        // Genuine fractions truncate toward zero, near an integer or far from zero.
+        {99.5, 99},
+        {99.999999, 99},
+        {-2.5, -2},
+        {1e-12, 0},
+        {1999999999.5, 1999999999},
+        {1999999998.99999, 1999999998},
+        // An integer outside the 32-bit range is no nearer than truncation; NaN and
+        // infinities give what ToDesignUnits gives.
+        {2147483647.9999998, INT32_MAX},
+        {-2147483647.9999998, INT32_MIN}, // but -2^31 is in range
+        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+        {-std::numeric_limits<double>::infinity(), INT32_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dgn::SnapToDesignUnits(c.in), c.out) << std::setprecision(17) << c.in;
 }
 
 TEST(Rad50, Characters) {

@@ -58,13 +58,21 @@ struct PassRun {
     }
 };
 
-// A 2-D design: the header, then the given elements.
-inline Design Design2D(const std::vector<Element>& elements) {
+// A 2-D or 3-D design: the header, then the given elements.
+inline Design DesignOf(bool is3D, const std::vector<Element>& elements) {
+    HeaderOptions options;
+    options.is3D = is3D;
     Design d;
-    d.Add(DesignHeader());
+    d.Add(DesignHeader(options));
     for (const auto& e : elements)
         d.Add(e);
     return d;
+}
+inline Design Design2D(const std::vector<Element>& elements) {
+    return DesignOf(false, elements);
+}
+inline Design Design3D(const std::vector<Element>& elements) {
+    return DesignOf(true, elements);
 }
 
 using Calls = std::vector<std::string>;

@@ -160,6 +160,9 @@ TEST(StrokeFont, BytesMapToGlyphs) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StrokeGlyphIndex(c.byte), c.glyph) << "byte " << int(c.byte);
+    // A 16-bit code above 255 is no byte taken modulo 256: it draws as the space.
+    for (unsigned code : {0x0100u, 0x0141u, 0x01B4u, 0xA6B9u, 0xFFFFu})
+        EXPECT_EQ(StrokeGlyphIndex(code), 0) << "code " << code;
 }
 
 TEST(StrokeFont, EveryByteMapsInsideTheFont) {

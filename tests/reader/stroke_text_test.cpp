@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dgn_builder.h"
 #include "dgn_parser.h"
 #include "recording_callback.h"
 
@@ -35,6 +36,16 @@ struct TextRun {
         // The block stays open for the next string; the text brackets must balance.
         for (const auto& error : cb.BracketErrors())
             EXPECT_NE(error.find("block(s) left open"), std::string::npos) << error;
+        return cb.Calls();
+    }
+    // A text given with its byte count, as the text decoders give theirs (16-bit texts
+    // hold zero bytes).
+    Calls DrawCounted(const std::string& text, double width = 10, double height = 10) {
+        static const double zero[3] = {0, 0, 0};
+        static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        EXPECT_EQ(
+            parser.DrawStrokeText(sc, zero, identity, width, height, 0, text.data(), text.size()),
+            0);
         return cb.Calls();
     }
     Calls Lines() const { return cb.CallsStartingWith("DrawLine"); }
@@ -131,6 +142,59 @@ TEST(StrokeText, ThreeDimensionalContextUsesTheThreeDimensionalEmitter) {
     TextRun integer(true, false);
     integer.Draw("I", 10, 10, origin);
     EXPECT_EQ(integer.Lines(), Calls{"DrawLine 101 1 2 1 12"});
+}
+
+TEST(StrokeText, SixteenBitTextIsDrawnAndNamedByItsCodes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Calls lines;
+        std::string named; // what the text bracket names
+    } const cases[] = {
+        // The marker draws nothing; a code without a glyph advances one space (1.0).
+        {"codes with and without a glyph",
+         dgntest::WideText({'I', 0xA6B9, 'I'}),
+         {"DrawLine 101 0 0 0 10", "DrawLine 101 14 0 14 10"},
+         "I\xA6\xB9I"},
+        // Codes below 256 are one byte, so the zero high bytes cut nothing.
+        {"codes of zero high byte",
+         dgntest::WideText({0xA6B9, ' ', ' ', 0xB9CF}),
+         {},
+         "\xA6\xB9  \xB9\xCF"},
+        {"a code of zero low byte",
+         dgntest::WideText({0x4100, 'I'}),
+         {"DrawLine 101 10 0 10 10"},
+         "?I"},
+        {"a zero code ends the text",
+         dgntest::WideText({'I', 0, 'I'}),
+         {"DrawLine 101 0 0 0 10"},
+         "I"},
+        {"an odd last byte is no code",
+         dgntest::WideText({'I'}) + "\x41",
+         {"DrawLine 101 0 0 0 10"},
+         "I"},
+        {"the marker alone", dgntest::WideText({}), {}, ""},
+        // Without the marker the same bytes are 8-bit characters, the zero byte ending them.
+        {"no marker", std::string("I\0I", 3), {"DrawLine 101 0 0 0 10"}, "I"},
+    };
+    for (const auto& c : cases) {
+        TextRun r;
+        r.DrawCounted(c.text);
+        EXPECT_EQ(r.Lines(), c.lines) << c.name;
+        EXPECT_EQ(r.cb.CallsStartingWith("BeginText"),
+                  Calls{"BeginText 101 \"" + c.named + "\" 0 10 0"})
+            << c.name;
+        EXPECT_EQ(r.cb.CallsStartingWith("EndText"), Calls{"EndText 101 \"" + c.named + "\""})
+            << c.name;
+    }
+}
+
+TEST(StrokeText, SizesAHairBelowAnIntegerAreThatInteger) {
+    TextRun r;
+    r.Draw("I", 10, 9.999999999999998);
+    EXPECT_EQ(r.cb.CallsStartingWith("BeginText"), Calls{"BeginText 101 \"I\" 0 10 0"});
+    // The strokes are points, truncated as they stand.
+    EXPECT_EQ(r.Lines(), Calls{"DrawLine 101 0 0 0 9"});
 }
 
 TEST(StrokeText, UnknownResourceFontFallsBackToTheBuiltInFont) {

@@ -18,32 +18,7 @@ namespace fs = std::filesystem;
 using dgnhosttest::FileExists;
 using dgnhosttest::Ran;
 using dgnhosttest::RunDgnhost;
-
-// A folder of this test's own, emptied at the end.
-class Scratch {
-public:
-    explicit Scratch(const std::string& name) : dir_(dgntest::ProcessTempDir() + name + "/") {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return dir_ + name; }
-    // Names in the folder other than the given ones.
-    std::vector<std::string> Others(const std::vector<std::string>& known) const {
-        std::vector<std::string> others;
-        for (const auto& e : fs::directory_iterator(dir_)) {
-            const std::string name = e.path().filename().string();
-            if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
-        }
-        return others;
-    }
-
-private:
-    std::string dir_;
-};
+using dgnhosttest::Scratch;
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());

@@ -51,6 +51,7 @@ TEST(DgnhostInfo, ShowcaseBlockGivesHeaderViewsElementsPrimitivesAndLevels) {
         "load: 2-D",
         "master unit: \"mu\" = 10 sub units",
         "sub unit: \"su\" = 1000 design units",
+        "global origin: 0, 0 design units",
         "view windows on: 1 2",
         "views: 2",
         "view 0: \"Default\" (drawn)",
@@ -99,6 +100,40 @@ TEST(DgnhostInfo, ThreeDimensionalDesignLoadsIn2DModeUnlessAsked) {
     EXPECT_TRUE(HasLine(deep.out, "load: 3-D")) << deep.out;
     EXPECT_TRUE(HasLine(deep.out, "views: 9")) << deep.out; // the default and eight standard views
     EXPECT_TRUE(HasLine(deep.out, "primitives line: 1")) << deep.out;
+}
+
+TEST(DgnhostInfo, TheGlobalOriginStandsBesideTheUnits) {
+    struct Case {
+        const char* name;
+        bool is3D;
+        dgntest::DPoint3 origin;
+        const char* line;
+    } const cases[] = {
+        // As truss-2d.dgn has it: master units count from the lowest corner of the plane.
+        {"origin-2d.dgn",
+         false,
+         {-2147483647, -2147483647, 0},
+         "global origin: -2147483647, -2147483647 design units"},
+        {"origin-3d.dgn", true, {1000.5, -20, 7}, "global origin: 1000.5, -20, 7 design units"},
+    };
+    for (const auto& c : cases) {
+        dgntest::HeaderOptions options;
+        options.is3D = c.is3D;
+        options.globalOrigin = c.origin;
+        dgntest::Design d;
+        d.Add(dgntest::DesignHeader(options));
+        const std::string path = dgntest::ProcessTempDir() + c.name;
+        dgnhosttest::WriteFile(path, d.ToBytes());
+        const Ran r = RunDgnhost({"info", "-q", path});
+        fs::remove(path);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<std::string> lines = dgnhosttest::Lines(r.out);
+        const auto units =
+            std::find(lines.begin(), lines.end(), "sub unit: \"su\" = 1000 design units");
+        ASSERT_NE(units, lines.end()) << r.out;
+        ASSERT_NE(units + 1, lines.end()) << r.out;
+        EXPECT_EQ(units[1], c.line) << c.name;
+    }
 }
 
 TEST(DgnhostInfo, ADesignThatEndsEarlySaysWhereAndKeepsWhatComesBefore) {

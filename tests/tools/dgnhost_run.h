@@ -4,12 +4,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "run_process.h"
+#include "temp_dir.h"
 
 namespace dgnhosttest {
 
@@ -21,6 +24,32 @@ inline Ran RunDgnhost(std::vector<std::string> args,
     args.insert(args.begin(), DGNHOST_PROGRAM);
     return dgntest::RunProcess(args, limits);
 }
+
+// A folder of this test's own, emptied at the end.
+class Scratch {
+public:
+    explicit Scratch(const std::string& name) : dir_(dgntest::ProcessTempDir() + name + "/") {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Path(const std::string& name) const { return dir_ + name; }
+    // Names in the folder other than the given ones.
+    std::vector<std::string> Others(const std::vector<std::string>& known) const {
+        std::vector<std::string> others;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+        }
+        return others;
+    }
+
+private:
+    std::string dir_;
+};
 
 inline bool FileExists(const std::string& path) {
     struct stat st;

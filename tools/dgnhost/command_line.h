@@ -1,4 +1,5 @@
-// dgnhost's command line: a command, its files and options.
+// dgnhost's command line: a command, its files (designs, or the module to register) and
+// options.
 #pragma once
 
 #include <string>
@@ -9,14 +10,16 @@
 
 namespace dgnhost {
 
-enum class CommandName { kInfo, kTree, kSvg, kConvert };
+enum class CommandName { kInfo, kTree, kSvg, kConvert, kPage, kRegister, kUnregister };
 
 struct CommandLine {
     CommandName command = CommandName::kInfo;
     std::vector<std::string> files;
     LoadOptions load;
     SvgOptions svg;
-    std::string output;      // svg -o
+    std::string registry;    // --registry FILE; empty: the module beside dgnhost, registered
+    std::string output;      // svg -o, page -o
+    std::string texts;       // page --texts
     bool primitives = false; // tree --primitives
     bool journal = false;    // tree --journal
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dgn/dgn_element.h"
+#include "dgn/dgn_units.h"
 #include "interrupt.h"
 
 namespace dgnhost {
@@ -21,6 +22,7 @@ constexpr std::size_t kSubPerMaster = 1112;
 constexpr std::size_t kUnitsPerSub = 1116;
 constexpr std::size_t kMasterName = 1120;
 constexpr std::size_t kSubName = 1122;
+constexpr std::size_t kGlobalOrigin = 1240; // x, y, z as D-floats
 constexpr std::uint16_t kEndOfDesign = 0xFFFF;
 // A compound document (the later, V8 format) starts with these bytes.
 constexpr std::uint8_t kCompoundDocument[4] = {0xD0, 0xCF, 0x11, 0xE0};
@@ -102,6 +104,8 @@ void ReadDesignHeader(const std::uint8_t* h, DesignSurvey* s) {
     s->unitsPerSub = HighWordFirst(h + kUnitsPerSub);
     s->masterName = UnitName(h + kMasterName);
     s->subName = UnitName(h + kSubName);
+    for (int i = 0; i < 3; ++i)
+        s->globalOrigin[i] = dgn::VaxD(h + kGlobalOrigin + 8 * i);
     for (std::size_t v = 0; v < 8; ++v)
         s->windowsOn[v] = (Word(h + kViewRecords + kViewRecordBytes * v) & kViewOn) != 0;
 }

@@ -1,6 +1,7 @@
 // What a design file says about itself, read by the host without the filter: its kind
-// (from its first bytes), the working units and view windows of its design header, and
-// its elements counted by type from their headers. Element bodies are not decoded.
+// (from its first bytes), the working units, global origin and view windows of its design
+// header, and its elements counted by type from their headers. Element bodies are not
+// decoded.
 #pragma once
 
 #include <array>
@@ -32,6 +33,7 @@ struct DesignSurvey {
     std::uint32_t subPerMaster = 0;
     std::uint32_t unitsPerSub = 0;
     std::string masterName, subName;
+    double globalOrigin[3] = {0, 0, 0}; // in design units
     std::array<bool, 8> windowsOn{};
     // Elements up to the end-of-design word or the end of the file.
     std::map<unsigned, ElementCount> types;

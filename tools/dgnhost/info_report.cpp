@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <map>
 #include <set>
 
@@ -83,6 +84,13 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// The shortest text that reads back as the value, in any locale.
+std::string Number(double v) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
+}
+
 void PrintHeader(std::FILE* out, const DesignSurvey& s, const LoadedDesign& design) {
     std::fprintf(out, "design: %s, %llu bytes, %s\n", KindText(s.kind),
                  static_cast<unsigned long long>(s.bytes),
@@ -95,6 +103,11 @@ void PrintHeader(std::FILE* out, const DesignSurvey& s, const LoadedDesign& desi
                      s.subPerMaster);
         std::fprintf(out, "sub unit: %s = %u design units\n", Quoted(s.subName).c_str(),
                      s.unitsPerSub);
+        // Where master units count from: other readers report (design units - origin) /
+        // design units per master unit.
+        std::string origin = Number(s.globalOrigin[0]) + ", " + Number(s.globalOrigin[1]);
+        if (s.kind == FileKind::kDesign3D) origin += ", " + Number(s.globalOrigin[2]);
+        std::fprintf(out, "global origin: %s design units\n", origin.c_str());
     } else {
         std::fprintf(out, "units: unknown (the design header is cut short)\n");
     }

@@ -11,22 +11,15 @@
 #include "design_survey.h"
 #include "host/engine.h"
 #include "interrupt.h"
-#include "module_loading.h"
 #include "node_blocks.h"
 #include "platform/codepage.h"
 #include "progress_bar.h"
+#include "text_helpers.h"
 
 namespace dgnhost {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Why OpenDocument refused the file, from the file's first bytes.
 std::string NotADesign(const std::string& path) {
@@ -44,34 +37,12 @@ std::string NotADesign(const std::string& path) {
     }
 }
 
-bool ParseBool(const std::string& text, bool* value) {
-    static const char* const kTrue[] = {"1", "true", "on", "yes"};
-    static const char* const kFalse[] = {"0", "false", "off", "no"};
-    const auto is = [&](const char* word) { return SameIgnoringCase(text, word); };
-    if (std::any_of(std::begin(kTrue), std::end(kTrue), is)) {
-        *value = true;
-        return true;
-    }
-    if (std::any_of(std::begin(kFalse), std::end(kFalse), is)) {
-        *value = false;
-        return true;
-    }
-    return false;
-}
-
 // Every attribute name of a settings set, UTF-8.
 std::vector<std::string> SettingNames(IUnknown* set) {
     std::vector<std::string> names;
     for (const std::u16string& n : vnhost::AttributeNames(set))
         names.push_back(vnplat::WideToUtf8(n.c_str(), n.size()));
     return names;
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& i : items)
-        out += (out.empty() ? "" : ", ") + i;
-    return out;
 }
 
 } // namespace
@@ -263,7 +234,7 @@ bool LoadedDesign::Load(const std::string& path, const LoadOptions& options, Fai
     if (options.load3D || options.force2D)
         document_->PutAttribute(CComBSTR(u"Load3DModel"), CComVariant(options.load3D), 0);
 
-    hr = filter_.CoCreateInstance(kImportFilterProgId);
+    hr = filter_.CoCreateInstance(options.filter.c_str());
     if (FAILED(hr)) {
         *failure = Failure::Because("the import filter cannot be created", hr);
         return false;

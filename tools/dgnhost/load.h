@@ -1,7 +1,7 @@
-// Loading a design as a host does: a host document, the import filter created by ProgID
-// with its settings, an event sink on its connection point, a data object bound to the
-// file on disk (the filter streams it), OpenDocument, then GetNode for the default view
-// and, when another view is asked for, for that view's node.
+// Loading a design as a host does: a host document, the import filter created by the ProgID
+// the host's filter list names, with its settings, an event sink on its connection point, a data
+// object bound to the file on disk (the filter streams it), OpenDocument, then GetNode for the
+// default view and, when another view is asked for, for that view's node.
 #pragma once
 
 #include <string>
@@ -16,9 +16,10 @@
 namespace dgnhost {
 
 struct LoadOptions {
-    std::string view;     // a view's name or its index among the document's nodes; empty: default
-    bool load3D = false;  // "Load3DModel" TRUE
-    bool force2D = false; // "Load3DModel" FALSE
+    std::u16string filter; // the import filter's ProgID, from the host's filter list
+    std::string view;      // a view's name or its index among the document's nodes; empty: default
+    bool load3D = false;   // "Load3DModel" TRUE
+    bool force2D = false;  // "Load3DModel" FALSE
     std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE, in order
     std::vector<std::string> referenceFolders;                 // Linux paths
     bool progress = true;

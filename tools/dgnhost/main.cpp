@@ -1,6 +1,7 @@
 // dgnhost: a command-line host on the host engine. It loads design files through the filter
 // module exactly as a host application does and shows what the host received: as text
-// (info, tree), as a picture (svg), or saved back through the export filter (convert).
+// (info, tree), as a picture (svg), or saved back through the export filter (convert). It
+// shows the filter's setup page (page), and registers the module (register, unregister).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "design_survey.h"
 #include "failure.h"
 #include "host/engine.h"
+#include "hosted_page.h"
 #include "info_report.h"
 #include "interrupt.h"
 #include "load.h"
@@ -31,10 +33,20 @@ constexpr int kWrongUse = 2;
 constexpr int kInternal = 70;
 constexpr int kStopped = 130;
 
-int Report(const std::string& file, const Failure& failure) {
-    std::fprintf(stderr, "dgnhost: %s: %s\n", file.c_str(), Describe(failure).c_str());
+int Status(const Failure& failure) {
     if (failure.stopped) return kStopped;
     return failure.usage ? kWrongUse : kFailed;
+}
+
+int Report(const std::string& file, const Failure& failure) {
+    std::fprintf(stderr, "dgnhost: %s: %s\n", file.c_str(), Describe(failure).c_str());
+    return Status(failure);
+}
+
+// A failure whose reason names what it is about.
+int Report(const Failure& failure) {
+    std::fprintf(stderr, "dgnhost: %s\n", Describe(failure).c_str());
+    return Status(failure);
 }
 
 // Whether two paths name one file (the second may not exist yet).
@@ -42,6 +54,11 @@ bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
     return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
+}
+
+// Where the run's registration comes from: the registry file, or the module beside dgnhost.
+std::string RegistrySource(const std::string& registryFile) {
+    return registryFile.empty() ? ModuleBesideProgram() : registryFile;
 }
 
 int RunInfo(const CommandLine& line) {
@@ -109,16 +126,19 @@ int RunSvg(const CommandLine& line) {
     return kDone;
 }
 
-int RunConvert(const CommandLine& line) {
+int RunConvert(const CommandLine& line, const DesignFilters& filters) {
     const std::string& in = line.files[0];
     const std::string& outPath = line.files[1];
     if (SameFile(in, outPath))
         return Report(outPath, Failure::Because("is the design being read; not overwritten"));
+    if (filters.save.empty())
+        return Report(RegistrySource(line.registry),
+                      Failure::Because("no export filter registered for .dgn"));
     LoadedDesign design;
     Failure failure;
     if (!design.Load(in, line.load, &failure)) return Report(in, failure);
     OutputFile output(outPath);
-    if (!SaveNode(design.Node(), WindowsPath(output.PartialPath()), &failure))
+    if (!SaveNode(design.Node(), filters.save, WindowsPath(output.PartialPath()), &failure))
         return Report(failure.stopped ? in : outPath, failure);
     if (!output.Commit())
         return Report(outPath,
@@ -126,42 +146,140 @@ int RunConvert(const CommandLine& line) {
     return kDone;
 }
 
-int Run(const CommandLine& line) {
+// The settings the filter holds, NAME=VALUE a line: check boxes 1 or 0, texts as they are.
+bool PrintSettings(IUnknown* filter) {
+    CComQIPtr<IVnSetup> setup(filter);
+    CComPtr<IUnknown> settings;
+    if (!setup || FAILED(setup->GetSettings(&settings))) return false;
+    for (const std::u16string& name : vnhost::AttributeNames(settings)) {
+        CComVariant value;
+        vnhost::Attribute(settings, name, &value);
+        std::string text;
+        if (value.vt == VT_BOOL)
+            text = value.boolVal == VARIANT_TRUE ? "1" : "0";
+        else if (value.vt == VT_BSTR && value.bstrVal)
+            text = vnplat::WideToUtf8(value.bstrVal, SysStringLen(value.bstrVal));
+        std::printf("%s=%s\n", vnplat::WideToUtf8(name.c_str(), name.size()).c_str(), text.c_str());
+    }
+    return true;
+}
+
+int RunPage(const CommandLine& line, const DesignFilters& filters) {
+    // A translation file is read by the module from beside itself: the page comes from a
+    // copy of the module with the file beside it.
+    ModuleCopy copy;
+    Failure failure;
+    if (!line.texts.empty() && !copy.Make(filters.import, {{kPageTextsFile, line.texts}}, &failure))
+        return Report(failure);
+    const std::string subject = "page";
+    CComPtr<IUnknown> filter;
+    HRESULT hr = filter.CoCreateInstance(filters.import.c_str());
+    if (FAILED(hr))
+        return Report(subject, Failure::Because("the import filter cannot be created", hr));
+    HostedPage page;
+    if (!page.Open(filter, &failure)) return Report(subject, failure);
+    for (const auto& [name, value] : line.load.settings)
+        if (!page.Change(name, value, &failure)) return Report(subject, failure);
+    if (!line.load.settings.empty() && !page.Apply(&failure)) return Report(subject, failure);
+
+    const PageLayout layout = page.Layout();
+    if (!line.output.empty()) {
+        OutputFile output(line.output);
+        std::unique_ptr<std::FILE, FileCloser> out(std::fopen(output.PartialPath().c_str(), "wb"));
+        if (!out)
+            return Report(line.output, Failure::Because(std::string("cannot be created: ") +
+                                                        std::strerror(errno)));
+        const bool written = WritePageSvg(layout, out.get());
+        if (std::fclose(out.release()) != 0 || !written || !output.Commit())
+            return Report(line.output, Failure::Because(std::string("cannot be written: ") +
+                                                        std::strerror(errno)));
+    } else if (line.load.settings.empty()) {
+        std::fputs(PageText(layout).c_str(), stdout);
+    }
+    if (!line.load.settings.empty() && !PrintSettings(filter))
+        return Report(subject, Failure::Because("the filter's settings cannot be read", E_FAIL));
+    return kDone;
+}
+
+int RunRegister(const CommandLine& line) {
+    const bool unregister = line.command == CommandName::kUnregister;
+    std::string changes;
+    Failure failure;
+    if (!RegisterModule(line.files[0], unregister, line.registry, &changes, &failure))
+        return Report(failure);
+    std::fputs(changes.c_str(), stdout);
+    if (changes.empty())
+        std::fprintf(stderr, "dgnhost: %s: %s\n", line.files[0].c_str(),
+                     unregister ? "nothing of it was registered; nothing removed"
+                                : "registered already; nothing changed");
+    if (line.registry.empty() && !unregister)
+        std::fprintf(stderr, "dgnhost: registered for this run only; --registry FILE keeps "
+                             "the registration\n");
+    return kDone;
+}
+
+int Run(const CommandLine& line, const DesignFilters& filters) {
+    CommandLine withFilter = line;
+    withFilter.load.filter = filters.import;
     switch (line.command) {
     case CommandName::kInfo:
-        return RunInfo(line);
+        return RunInfo(withFilter);
     case CommandName::kTree:
-        return RunTree(line);
+        return RunTree(withFilter);
     case CommandName::kSvg:
-        return RunSvg(line);
+        return RunSvg(withFilter);
     case CommandName::kConvert:
-        return RunConvert(line);
+        return RunConvert(withFilter, filters);
+    case CommandName::kPage:
+        return RunPage(line, filters);
+    case CommandName::kRegister:
+    case CommandName::kUnregister:
+        break; // run without the host (RunRegister)
     }
     return kWrongUse;
 }
 
-// The host engine and the filter module for the program's run; everything the run made is
+// The host engine and the filter module for the program's run: the registry (read from a
+// file, or with the module beside dgnhost registered in it), then the host's classes, then
+// the filters for design files from the host's filter list. Everything the run made is
 // released before the host's own count of what is still alive is looked at.
 class HostProcess {
 public:
-    HostProcess() {
+    explicit HostProcess(const std::string& registryFile) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        result_ = vnhost::Install();
+        // The registry comes first: loading a registry file replaces the whole registry,
+        // and the host's classes enter theirs into it.
+        if (!PrepareRegistry(registryFile, &failure_)) return;
+        const HRESULT hr = vnhost::Install();
+        if (FAILED(hr)) {
+            failure_ = Failure::Because("the host engine cannot be started", hr);
+            return;
+        }
+        // The host's image filter opens the PNG files a design references as rasters.
+        const HRESULT images = vnhost::RegisterImageFilter();
+        if (FAILED(images)) {
+            failure_ = Failure::Because("the host's image filter cannot be registered", images);
+            return;
+        }
+        ready_ = FindDesignFilters(RegistrySource(registryFile), &filters_, &failure_);
         vnhost::Reset();
         vnhost::EnableJournal(false); // the journal would keep every call of a large design
-        if (SUCCEEDED(result_)) result_ = LoadFilterModule();
     }
     ~HostProcess() {
-        UnloadFilterModule();
+        FreeFilterModules();
         vnhost::Uninstall();
         CoUninitialize();
     }
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
-    HRESULT Result() const { return result_; }
+    bool Ready() const { return ready_; }
+    const Failure& Why() const { return failure_; }
+    const DesignFilters& Filters() const { return filters_; }
 
 private:
-    HRESULT result_;
+    bool ready_ = false;
+    Failure failure_;
+    DesignFilters filters_;
 };
 
 } // namespace
@@ -180,15 +298,12 @@ int main(int argc, char** argv) {
     case Parsed::kRun:
         break;
     }
+    if (line.command == CommandName::kRegister || line.command == CommandName::kUnregister)
+        return RunRegister(line);
 
-    HostProcess host;
-    if (FAILED(host.Result())) {
-        std::fprintf(stderr, "dgnhost: %s\n",
-                     Describe(Failure::Because("the filter module cannot be loaded", host.Result()))
-                         .c_str());
-        return kFailed;
-    }
-    const int status = Run(line);
+    HostProcess host(line.registry);
+    if (!host.Ready()) return Report(host.Why());
+    const int status = Run(line, host.Filters());
     std::fflush(stdout);
     const std::string left = vnhost::Leaks();
     if (!left.empty()) {

@@ -3,7 +3,6 @@
 #include "drawing_calls.h"
 #include "host/filter_interfaces.h"
 #include "interrupt.h"
-#include "module_loading.h"
 #include "node_blocks.h"
 #include "platform/codepage.h"
 
@@ -97,13 +96,14 @@ bool SaveBlocks(IUnknown* node, IVnSaveStructure* structure, Failure* failure) {
 
 } // namespace
 
-bool SaveNode(IUnknown* node, const std::u16string& windowsPath, Failure* failure) {
+bool SaveNode(IUnknown* node, const std::u16string& filterProgId, const std::u16string& windowsPath,
+              Failure* failure) {
     CComPtr<IVnDataObject> data;
     HRESULT hr = data.CoCreateInstance(u"KavEngine.VnDataObject");
     if (SUCCEEDED(hr)) hr = data->BindToStorage(CComBSTR(windowsPath.c_str()), VARIANT_TRUE);
     if (FAILED(hr)) return Fail(failure, Failure::Because("cannot be created", hr));
     CComPtr<IVnFilterSave> filter;
-    hr = filter.CoCreateInstance(kExportFilterProgId);
+    hr = filter.CoCreateInstance(filterProgId.c_str());
     if (FAILED(hr))
         return Fail(failure, Failure::Because("the export filter cannot be created", hr));
 

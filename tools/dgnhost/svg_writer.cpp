@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base64.h"
 #include "drawing_calls.h"
 #include "host/engine.h"
 #include "interrupt.h"
 #include "node_blocks.h"
 #include "outline.h"
-#include "raster_png.h"
 
 namespace dgnhost {
 namespace {
@@ -142,29 +142,6 @@ std::uint32_t Rgb(const double* a) {
     return (part(a[0]) << 16) | (part(a[1]) << 8) | part(a[2]);
 }
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) >= 0x20) out += c;
-        }
-    }
-    return out;
-}
-
 // The host's pen state of a block, as the drawing calls set it.
 struct Pen {
     std::uint32_t draw = kBlack;
@@ -248,7 +225,7 @@ public:
 
     // False when Ctrl-C stops it.
     bool Block(const NodeBlock& block) {
-        out_ << "<g data-block=\"" << Escaped(block.name) << "\">\n";
+        out_ << "<g data-block=\"" << SvgEscaped(block.name) << "\">\n";
         bool going = true;
         if (block.kind == BlockKind::kRaster)
             Raster(block);
@@ -328,7 +305,7 @@ private:
                                       ? name->second
                                       : "Level " + std::to_string(level);
         out_ << "<g class=\"level-" << std::to_string(level) << "\" inkscape:label=\""
-             << Escaped(label) << "\">\n";
+             << SvgEscaped(label) << "\">\n";
     }
 
     void EndLevel() {
@@ -440,10 +417,13 @@ private:
 
     void Raster(const NodeBlock& block) {
         vnhost::RasterImage image;
-        std::string png;
+        std::vector<unsigned char> png;
+        // Entry 0 of an indexed raster holds no colour of the design: a transparent raster
+        // shows the page there.
         const bool clear =
             block.descriptor && BoolAttribute(block.descriptor, u"TransparentRaster", false);
-        if (!vnhost::RasterStorage(block.block, &image) || !EncodePng(image, clear, &png)) {
+        if (!vnhost::RasterStorage(block.block, &image) ||
+            !vnhost::EncodePng(image, {}, &png, clear)) {
             out_ << "<!-- a raster block whose image cannot be shown -->\n";
             return;
         }
@@ -508,6 +488,29 @@ bool Extent(const std::vector<NodeBlock>& blocks, Box* box) {
 }
 
 } // namespace
+
+std::string SvgEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20) out += c;
+        }
+    }
+    return out;
+}
 
 bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure* failure) {
     const std::vector<NodeBlock> blocks = BlocksOf(node);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "failure.h"
 #include "platform/types.h"
@@ -20,6 +21,10 @@ struct SvgOptions {
 
 constexpr long kMinSvgWidth = 16;
 constexpr long kMaxSvgWidth = 20000;
+
+// Text for SVG content or an attribute value: markup characters escaped, control characters
+// (which XML cannot hold) left out.
+std::string SvgEscaped(const std::string& text);
 
 // False with the reason when writing fails or Ctrl-C stops it.
 bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure* failure);

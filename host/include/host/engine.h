@@ -6,15 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/filter_interfaces.h"
 #include "host/vn_interfaces.h"
+#include "platform/codepage.h"
 
 namespace vnhost {
 
 // The registry key of the host's filter list, under HKEY_LOCAL_MACHINE.
-inline constexpr const char16_t* kFilterListKey = u"Software\\Marvolt\\VnFilters";
+inline constexpr const OLECHAR* kFilterListKey = OLESTR("Software\\Marvolt\\VnFilters");
 
 // Registers the seven classes in the class table and their ProgIDs ("KavEngine.<name>")
 // in the registry. Idempotent; Uninstall revokes them.
@@ -73,16 +75,20 @@ long LiveObjects(const std::string& kind);
 // reference is counted.
 long RefCount(IUnknown* object);
 // Empty when the host's, the platform's BSTR, SAFEARRAY, stream and task-memory counts are
-// all back to zero; otherwise what is left, for a test's failure message.
+// all back to zero; otherwise what is left, for a test's failure message. (The Windows
+// build has the host's counts only.)
 std::string Leaks();
 
 // --- Objects for tests ---------------------------------------------------------------------
 // A new document (as "KavEngine.VnDocument" would give).
 HRESULT CreateDocument(IVnDocument** document);
+#ifndef _WIN32
 // A data object over a copy of the bytes; its stream answers IStreamTestControl
-// (vnplat::StreamControl) and StorageName answers `name` (none when null).
+// (vnplat::StreamControl) and StorageName answers `name` (none when null). (A stand-in
+// stream: not in the Windows build.)
 HRESULT CreateDataObjectOnBytes(const void* data, std::size_t size, const OLECHAR* name,
                                 IVnDataObject** dataObject);
+#endif
 // A data object over an existing stream (for export, an empty memory stream).
 HRESULT CreateDataObjectOnStream(IStream* stream, const OLECHAR* name, IVnDataObject** dataObject);
 // The host's filter list, read from the registry now.
@@ -200,8 +206,9 @@ private:
 DrawingCalls DrawingCallsOf(IUnknown* block);
 
 // An attribute of a document, node, block, descriptor or attribute set.
-bool Attribute(IUnknown* object, const std::u16string& name, VARIANT* value, LONG* type = nullptr);
-std::vector<std::u16string> AttributeNames(IUnknown* object);
+bool Attribute(IUnknown* object, const vnplat::OleString& name, VARIANT* value,
+               LONG* type = nullptr);
+std::vector<vnplat::OleString> AttributeNames(IUnknown* object);
 
 struct ChildInfo {
     std::string index; // "BSTR \"Default\"", "I4 2000"
@@ -211,7 +218,7 @@ struct ChildInfo {
 };
 std::vector<ChildInfo> Children(IUnknown* parent);
 // A child by name or number; null when none (no reference).
-IDispatch* Child(IUnknown* parent, const std::u16string& name);
+IDispatch* Child(IUnknown* parent, const vnplat::OleString& name);
 IDispatch* Child(IUnknown* parent, LONG number);
 
 // A descriptor's transform (row-major 4x4, column vectors) and clip rectangles.
@@ -233,9 +240,30 @@ struct RasterImage {
 };
 bool RasterStorage(IUnknown* raster, RasterImage* out);
 
+// --- Images ---------------------------------------------------------------------------------
+// PNG files, through libpng. Text chunks are (keyword, text) pairs.
+using PngText = std::vector<std::pair<std::string, std::string>>;
+// A raster image as a PNG file: images of 1, 2, 4 and 8 bits per pixel indexed into their
+// palette (padded with black to what the depth indexes), with entry 0 clear when
+// `clearZero` is set; 24-bit images as R, G, B bytes per pixel. False for other depths, an
+// image its size and stride do not describe, or when libpng fails.
+bool EncodePng(const RasterImage& image, const PngText& text, std::vector<unsigned char>* out,
+               bool clearZero = false);
+// A PNG file as a 24-bit raster image (R, G, B bytes per pixel; palettes and grey expanded,
+// 16-bit depth and alpha dropped), every row written. At most 65,535 pixels a side and
+// 256 MiB of pixels; false for anything that is not such a PNG file.
+bool DecodePng(const void* data, std::size_t size, RasterImage* image, PngText* text);
+
+// The host's own image filter, "KavEngine.VnImageFilter" (installed with the other
+// classes), entered in the filter list for "*.png". A document it opens has a node
+// "Default" holding the image as raster block 0, whose "CropMaxX" and "CropMaxY" (VT_R8)
+// are its last column and row; a text chunk "InitialRotation" of the file (degrees, a
+// decimal number) becomes the node's "InitialRotation" (VT_R8).
+HRESULT RegisterImageFilter();
+
 struct LayerInfo {
     LONG index;
-    std::u16string name;
+    vnplat::OleString name;
     LONG color;
     VARIANT_BOOL visible;
 };
@@ -257,7 +285,7 @@ std::string PrintTree(IUnknown* root, bool everyPrimitive);
 // Every storage a data object was asked to bind to since the last Reset, in order, with
 // the result of the binding.
 struct Binding {
-    std::u16string name;
+    vnplat::OleString name;
     HRESULT result;
 };
 std::vector<Binding> Bindings();

@@ -6,6 +6,8 @@
 
 #include "platform/unknown.h"
 
+#ifndef _WIN32
+
 void* CoTaskMemAlloc(std::size_t cb);
 void* CoTaskMemRealloc(void* pv, std::size_t cb);
 void CoTaskMemFree(void* pv);
@@ -64,3 +66,5 @@ bool ParseGuid(const char16_t* text, std::size_t length, GUID* out);
 std::size_t ClassTableSize();
 long LiveTaskMemCount();
 } // namespace vnplat
+
+#endif // _WIN32

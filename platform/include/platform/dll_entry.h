@@ -5,10 +5,17 @@
 // defines the objects the entry point uses (after them, so that they are made first): when
 // the shared object is loaded its resources are added and the entry point is called for
 // DLL_PROCESS_ATTACH; when it is unloaded the entry point is called for
-// DLL_PROCESS_DETACH and every resource of the module is removed.
+// DLL_PROCESS_DETACH and every resource of the module is removed. On the platform the
+// loader calls DllMain itself and the resources are in the image: the macro is empty.
 #pragma once
 
 #include "platform/win32.h"
+
+#ifdef _WIN32
+
+#define VN_DLL_ENTRY_POINT(entry, addResources)
+
+#else
 
 namespace vnplat {
 
@@ -40,3 +47,5 @@ private:
     namespace {                                                                                    \
     const ::vnplat::DllEntryCaller vn_dllEntryCaller_(VnThisModule(), entry, addResources);        \
     }
+
+#endif // _WIN32

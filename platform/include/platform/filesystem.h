@@ -6,6 +6,8 @@
 
 #include <string>
 
+#ifndef _WIN32
+
 namespace vnplat {
 
 // From a Windows path in UTF-8. Components that do not exist keep their spelling, so the
@@ -18,3 +20,5 @@ std::string NativePathFromWide(const char16_t* windowsPath);
 bool PathExists(const std::string& windowsPathUtf8);
 
 } // namespace vnplat
+
+#endif // _WIN32

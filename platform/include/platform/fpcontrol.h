@@ -6,6 +6,8 @@
 
 #include "platform/types.h"
 
+#ifndef _WIN32
+
 constexpr unsigned int _EM_INEXACT = 0x00000001;
 constexpr unsigned int _EM_UNDERFLOW = 0x00000002;
 constexpr unsigned int _EM_OVERFLOW = 0x00000004;
@@ -32,3 +34,5 @@ constexpr unsigned int _CW_DEFAULT = _RC_NEAR | _PC_53 | _MCW_EM;
 unsigned int _controlfp(unsigned int newValue, unsigned int mask);
 // Clears the exception status flags and answers them as they were.
 unsigned int _clearfp();
+
+#endif // _WIN32

@@ -4,6 +4,25 @@
 
 #include "platform/types.h"
 
+#ifdef _WIN32
+
+// The platform's GUID and its comparisons. An interface of the platform has its IID through
+// the compiler's __uuidof; one declared here gives it that too, so that the platform's own
+// typed helpers (IUnknown::QueryInterface(Q**), IID_PPV_ARGS) work with it.
+template <class Interface> struct InterfaceId {
+    static constexpr const IID& value = __uuidof(Interface);
+};
+
+#define VN_DEFINE_IID(Interface, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                        \
+    struct Interface;                                                                              \
+    __CRT_UUID_DECL(Interface, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                          \
+    inline constexpr IID IID_##Interface = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}};          \
+    template <> struct InterfaceId<Interface> {                                                    \
+        static constexpr const IID& value = IID_##Interface;                                       \
+    }
+
+#else
+
 struct GUID {
     DWORD Data1;
     WORD Data2;
@@ -43,10 +62,6 @@ inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 // at global scope, where interfaces are declared.
 template <class Interface> struct InterfaceId;
 
-template <class Interface> constexpr const IID& IidOf() {
-    return InterfaceId<Interface>::value;
-}
-
 #define VN_DEFINE_IID(Interface, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                        \
     struct Interface;                                                                              \
     inline constexpr IID IID_##Interface = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}};          \
@@ -54,9 +69,16 @@ template <class Interface> constexpr const IID& IidOf() {
         static constexpr const IID& value = IID_##Interface;                                       \
     }
 
+#endif // _WIN32
+
+template <class Interface> constexpr const IID& IidOf() {
+    return InterfaceId<Interface>::value;
+}
+
 #define VN_DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                            \
     inline constexpr GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
 
+#ifndef _WIN32
 // QueryInterface arguments from a typed out pointer, as the platform's IID_PPV_ARGS.
 #define IID_PPV_ARGS(pp)                                                                           \
     IidOf<std::remove_pointer_t<std::remove_reference_t<decltype(*(pp))>>>(), ::vnplat::PpvArg(pp)
@@ -66,3 +88,5 @@ template <class T> void** PpvArg(T** pp) {
     return reinterpret_cast<void**>(pp);
 }
 } // namespace vnplat
+
+#endif // _WIN32

@@ -8,6 +8,8 @@
 
 #include "platform/unknown.h"
 
+#ifndef _WIN32
+
 union LARGE_INTEGER {
     struct {
         DWORD LowPart;
@@ -137,3 +139,5 @@ IStreamTestControl* StreamControl(IUnknown* stream);
 std::vector<BYTE> StreamContents(IUnknown* stream);
 long LiveStreamCount();
 } // namespace vnplat
+
+#endif // _WIN32

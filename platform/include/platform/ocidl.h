@@ -3,6 +3,8 @@
 
 #include "platform/oleauto.h"
 
+#ifndef _WIN32
+
 struct IConnectionPointContainer;
 struct IEnumConnections;
 struct IEnumConnectionPoints;
@@ -136,6 +138,8 @@ struct IPropertyPage : IUnknown {
 protected:
     ~IPropertyPage() = default;
 };
+
+#endif // _WIN32
 
 namespace vnplat {
 // An enumerator over a snapshot of connections (each sink AddRef'ed in what Next hands

@@ -5,6 +5,8 @@
 
 #include "platform/unknown.h"
 
+#ifndef _WIN32
+
 // --- BSTR: a length-prefixed UTF-16 string; a null BSTR counts as the empty string.
 BSTR SysAllocString(const OLECHAR* psz);
 BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
@@ -152,9 +154,9 @@ UINT SafeArrayGetElemsize(SAFEARRAY* psa);
 HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt);
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
 
-// --- IDispatch: the host's and the module's objects answer it so that they can travel
-// as VT_DISPATCH; nothing in this system invokes by name, so the stand-in gives its four
-// methods default bodies that answer E_NOTIMPL.
+// --- IDispatch: the host's objects answer it so that they can travel as VT_DISPATCH.
+// As on the platform its methods have no bodies: nothing in this system invokes by name,
+// and an object gives them bodies through IDispatchStubImpl (platform/atl/atlcom.h).
 using DISPID = LONG;
 using LCID = DWORD;
 struct ITypeInfo;
@@ -174,18 +176,13 @@ VN_DEFINE_IID(ISupportErrorInfo, 0xDF0B3D60, 0x548F, 0x101B, 0x8E, 0x65, 0x08, 0
               0xD1, 0x19);
 
 struct IDispatch : IUnknown {
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) {
-        if (pctinfo) *pctinfo = 0;
-        return E_NOTIMPL;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo** ppTInfo) {
-        if (ppTInfo) *ppTInfo = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-        return E_NOTIMPL;
-    }
+    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) = 0;
+    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
+    STDMETHOD(GetIDsOfNames)
+    (REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
+    STDMETHOD(Invoke)
+    (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+     VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 
 protected:
     ~IDispatch() = default;
@@ -209,10 +206,14 @@ protected:
 };
 
 namespace vnplat {
-// A new enumerator over copies of the given VARIANTs (VariantCopy of each).
-HRESULT CreateVariantEnumerator(const VARIANT* items, std::size_t count, IEnumVARIANT** ppEnum);
-
 // Live counts of the stand-in's allocations, for tests that check balance.
 long LiveBstrCount();
 long LiveSafeArrayCount();
+} // namespace vnplat
+
+#endif // _WIN32
+
+namespace vnplat {
+// A new enumerator over copies of the given VARIANTs (VariantCopy of each).
+HRESULT CreateVariantEnumerator(const VARIANT* items, std::size_t count, IEnumVARIANT** ppEnum);
 } // namespace vnplat

@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/codepage.h"
 
 // A replacement of a registration script.
 struct _ATL_REGMAP_ENTRY {
@@ -34,13 +34,13 @@ inline bool EscapeSingleQuote(LPOLESTR lpDest, std::size_t destSizeInChars, LPCO
     if (!lpDest || destSizeInChars == 0) return false;
     std::size_t n = 0;
     for (; lp && *lp; ++lp) {
-        const std::size_t need = *lp == u'\'' ? 2 : 1;
+        const std::size_t need = *lp == OLESTR('\'') ? 2 : 1;
         if (destSizeInChars - n <= need) {
             lpDest[0] = 0;
             return false;
         }
         lpDest[n++] = *lp;
-        if (need == 2) lpDest[n++] = u'\'';
+        if (need == 2) lpDest[n++] = OLESTR('\'');
     }
     lpDest[n] = 0;
     return true;
@@ -58,7 +58,7 @@ public:
     HRESULT StringUnregister(LPCOLESTR data);
 
 private:
-    std::map<std::u16string, std::u16string> replacements_; // by upper-case name
+    std::map<vnplat::OleString, vnplat::OleString> replacements_; // by upper-case name
 };
 
 // Runs the module's "REGISTRY" resource nResID (8-bit text in the ANSI code page) with

@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/winerror.h"
+
+#ifndef _WIN32
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -57,11 +60,6 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, DWORD* lpcchClass, DWORD* lpRes
                       DWORD* lpcbSecurityDescriptor, void* lpftLastWriteTime);
 
 namespace vnplat {
-// Reads a REG_SZ or REG_EXPAND_SZ value (valueName null: the default value).
-bool RegistryGetString(HKEY root, const char16_t* path, const char16_t* valueName,
-                       std::u16string* out);
-bool RegistryGetDword(HKEY root, const char16_t* path, const char16_t* valueName, DWORD* out);
-bool RegistryKeyExists(HKEY root, const char16_t* path);
 void RegistryClear();
 // The whole registry as text, one "[ROOT\path]" line per key followed by its values
 // ("@" the default value; s: string, d: number, b: hex bytes), keys sorted by name.
@@ -72,4 +70,13 @@ bool RegistryLoad(const std::string& nativePath);
 bool RegistryFromText(const std::string& text);
 // Handles opened and not yet closed.
 long OpenRegistryHandleCount();
+} // namespace vnplat
+
+#endif // _WIN32
+
+namespace vnplat {
+// Reads a REG_SZ or REG_EXPAND_SZ value (valueName null: the default value).
+bool RegistryGetString(HKEY root, const OLECHAR* path, const OLECHAR* valueName, OleString* out);
+bool RegistryGetDword(HKEY root, const OLECHAR* path, const OLECHAR* valueName, DWORD* out);
+bool RegistryKeyExists(HKEY root, const OLECHAR* path);
 } // namespace vnplat

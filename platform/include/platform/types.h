@@ -1,7 +1,11 @@
 // Fixed-width types and result codes with the widths the module's interfaces were
 // designed for (LONG, ULONG, DWORD, HRESULT and BOOL are 32-bit here, as on the
-// platform, although `long` is 64-bit on this system).
+// platform, although `long` is 64-bit on this system). On the platform they are its own.
 #pragma once
+
+#include "platform/system_headers.h"
+
+#ifndef _WIN32
 
 #include <cstdint>
 
@@ -129,3 +133,5 @@ constexpr bool SUCCEEDED(HRESULT hr) {
 constexpr bool FAILED(HRESULT hr) {
     return hr < 0;
 }
+
+#endif // _WIN32

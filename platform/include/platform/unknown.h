@@ -5,6 +5,8 @@
 
 #include "platform/guid.h"
 
+#ifndef _WIN32
+
 #define STDMETHODCALLTYPE
 #define STDMETHOD(method) virtual HRESULT method
 #define STDMETHOD_(type, method) virtual type method
@@ -42,3 +44,5 @@ struct IClassFactory : IUnknown {
 protected:
     ~IClassFactory() = default;
 };
+
+#endif // _WIN32

@@ -10,6 +10,16 @@
 #include "platform/guid.h"
 #include "platform/winerror.h"
 
+#ifdef _WIN32
+
+// The module the calling code belongs to: its image, as the loader placed it.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+inline HMODULE VnThisModule() {
+    return reinterpret_cast<HMODULE>(&__ImageBase);
+}
+
+#else
+
 // --- Modules. A module is named by the load address of its shared object (or of the
 // executable); VnThisModule() gives the module the calling code belongs to.
 namespace vnplat {
@@ -147,6 +157,10 @@ constexpr int _MAX_FNAME = 256;
 constexpr int _MAX_EXT = 256;
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 
+// Whether the file can be reached in a mode (0 exists, 2 write, 4 read, 6 both): 0, or -1
+// when it cannot. Nothing is opened.
+int _access(const char* path, int mode);
+
 // fopen through the file-system boundary; the sharing flag is accepted and ignored.
 constexpr int _SH_DENYRW = 0x10;
 constexpr int _SH_DENYWR = 0x20;
@@ -164,3 +178,5 @@ constexpr RPC_STATUS RPC_S_INVALID_STRING_UUID = 1705;
 RPC_STATUS UuidToStringA(const UUID* Uuid, RPC_CSTR* StringUuid);
 RPC_STATUS RpcStringFreeA(RPC_CSTR* String);
 RPC_STATUS UuidFromStringA(RPC_CSTR StringUuid, UUID* Uuid);
+
+#endif // _WIN32

@@ -3,6 +3,8 @@
 
 #include "platform/types.h"
 
+#ifndef _WIN32
+
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_PATH_NOT_FOUND = 3;
@@ -22,3 +24,5 @@ constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+
+#endif // _WIN32

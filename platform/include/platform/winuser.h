@@ -12,6 +12,8 @@
 #include "platform/ocidl.h"
 #include "platform/winerror.h"
 
+#ifndef _WIN32
+
 // --- Messages and notifications
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETTEXT = 0x000C;
@@ -42,6 +44,7 @@ constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 constexpr int DWLP_USER = 16;
 constexpr int GWLP_USERDATA = -21;
+constexpr int GWL_STYLE = -16;
 
 // --- Dialog templates as data (dialog units).
 enum class DialogControlKind { Edit, AutoCheckBox, PushButton, GroupBox, Static, ComboBox };
@@ -57,6 +60,7 @@ constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 constexpr DWORD BS_GROUPBOX = 0x0007;
+constexpr DWORD BS_TYPEMASK = 0x000F;
 constexpr DWORD SS_LEFT = 0x0000;
 
 struct DialogControlTemplate {
@@ -102,6 +106,8 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+// GWL_STYLE: the template's style, with a button's type (BS_AUTOCHECKBOX, BS_GROUPBOX,
+// BS_PUSHBUTTON) as its kind gives it; any other index: the window's user data.
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 // Text in the ANSI code page (A) or UTF-16 (W); setting an edit control's text sends
@@ -117,8 +123,23 @@ UINT GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax);
 UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+// "#32770" for a dialog; "Button" (push buttons, check boxes and group boxes, told apart by
+// their style), "Edit", "Static" or "ComboBox" for a control.
+int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
+// Windows keep their rectangles in their parent's client coordinates: a dialog starts at its
+// parent's origin with its template's size, its controls at their template positions, in
+// pixels as MapDialogRect gives them; MoveWindow places a window in its parent. Screen
+// coordinates add up the positions of the parents; a window without a parent lies at the
+// screen's origin.
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect); // screen coordinates
+BOOL GetClientRect(HWND hWnd, RECT* lpRect); // at 0, 0
+inline const HWND HWND_DESKTOP = nullptr;
+// Converts points from one window's client coordinates to another's (HWND_DESKTOP: the
+// screen). Answers the vertical offset in the high word and the horizontal one in the low
+// word; 0 with nothing converted when a window is unknown.
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 // Dialog units to pixels for the template's font (base units 6 x 13).
 BOOL MapDialogRect(HWND hDlg, RECT* lpRect);
@@ -217,4 +238,11 @@ BOOL UserClick(HWND hDlg, int id);
 BOOL UserType(HWND hDlg, int id, const char* text);
 long LiveWindowCount();
 
+} // namespace vnplat
+
+#endif // _WIN32
+
+namespace vnplat {
+// The size in dialog units of the module's dialog template `id`; false when it has none.
+bool DialogTemplateSize(HINSTANCE module, UINT id, SIZE* size);
 } // namespace vnplat

@@ -13,8 +13,12 @@
 //   call; an implementation copies what it keeps. Integer points are consecutive (x, y)
 //   pairs of signed 32-bit design units, double points consecutive (x, y, z) triples.
 //   Angles are radians. Texts and paths are NUL-terminated 8-bit strings in the ANSI
-//   code page. The output buffers of the two resolvers hold DGN_MAX_PATH characters
-//   including the NUL.
+//   code page. A text the design stores in 16-bit characters (the marker 0xFF 0xFD, then
+//   16-bit codes) reaches BeginText and EndText as the multi-byte string of its codes in
+//   the double-byte code page it was written in, without the marker: a code below 256 as
+//   one byte, any other as two bytes, high byte first, and a code with a low byte of 0
+//   (which no such code page holds) as "?"; so it holds no zero byte before its end. The
+//   output buffers of the two resolvers hold DGN_MAX_PATH characters including the NUL.
 // - Colours: 0x00BBGGRR from the colour table, 0x01000000 | index when indexes are
 //   passed, or DGN_HOLE_COLOR (0xFFFFFFFF, line or fill), which selects the
 //   implementation's default fill colour.
@@ -25,10 +29,14 @@
 //   handles may be live at once, and every primitive goes to the handle of the model
 //   that draws it. The strokes of one text string come between BeginText and EndText.
 //   A raster lives from CreateRasterBlock to PlaceRasterBlock, with SetRasterPalette
-//   and one AddRasterRow per row between.
+//   and one AddRasterRow per row between. Rows come in any order, each row's data
+//   holding ((bits per pixel x width + 31) / 32) x 4 bytes; PlaceRasterBlock follows the
+//   row with the last index. At most one raster is open at a time: a CreateRasterBlock
+//   while one is open means the reader has dropped that one, which is never placed (nor
+//   is a raster whose last row never comes), so an implementation may let it go.
 // - Results. A negative result of a drawing or text operation stops the read pass (a
 //   line's own result is not looked at); the results of the pen operations, EndBlock,
-//   SetRasterPalette and AddRasterRow are ignored. A failing OpenFile or
+//   SetRasterPalette, AddRasterRow and PlaceRasterBlock are ignored. A failing OpenFile or
 //   CreateRasterBlock makes the reader skip what it was opening; a failing BeginBlock
 //   for the master ends the read with E_FAIL. A non-zero Progress result asks the reader
 //   to stop after the element in hand; the end of the pass then runs as usual.

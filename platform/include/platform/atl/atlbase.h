@@ -232,7 +232,7 @@ public:
         return Append(other.m_str, static_cast<int>(other.Length()));
     }
     HRESULT Append(LPCSTR text) {
-        const std::u16string w = vnplat::AnsiToWide(text);
+        const vnplat::OleString w = vnplat::AnsiToWide(text);
         return Append(w.data(), static_cast<int>(w.size()));
     }
     HRESULT Append(OLECHAR ch) { return Append(&ch, 1); }
@@ -267,7 +267,7 @@ private:
             if (m_str[i] != other[i]) return false;
         return true;
     }
-    void Assign(const std::u16string& w) {
+    void Assign(const vnplat::OleString& w) {
         m_str = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
     }
 };
@@ -300,6 +300,10 @@ public:
         else
             lVal = n;
     }
+#ifdef _WIN32
+    // LONG is its own type on the platform.
+    CComVariant(long n, VARTYPE type = VT_I4) noexcept : CComVariant(static_cast<int>(n), type) {}
+#endif
     CComVariant(short n) noexcept {
         VariantInit(this);
         vt = VT_I2;
@@ -329,7 +333,7 @@ public:
         VariantInit(this);
         vt = VT_BSTR;
         if (s) {
-            const std::u16string w = vnplat::AnsiToWide(s);
+            const vnplat::OleString w = vnplat::AnsiToWide(s);
             bstrVal = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
         }
     }
@@ -360,8 +364,12 @@ public:
         return *this;
     }
 
-    HRESULT Clear() { return VariantClear(this); }
-    HRESULT Copy(const VARIANT* src) { return VariantCopy(this, src); }
+    HRESULT Clear() {
+        return VariantClear(this);
+    }
+    HRESULT Copy(const VARIANT* src) {
+        return VariantCopy(this, src);
+    }
     // Takes over src, leaving it VT_EMPTY.
     HRESULT Attach(VARIANT* src) {
         if (!src) return E_INVALIDARG;
@@ -382,8 +390,12 @@ public:
     HRESULT ChangeType(VARTYPE type, const VARIANT* src = nullptr) {
         return VariantChangeType(this, src ? src : this, 0, type);
     }
-    VARIANT* operator&() noexcept { return this; }
-    const VARIANT* operator&() const noexcept { return this; }
+    VARIANT* operator&() noexcept {
+        return this;
+    }
+    const VARIANT* operator&() const noexcept {
+        return this;
+    }
 };
 
 // Text conversions for calls: the converted text lives as long as the object.
@@ -412,5 +424,5 @@ public:
 
 private:
     bool null_;
-    std::u16string text_;
+    vnplat::OleString text_;
 };

@@ -336,6 +336,30 @@ public:
     CComContainedObject<contained> m_contained;
 };
 
+// --- IDispatch without type information ------------------------------------------------
+// The four IDispatch methods of an interface I derived from it. Objects answer IDispatch
+// so that they can travel as VT_DISPATCH; nothing in this system invokes by name, so no
+// object carries type information and every method answers E_NOTIMPL.
+template <class I> class IDispatchStubImpl : public I {
+public:
+    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override {
+        if (pctinfo) *pctinfo = 0;
+        return E_NOTIMPL;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo** ppTInfo) override {
+        if (ppTInfo) *ppTInfo = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)
+    (DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+protected:
+    ~IDispatchStubImpl() = default;
+};
+
 // --- Creators and class factories --------------------------------------------------------
 using _ATL_CREATORFUNC = HRESULT(void* pv, REFIID riid, void** ppv);
 

@@ -50,10 +50,11 @@ public:
         pPageInfo->pszHelpFile = LoadToTaskMem(res, m_dwHelpFileID);
         pPageInfo->dwHelpContext = m_dwHelpContext;
         pPageInfo->size = {0, 0};
-        if (const DialogTemplate* t = vnplat::FindDialogResource(res, T::IDD)) {
-            // Dialog units to pixels, as MapDialogRect does for the template's font.
-            pPageInfo->size.cx = t->cx * 6 / 4;
-            pPageInfo->size.cy = t->cy * 13 / 8;
+        SIZE units{};
+        if (vnplat::DialogTemplateSize(res, T::IDD, &units)) {
+            // Dialog units to pixels for the template's font (base units 6 x 13).
+            pPageInfo->size.cx = units.cx * 6 / 4;
+            pPageInfo->size.cy = units.cy * 13 / 8;
         }
         return S_OK;
     }

@@ -16,7 +16,7 @@ public:
     CStringA(const char* s, int length) : s_(s ? s : "", s && length > 0 ? length : 0) {}
     CStringA(char ch, int repeat = 1) : s_(repeat > 0 ? repeat : 0, ch) {}
     // From UTF-16, converted to the ANSI code page.
-    explicit CStringA(const char16_t* w) : s_(vnplat::WideToAnsi(w)) {}
+    explicit CStringA(const OLECHAR* w) : s_(vnplat::WideToAnsi(w)) {}
     CStringA(const std::string& s) : s_(s) {}
 
     int GetLength() const { return static_cast<int>(s_.size()); }

@@ -5,6 +5,8 @@
 #include "platform/atl/atlcom.h"
 #include "platform/winuser.h"
 
+// 8-bit texts of windows are in the module's code page, Windows-1252, whatever the
+// process's own: they travel to and from the window as UTF-16.
 class CWindow {
 public:
     CWindow(HWND hWnd = nullptr) noexcept : m_hWnd(hWnd) {}
@@ -13,11 +15,12 @@ public:
     BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
     HWND GetParent() const { return ::GetParent(m_hWnd); }
-    BOOL SetWindowText(LPCSTR text) { return ::SetWindowTextA(m_hWnd, text); }
-    int GetWindowText(LPSTR text, int max) const { return ::GetWindowTextA(m_hWnd, text, max); }
-    BOOL SetDlgItemText(int id, LPCSTR text) { return ::SetDlgItemTextA(m_hWnd, id, text); }
+    BOOL SetWindowText(LPCSTR text) { return ::SetWindowTextW(m_hWnd, CA2W(text)); }
+    // At most max - 1 characters and the terminating null; answers the characters copied.
+    int GetWindowText(LPSTR text, int max) const { return AnsiText(m_hWnd, text, max); }
+    BOOL SetDlgItemText(int id, LPCSTR text) { return ::SetDlgItemTextW(m_hWnd, id, CA2W(text)); }
     UINT GetDlgItemText(int id, LPSTR text, int max) const {
-        return ::GetDlgItemTextA(m_hWnd, id, text, max);
+        return static_cast<UINT>(AnsiText(::GetDlgItem(m_hWnd, id), text, max));
     }
     // The control's whole text in a new BSTR (bstrText must be null); FALSE when there is
     // no such control or no memory.
@@ -40,7 +43,7 @@ public:
         return ::SendDlgItemMessageW(m_hWnd, id, msg, wParam, lParam);
     }
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK) {
-        return ::MessageBoxA(m_hWnd, text, caption, type);
+        return ::MessageBoxW(m_hWnd, CA2W(text), CA2W(caption), type);
     }
     BOOL ShowWindow(int show) { return ::ShowWindow(m_hWnd, show); }
     BOOL MoveWindow(LPCRECT r, BOOL repaint = TRUE) {
@@ -55,6 +58,23 @@ public:
     }
 
     HWND m_hWnd;
+
+private:
+    static int AnsiText(HWND window, LPSTR text, int max) {
+        if (!text || max <= 0) return 0;
+        text[0] = '\0';
+        const int length = window ? ::GetWindowTextLengthW(window) : 0;
+        if (length <= 0) return 0;
+        vnplat::OleString wide(static_cast<std::size_t>(length) + 1, OLECHAR{0});
+        wide.resize(static_cast<std::size_t>(::GetWindowTextW(window, &wide[0], length + 1)));
+        const std::string ansi = vnplat::WideToAnsi(wide.data(), wide.size());
+        const std::size_t n = ansi.size() < static_cast<std::size_t>(max) - 1
+                                  ? ansi.size()
+                                  : static_cast<std::size_t>(max) - 1;
+        ansi.copy(text, n);
+        text[n] = '\0';
+        return static_cast<int>(n);
+    }
 };
 
 // Message maps: ProcessWindowMessage answers TRUE when a handler took the message.

@@ -1,0 +1,196 @@
+// Raster reference attachments. After the first load each raster file the design records
+// is opened as a host document, through whatever host filter reads it; the first block of
+// its default node is named after the file, registered with the node's block references
+// and placed over the rectangle the design records for it, turned by the raster's own
+// initial rotation. A file that fails at any step is left out and the next one is tried.
+#include "raster_references.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dgn/dgn_units.h"
+#include "host_attributes.h"
+#include "parser_callback_impl.h"
+#include "path_functions.h"
+#include "vn_filter_dgn.h"
+
+namespace {
+
+// A design opened as a raster reference goes through this filter again, and its own raster
+// references would follow, without end when a design names itself. Only the design a host
+// loads attaches raster files: one opened while they are attached attaches none.
+thread_local int rasterAttachDepth = 0;
+
+class AttachingRasters {
+public:
+    AttachingRasters() { ++rasterAttachDepth; }
+    ~AttachingRasters() { --rasterAttachDepth; }
+    AttachingRasters(const AttachingRasters&) = delete;
+    AttachingRasters& operator=(const AttachingRasters&) = delete;
+};
+
+// Closes an opened raster document on every way out.
+class OpenDocumentOwner {
+public:
+    explicit OpenDocumentOwner(IVnDocument* document) : document_(document) {}
+    ~OpenDocumentOwner() { document_->Close(); }
+    OpenDocumentOwner(const OpenDocumentOwner&) = delete;
+    OpenDocumentOwner& operator=(const OpenDocumentOwner&) = delete;
+
+private:
+    IVnDocument* document_;
+};
+
+// The largest crop a raster's pixel counts (crop + 1) take in 32 bits, and the initial
+// rotation's range in degrees.
+constexpr double kMaxCrop = 2147483646.0;
+constexpr double kMaxRotation = 360.0;
+
+enum class Number { Missing, Invalid, Valid };
+
+// A VT_R8 attribute within [low, high]: Missing when it cannot be read, Invalid when it is
+// of another type, not finite or out of range.
+template <class T>
+Number ReadNumber(T* object, const OLECHAR* name, double low, double high, double* out) {
+    CComVariant value;
+    if (object == nullptr || FAILED(object->GetAttribute(CComBSTR(name), nullptr, &value)))
+        return Number::Missing;
+    if (value.vt != VT_R8 || !(value.dblVal >= low && value.dblVal <= high))
+        return Number::Invalid; // NaN fails the comparison
+    *out = value.dblVal;
+    return Number::Valid;
+}
+
+struct Rect {
+    std::int32_t left, top, right, bottom; // top is the larger y
+};
+
+// The rectangle the record gives, in design units.
+Rect PlacementRect(const DgnRasterRef& ref) {
+    Rect r{};
+    r.left = dgn::ToDesignUnits(ref.originX);
+    r.top = dgn::ToDesignUnits(ref.originY + ref.extentY);
+    r.right = dgn::ToDesignUnits(r.left + ref.extentX);
+    r.bottom = dgn::ToDesignUnits(r.top - ref.extentY);
+    return r;
+}
+
+// Places a block of width x height pixels over r, turned by rotation degrees (0: not at
+// all), on the descriptor of its new child.
+void Place(IVnDescriptorNative* descriptor, const Rect& r, double width, double height,
+           double rotation) {
+    const double span = static_cast<double>(std::int64_t{r.right} - std::int64_t{r.left}) + 1.0;
+    const RECT dest{r.left, r.bottom, r.right, r.top};
+    descriptor->SetClipRect(VN_RECT_DEST, &dest);
+    descriptor->Scale(VN_PRE_MULTIPLY, 1.0, -1.0, 1.0);
+    double factor = span / width;
+    if (rotation != 0.0) {
+        double w = width;
+        double h = height;
+        RotatedExtent(rotation, &w, &h);
+        factor = span / w;
+        descriptor->Translate(VN_PRE_MULTIPLY, 0.0, height, 0.0);
+        descriptor->Rotate(VN_PRE_MULTIPLY, rotation, 0.0, 0.0, 1.0);
+        RECTD box{0.0, 0.0, width - 1.0, height - 1.0};
+        descriptor->TransformRectD(VN_MATRIX_NORMAL, &box);
+        descriptor->Translate(VN_PRE_MULTIPLY, -box.left, -box.top, 0.0);
+    }
+    descriptor->Scale(VN_PRE_MULTIPLY, factor, factor, 1.0);
+    descriptor->Translate(VN_PRE_MULTIPLY, r.left, rotation != 0.0 ? r.bottom : r.top, 0.0);
+    descriptor->PutAttribute(CComBSTR(OLESTR("TransparentRaster")), CComVariant(true),
+                             kBlockAttribute);
+}
+
+void AttachRasterFile(const DgnRasterRef& ref, IVnFilters* filters, IVnNode* node,
+                      CParserCallback& callback) {
+    char path[sizeof ref.path + 1] = {};
+    std::memcpy(path, ref.path, sizeof ref.path);
+
+    CComPtr<IVnDocument> document;
+    if (FAILED(document.CoCreateInstance(OLESTR("KavEngine.VnDocument"))) || !document) return;
+    if (FAILED(document->Open(CComVariant(path), filters))) return;
+    const OpenDocumentOwner opened(document);
+
+    CComPtr<IDispatch> contentsObject;
+    if (FAILED(
+            document->GetChild(CComVariant(OLESTR("Contents")), nullptr, nullptr, &contentsObject)))
+        return;
+    CComQIPtr<IVnContents> contents(contentsObject);
+    if (!contents) return;
+    CComPtr<IDispatch> nodeObject;
+    contents->GetNode(CComVariant(false), VARIANT_TRUE, &nodeObject); // result not looked at
+    CComQIPtr<IVnNode> rasterNode(nodeObject);
+    if (!rasterNode) return;
+
+    // Without an initial rotation the raster is not turned; one that is unusable leaves it
+    // unplaced, as does a crop that is.
+    double initial = 0.0;
+    const Number rotation =
+        ReadNumber(rasterNode.p, OLESTR("InitialRotation"), -kMaxRotation, kMaxRotation, &initial);
+    CComPtr<IDispatch> block;
+    if (FAILED(rasterNode->GetChild(CComVariant(0), nullptr, nullptr, &block)) || !block) return;
+
+    const Rect rect = PlacementRect(ref);
+    CComQIPtr<IVnAttribute> attributes(block);
+    if (attributes) {
+        attributes->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true),
+                                 kBlockAttribute);
+        attributes->PutAttribute(CComBSTR(OLESTR("BlockSource")), CComVariant(path),
+                                 kBlockAttribute);
+        attributes->PutAttribute(CComBSTR(OLESTR("BlockName")), CComVariant(GetFileNamePart(path)),
+                                 kBlockAttribute);
+    }
+    if (callback.blockRefs) callback.blockRefs->AddBlock(block);
+
+    double cropX = 0.0;
+    double cropY = 0.0;
+    if (rotation == Number::Invalid ||
+        ReadNumber(attributes.p, OLESTR("CropMaxX"), 0.0, kMaxCrop, &cropX) != Number::Valid ||
+        ReadNumber(attributes.p, OLESTR("CropMaxY"), 0.0, kMaxCrop, &cropY) != Number::Valid)
+        return;
+    const double width = std::trunc(cropX) + 1.0;
+    const double height = std::trunc(cropY) + 1.0;
+
+    const CComVariant index = callback.NextRasterChild();
+    if (index.vt == VT_EMPTY) return;
+    CComVariant given;
+    node->AddChild(index, block, VARIANT_FALSE, &given);
+    CComQIPtr<IVnDescriptorNative> descriptor(given.vt == VT_DISPATCH ? given.pdispVal : nullptr);
+    if (!descriptor) return;
+    Place(descriptor, rect, width, height, rotation == Number::Valid ? 360.0 - initial : 0.0);
+    CComQIPtr<IVnRasterBlock> raster(block);
+    if (raster) raster->EndObject();
+}
+
+} // namespace
+
+int RotatedExtent(double angle, double* width, double* height) {
+    const double a = angle * DGN_PI / 180.0;
+    const double s = std::sin(a);
+    const double c = std::cos(a);
+    const double w = *width / 2.0;
+    const double h = *height / 2.0;
+    const double corners[4][2] = {{-w, h}, {w, h}, {w, -h}, {-w, -h}};
+    double x = 0.0;
+    double y = 0.0;
+    for (const auto& p : corners) {
+        x = std::fmax(x, std::fabs(p[0] * c - p[1] * s));
+        y = std::fmax(y, std::fabs(p[0] * s + p[1] * c));
+    }
+    *width = 2.0 * x;
+    *height = 2.0 * y;
+    return 1;
+}
+
+void CVnFilterDGN::AttachRasterReferences(std::uint32_t parser, IVnNode* node,
+                                          CParserCallback& callback) {
+    if (rasterAttachDepth > 0) return;
+    const AttachingRasters attaching;
+    int count = 0;
+    if (FAILED(DgnGetRasterRefCount(parser, &count))) return;
+    for (int i = 0; i < count; ++i) {
+        DgnRasterRef ref{};
+        if (SUCCEEDED(DgnGetRasterRef(parser, i, &ref)))
+            AttachRasterFile(ref, hostFilters, node, callback);
+    }
+}
