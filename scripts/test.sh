@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test in both configurations: normal (g++), and with AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang++, halting at the first report, leaks included);
-# then runs the fuzz target for a bounded time.
+# then runs the fuzz targets for a bounded time and the Windows check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -23,3 +23,6 @@ ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_
     run_config build-asan -DCMAKE_CXX_COMPILER=clang++ -DDGN_SANITIZE=ON -DDGN_WERROR=ON
 
 bash scripts/fuzz.sh "${DGN_FUZZ_SECONDS:-60}"
+
+# The module as a Windows DLL, built with mingw-w64 and used under Wine.
+bash scripts/windows.sh

@@ -3,7 +3,9 @@
 
 #include "blocks.h"
 #include "collections.h"
+#ifndef VNHOST_NO_IMAGE_FILTER
 #include "image_filter.h"
+#endif
 #include "platform/registry.h"
 #include "tree_objects.h"
 
@@ -84,8 +86,10 @@ const HostClass kClasses[] = {
     {"KavEngine.VnLayers", OLESTR("KavEngine.VnLayers"), &CLSID_VnLayers, Make<CLayers>},
     {"KavEngine.VnPenTable", OLESTR("KavEngine.VnPenTable"), &CLSID_VnPenTable, Make<CPenTable>},
     {"KavEngine.VnDocument", OLESTR("KavEngine.VnDocument"), &CLSID_VnDocument, Make<CDocument>},
+#ifndef VNHOST_NO_IMAGE_FILTER
     {"KavEngine.VnImageFilter", OLESTR("KavEngine.VnImageFilter"), &CLSID_VnImageFilter,
      MakeImageFilter},
+#endif
 };
 
 std::vector<DWORD>& Cookies() {
@@ -150,6 +154,9 @@ void Uninstall() {
 }
 
 HRESULT RegisterImageFilter() {
+#ifdef VNHOST_NO_IMAGE_FILTER
+    return E_NOTIMPL;
+#else
     HKEY key = nullptr;
     const vnplat::OleString path = vnplat::OleString(kFilterListKey) + OLESTR("\\Images");
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -163,6 +170,7 @@ HRESULT RegisterImageFilter() {
                     put(OLESTR("Extension"), OLESTR("*.png")) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok ? S_OK : E_FAIL;
+#endif
 }
 
 HRESULT CreateDocument(IVnDocument** document) {

@@ -606,13 +606,32 @@ BOOL PathFileExistsW(LPCWSTR pszPath) {
     return GetFileAttributesW(pszPath) != INVALID_FILE_ATTRIBUTES ? TRUE : FALSE;
 }
 
+namespace {
+
+// The access test of a native path: 0 when every right of mode (4 read, 2 write, 0 existence)
+// is granted, else -1. Nothing is opened.
+int AccessNative(const std::string& native, int mode) {
+    if (native.empty()) return -1;
+    const int wanted = ((mode & 4) ? R_OK : 0) | ((mode & 2) ? W_OK : 0);
+    return ::access(native.c_str(), wanted ? wanted : F_OK) == 0 ? 0 : -1;
+}
+
+} // namespace
+
 int _access(const char* path, int mode) {
     try {
         if (!path || (mode & ~6) != 0) return -1;
-        const std::string native = vnplat::NativePathFromAnsi(path);
-        if (native.empty()) return -1;
-        const int wanted = ((mode & 4) ? R_OK : 0) | ((mode & 2) ? W_OK : 0);
-        return ::access(native.c_str(), wanted ? wanted : F_OK) == 0 ? 0 : -1;
+        return AccessNative(vnplat::NativePathFromAnsi(path), mode);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return -1;
+    }
+}
+
+int _waccess(const OLECHAR* path, int mode) {
+    try {
+        if (!path || (mode & ~6) != 0) return -1;
+        return AccessNative(vnplat::NativePathFromWide(path), mode);
     } catch (...) {
         SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return -1;

@@ -7,6 +7,7 @@
 
 #include "dgn_parser.h"
 #include "layout_raster.h"
+#include "platform/codepage.h"
 #include "platform/win32.h"
 
 namespace {
@@ -54,10 +55,11 @@ bool ReadName(const DgnElementView& e, char out[DGN_MAX_PATH]) {
 }
 
 // Whether the file at path may be read: a test of its access rights that opens nothing (a
-// named pipe would wait for a writer).
+// named pipe would wait for a writer). The path is in the module's code page, 1252, not the
+// process's.
 bool CanRead(const char* path) {
     constexpr int kReadAccess = 4;
-    return _access(path, kReadAccess) == 0;
+    return _waccess(vnplat::AnsiToWide(path).c_str(), kReadAccess) == 0;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <commdlg.h>
 #include <float.h>
+#include <io.h>
 #include <ocidl.h>
 #include <ole2.h>
 #include <olectl.h>

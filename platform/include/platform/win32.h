@@ -160,6 +160,7 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 // Whether the file can be reached in a mode (0 exists, 2 write, 4 read, 6 both): 0, or -1
 // when it cannot. Nothing is opened.
 int _access(const char* path, int mode);
+int _waccess(const OLECHAR* path, int mode);
 
 // fopen through the file-system boundary; the sharing flag is accepted and ignored.
 constexpr int _SH_DENYRW = 0x10;
