@@ -111,7 +111,7 @@ void ArgList::Arg(const VARIANT& v) {
     args.push_back(FormatVariant(v));
 }
 void ArgList::String(const OLECHAR* s, std::size_t length) {
-    args.push_back(s ? FormatText(std::u16string(s, length)) : std::string("null"));
+    args.push_back(s ? FormatText(vnplat::OleString(s, length)) : std::string("null"));
 }
 void ArgList::Array(const LONG* values, LONG count) {
     std::string t = "[";
