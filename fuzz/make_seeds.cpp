@@ -1,7 +1,10 @@
 // Writes the fuzz targets' seed corpora: small designs of every element kind the builder
-// makes, in 2-D and 3-D, into the first folder named on the command line, and font
-// resources the test kit's writer makes into the second, when one is named.
+// makes, in 2-D and 3-D, into the first folder named on the command line (for the reader
+// and import targets); font resources the test kit's writer makes into the second (for the
+// font target), and programs of host calls into the third (for the export target), when
+// they are named.
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "dgn_builder.h"
 #include "dimension_kinds.h"
+#include "export_program.h"
 #include "font_builder.h"
 
 namespace {
@@ -79,11 +83,93 @@ Design With(bool is3D) {
     return d;
 }
 
+using exportfuzz::ProgramWriter;
+
+// A document in slot 0 and a sink of `type` made by it in slot 1.
+ProgramWriter StartSink(int typeIndex) {
+    ProgramWriter w;
+    w.Op(exportfuzz::kCreateDocument).Byte(0);
+    w.Op(exportfuzz::kCreateObject).Byte(0).Byte(static_cast<std::uint8_t>(typeIndex)).Byte(1);
+    return w;
+}
+
+// A polygon of `n` points on a circle of radius 10,000.
+void Polygon(ProgramWriter& w, int n, bool filled) {
+    w.Op(exportfuzz::kPolygon).Byte(1).Byte(exportfuzz::kCount16);
+    w.Byte(static_cast<std::uint8_t>(n)).Byte(static_cast<std::uint8_t>(n >> 8)).Byte(0);
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        const double x = 10000 * std::cos(a), y = 10000 * std::sin(a);
+        w.Double(x).Double(y);
+    }
+    w.Byte(filled ? 1 : 0);
+}
+
+void WritePrograms(const std::string& dir) {
+    // Object type indexes of the target's table.
+    constexpr int kRaster = 3, kVector = 4, kVectorD = 5, kContainer = 2;
+    for (const bool doubles : {false, true}) {
+        ProgramWriter w = StartSink(doubles ? kVectorD : kVector);
+        w.Op(exportfuzz::kLayer).Byte(1).Long(4);
+        w.Op(exportfuzz::kColor).Byte(1).Byte(0).Long(255).Long(0).Long(0);
+        w.Op(exportfuzz::kLine).Byte(1).Long(0).Long(0).Long(1000).Long(500);
+        w.Op(exportfuzz::kPoint).Byte(1).Long(7).Long(-7);
+        w.Op(exportfuzz::kRectangle).Byte(1).Long(0).Long(0).Long(100).Long(50).Byte(1);
+        w.Op(exportfuzz::kCircle).Byte(1).Long(500).Long(500).Long(250).Byte(0);
+        w.Op(exportfuzz::kEllipse).Byte(1).Long(0).Long(0).Long(300).Long(100).Double(30).Byte(1);
+        w.Op(exportfuzz::kArc).Byte(1).Long(0).Long(0).Long(300).Long(300).Double(10).Double(-90);
+        w.Double(0);
+        for (const int n : {1, 100, 101, 102, 250})
+            for (const bool filled : {false, true})
+                Polygon(w, n, filled);
+        // A filled area of an outer ring and two holes.
+        w.Op(exportfuzz::kPolyPolygon).Byte(1).Count(3).Count(5).Count(4).Count(4).Long(13);
+        const std::int32_t rings[13][2] = {
+            {0, 0},     {1000, 0},  {1000, 1000}, {0, 1000},  {0, 0},     {100, 100}, {200, 100},
+            {200, 200}, {100, 100}, {500, 500},   {600, 500}, {600, 600}, {500, 500}};
+        for (const auto& p : rings)
+            w.Long(p[0]).Long(p[1]);
+        w.Byte(1);
+        w.Op(exportfuzz::kLine).Byte(1).Nan().Long(0).Long(0).Long(0);
+        w.Op(exportfuzz::kEndObject).Byte(1).Op(exportfuzz::kCloseDocument);
+        WriteBytes(dir, doubles ? "double-sink.prog" : "integer-sink.prog", w.bytes);
+    }
+
+    // Attributes on a container's structure sink: the flip off, a Y maximum.
+    ProgramWriter flip;
+    flip.Op(exportfuzz::kCreateDocument).Byte(0);
+    flip.Op(exportfuzz::kCreateObject).Byte(0).Byte(kContainer).Byte(2);
+    flip.Op(exportfuzz::kPutAttribute).Byte(2).Byte(0).Byte(1).Byte(0);      // DirectionY FALSE
+    flip.Op(exportfuzz::kPutAttribute).Byte(2).Byte(1).Byte(0).Double(5000); // CropMaxY
+    flip.Op(exportfuzz::kCreateObject).Byte(2).Byte(kVector).Byte(3);
+    flip.Op(exportfuzz::kLine).Byte(3).Long(0).Long(0).Long(10).Long(10);
+    flip.Op(exportfuzz::kRelease).Byte(2).Op(exportfuzz::kRelease).Byte(0);
+    flip.Op(exportfuzz::kCloseDocument).Op(exportfuzz::kCloseDocument);
+    flip.Op(exportfuzz::kLine).Byte(3).Long(1).Long(1).Long(2).Long(2);
+    WriteBytes(dir, "flip-and-close-twice.prog", flip.bytes);
+
+    // A raster sink given storage and lines of each kind; a failing write; a second document.
+    ProgramWriter raster = StartSink(kRaster);
+    raster.Op(exportfuzz::kRasterStorage).Byte(1).Long(33).Long(4).Byte(0).Count(0).Byte(0);
+    for (const std::uint8_t type : {1, 5, 7, 8, 0}) {
+        raster.Op(exportfuzz::kScanlines).Byte(1).Byte(type).Long(0).Long(2).Long(8);
+        for (int i = 0; i < 16; ++i)
+            raster.Byte(static_cast<std::uint8_t>(i * 17));
+        raster.Byte(0);
+    }
+    raster.Op(exportfuzz::kEndObject).Byte(1);
+    raster.Op(exportfuzz::kWriteFailure).Byte(0);
+    raster.Op(exportfuzz::kCreateObject).Byte(0).Byte(kVector).Byte(2);
+    raster.Op(exportfuzz::kLine).Byte(2).Long(0).Long(0).Long(1).Long(1);
+    raster.Op(exportfuzz::kCreateDocument).Byte(4).Op(exportfuzz::kCloseDocument);
+    WriteBytes(dir, "raster-and-failures.prog", raster.bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s corpus-folder [font-corpus-folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s design-folder [font-folder [program-folder]]\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
@@ -338,5 +424,7 @@ int main(int argc, char** argv) {
 
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);
+
+    if (argc > 3) WritePrograms(argv[3]);
     return 0;
 }

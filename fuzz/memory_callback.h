@@ -23,6 +23,12 @@ public:
     virtual ~MemoryCallback() = default;
 
     void Rewind() { files_[0].pos = 0; }
+    // Another design in place of the one given, from its start.
+    void SetDesign(const std::uint8_t* data, std::size_t size) {
+        files_[0].data = data;
+        files_[0].size = size;
+        files_[0].pos = 0;
+    }
     // The font resource "FONT.RSC"; without one, no font file opens.
     void SetFont(const std::uint8_t* data, std::size_t size) {
         files_[1].data = data;

@@ -9,9 +9,20 @@
 
 namespace vnexport {
 
-void SetColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green, std::int32_t blue) {
+namespace {
+std::int32_t NearestOfLow8(std::int32_t red, std::int32_t green, std::int32_t blue) {
     auto low8 = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
-    state.colorIndex = NearestColor(low8(red), low8(green), low8(blue));
+    return NearestColor(low8(red), low8(green), low8(blue));
+}
+} // namespace
+
+void SetColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green, std::int32_t blue) {
+    state.colorIndex = NearestOfLow8(red, green, blue);
+}
+
+void SetFillColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green,
+                         std::int32_t blue) {
+    state.fillColorIndex = NearestOfLow8(red, green, blue);
 }
 
 void SetHostLineStyle(DrawingState& state, std::int32_t hostStyle) {

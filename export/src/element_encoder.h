@@ -39,17 +39,25 @@ constexpr std::int32_t kLowestLevel = 1;
 constexpr std::int32_t kHighestLevel = 63;
 
 // The drawing state of a vector sink: written into every element's header. The level
-// starts on the level of the host's first layer.
+// starts on the level of the host's first layer. The colour index is the line colour of
+// every element; the fill colour index, that of a filled element's fill linkage, follows
+// the line colour until the host sets a fill colour of its own.
 struct DrawingState {
     std::int32_t level = kLowestLevel;
     std::int32_t colorIndex = 0;
+    std::int32_t fillColorIndex = -1; // -1: as the line colour
     std::int32_t lineStyle = 0;
     std::int32_t lineWeight = 0;
+
+    std::int32_t FillColor() const { return fillColorIndex < 0 ? colorIndex : fillColorIndex; }
 };
 
 // The drawing-state changes both sinks make: the nearest palette colour to the low 8 bits
-// of each component, and a host line style (0-4) as a design-file style (others solid).
+// of each component, as the line or the fill colour, and a host line style (0-4) as a
+// design-file style (others solid).
 void SetColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green, std::int32_t blue);
+void SetFillColorFromRgb(DrawingState& state, std::int32_t red, std::int32_t green,
+                         std::int32_t blue);
 void SetHostLineStyle(DrawingState& state, std::int32_t hostStyle);
 // The level of host layer `layer`: layer + 1 for layers 0-62 (the import hands the host
 // level - 1), other layers clamped to the lowest or the highest level.

@@ -55,7 +55,7 @@ void StoreVertex(ElementBuffer& e, std::size_t i, DesignPoint p) {
 void StoreFillLinkage(ElementBuffer& e, std::size_t word, const DrawingState& state) {
     for (std::size_t i = 0; i < kFillLinkageWords; ++i)
         e.SetWord(word + i, kFillLinkage[i]);
-    e.SetWord(word + kFillLinkageColorWord, static_cast<std::uint16_t>(state.colorIndex & 0xFF));
+    e.SetWord(word + kFillLinkageColorWord, static_cast<std::uint16_t>(state.FillColor() & 0xFF));
 }
 
 // The range, level and symbology every element takes; components carry the complex bit.

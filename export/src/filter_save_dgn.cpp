@@ -46,7 +46,10 @@ HRESULT CVnFilterSaveDGN::StartDocument(IVnDataObject* dataObject, IUnknown** sa
 HRESULT CVnFilterSaveDGN::CloseDocument() {
     return vnplat::ComBoundary([&]() -> HRESULT {
         RETURN_HR_IF_NULL(E_FAIL, stream_);
-        static const unsigned char kEndOfDesign[2] = {0xFF, 0xFF};
-        return stream_->Write(kEndOfDesign, sizeof kEndOfDesign);
+        RETURN_IF_FAILED(stream_->Finish());
+        // The document is finished: a later CloseDocument has none to end (E_FAIL), and
+        // its sinks' writes are refused.
+        stream_.reset();
+        return S_OK;
     });
 }

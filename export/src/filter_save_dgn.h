@@ -28,7 +28,7 @@ private:
     HRESULT StartDocument(IVnDataObject* dataObject, IUnknown** saveObject);
 
     // The stream of the document started last, shared with every sink of the document
-    // (which may outlive this object); none when no document was started or the last
-    // start failed.
+    // (which may outlive this object); none when no document was started, the last start
+    // failed or the document was closed.
     vnexport::OutputStreamPtr stream_;
 };

@@ -52,11 +52,13 @@ HRESULT CVnSaveVectorData::AppendDrawColor2(LONG Color) {
 }
 
 HRESULT CVnSaveVectorData::AppendFillColor1(LONG Red, LONG Green, LONG Blue) {
-    return AppendDrawColor1(Red, Green, Blue);
+    vnexport::SetFillColorFromRgb(state_, Red, Green, Blue);
+    return S_OK;
 }
 
 HRESULT CVnSaveVectorData::AppendFillColor2(LONG Color) {
-    return AppendDrawColor2(Color);
+    state_.fillColorIndex = Color & 0xFF;
+    return S_OK;
 }
 
 HRESULT CVnSaveVectorData::AppendLayer(LONG LayerNumber) {

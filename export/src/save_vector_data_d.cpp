@@ -44,7 +44,8 @@ HRESULT CVnSaveVectorDataD::AppendDrawColor(LONG Red, LONG Green, LONG Blue) {
 }
 
 HRESULT CVnSaveVectorDataD::AppendFillColor(LONG Red, LONG Green, LONG Blue) {
-    return AppendDrawColor(Red, Green, Blue);
+    vnexport::SetFillColorFromRgb(state_, Red, Green, Blue);
+    return S_OK;
 }
 
 HRESULT CVnSaveVectorDataD::AppendLayer(LONG LayerNumber) {

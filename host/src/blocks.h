@@ -10,6 +10,7 @@ namespace vnhost::detail {
 class PrimitiveList {
 public:
     HRESULT Record(Call& c) {
+        if (!KeepingDrawing()) return c.Done(S_OK);
         try {
             items_.push_back(c.AsPrimitive());
         } catch (...) {

@@ -229,6 +229,14 @@ void DrawingStore::Store(const DrawingCall& c) {
 }
 
 HRESULT DrawingStore::Add(const DrawingCall& call) {
+    if (!KeepingDrawing()) {
+        // Nothing is kept, but every array of the call is read all the same.
+        ReadThrough(call.points, call.points ? 2 * call.pointCount : 0);
+        ReadThrough(call.points3D, call.points3D ? 3 * call.pointCount : 0);
+        ReadThrough(call.ringCounts, call.ringCount);
+        ReadThrough(call.text, call.textLength);
+        return S_OK;
+    }
     const auto records = records_.End();
     const auto values = values_.End();
     const auto reals = reals_.End();

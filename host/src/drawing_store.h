@@ -81,7 +81,8 @@ void Describe(const DrawingCall& call, ArgList* args);
 class DrawingStore {
 public:
     // Keeps a copy of the call (whose counts the caller has checked); E_OUTOFMEMORY, with
-    // nothing kept, when there is no room for it.
+    // nothing kept, when there is no room for it. While the drawing is not kept
+    // (KeepDrawing(false)) it keeps nothing but still reads every array of the call.
     HRESULT Add(const DrawingCall& call);
     std::size_t Size() const { return count_; }
 

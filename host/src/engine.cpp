@@ -28,6 +28,7 @@ struct State {
     long total = 0;
     long serial = 0;
     bool journalOn = false; // off until a test or a host asks for it
+    bool keepDrawing = true; // on until a host asks for none (Reset turns it on)
     std::vector<Binding> bindings;
 };
 
@@ -92,6 +93,26 @@ void CountLive(const char* kind, int delta) {
     S().total += delta;
 }
 
+namespace {
+volatile double arraySum = 0; // what ReadThrough read, so that the reads are made
+template <class T> void Sum(const T* values, std::size_t count) {
+    double sum = 0;
+    for (std::size_t i = 0; values && i < count; ++i)
+        sum += static_cast<double>(values[i]);
+    arraySum = sum;
+}
+} // namespace
+
+void ReadThrough(const LONG* values, std::size_t count) {
+    Sum(values, count);
+}
+void ReadThrough(const DOUBLE* values, std::size_t count) {
+    Sum(values, count);
+}
+void ReadThrough(const OLECHAR* values, std::size_t count) {
+    Sum(values, count);
+}
+
 void ArgList::Arg(LONG v) {
     args.push_back(std::to_string(v));
     numbers.push_back(v);
@@ -133,7 +154,23 @@ void ArgList::Array(const double* values, LONG count) {
 }
 
 Call::Call(const HostObject* object, const char* method, Keep keep)
-    : object_(object), method_(method), keep_(keep == kAlways || S().journalOn) {}
+    : object_(object), method_(method),
+      keep_(S().journalOn || (keep == kAlways && S().keepDrawing)) {}
+
+Call& Call::Array(const LONG* values, LONG count) {
+    if (keep_)
+        args_.Array(values, count);
+    else
+        ReadThrough(values, count > 0 ? static_cast<std::size_t>(count) : 0);
+    return *this;
+}
+Call& Call::Array(const double* values, LONG count) {
+    if (keep_)
+        args_.Array(values, count);
+    else
+        ReadThrough(values, count > 0 ? static_cast<std::size_t>(count) : 0);
+    return *this;
+}
 
 JournalEntry Call::Entry(HRESULT hr, bool injected, IUnknown* created) const {
     JournalEntry e;
@@ -184,6 +221,7 @@ void RecordBinding(BSTR name, HRESULT hr) {
 }
 
 void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnknown* created) {
+    if (!S().journalOn) return;
     JournalEntry e;
     e.object = progId;
     e.interfaceName = "IClassFactory";
@@ -191,7 +229,7 @@ void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnkno
     e.result = hr;
     e.injected = injected;
     if (created) e.created = FormatObject(created);
-    if (S().journalOn) S().journal.push_back(e);
+    S().journal.push_back(e);
 }
 
 } // namespace vnhost::detail
@@ -217,6 +255,7 @@ std::string Primitive::Text() const {
 }
 
 void Reset() {
+    S().keepDrawing = true; // the journal stays on or off as it was
     S().journal.clear();
     S().rules.clear();
     S().serial = 0;
@@ -225,6 +264,14 @@ void Reset() {
 
 void EnableJournal(bool on) {
     S().journalOn = on;
+}
+
+void KeepDrawing(bool on) {
+    S().keepDrawing = on;
+}
+
+bool KeepingDrawing() {
+    return S().keepDrawing;
 }
 
 const std::vector<JournalEntry>& Journal() {

@@ -45,6 +45,12 @@ std::string FormatText(const vnplat::OleString& s);
 std::string FormatVariant(const VARIANT& v);
 std::string FormatObject(IUnknown* p);
 
+// Reads every value of an array the module hands over, whether it is kept or not, so that
+// an array shorter than its count shows under the sanitizers.
+void ReadThrough(const LONG* values, std::size_t count);
+void ReadThrough(const DOUBLE* values, std::size_t count);
+void ReadThrough(const OLECHAR* values, std::size_t count);
+
 // Arguments as the journal writes them (see engine.h), with every number kept too.
 class ArgList {
 public:
@@ -67,7 +73,7 @@ public:
 // Records one call: the arguments as text (and their numbers), then either an injected
 // failure or the result of the call. A call made with kForJournal formats its arguments
 // only while the journal is on (its object keeps the call in a form of its own); any
-// other keeps them for AsPrimitive as well.
+// other keeps them for AsPrimitive as well, unless the drawing is not kept.
 class Call {
 public:
     enum Keep { kAlways, kForJournal };
@@ -102,12 +108,9 @@ public:
     Call& Text(const std::string& text) {
         return Take([&] { args_.Text(text); });
     }
-    Call& Array(const LONG* values, LONG count) {
-        return Take([&] { args_.Array(values, count); });
-    }
-    Call& Array(const double* values, LONG count) {
-        return Take([&] { args_.Array(values, count); });
-    }
+    // An array is read in full even when it is not taken down.
+    Call& Array(const LONG* values, LONG count);
+    Call& Array(const double* values, LONG count);
 
     // True when a failure rule hits this call: the entry is written and *hr set.
     bool Fails(HRESULT* hr);

@@ -283,10 +283,10 @@ TEST_F(DoubleSinkTest, IgnoredCallsAndTheInterfaceVersion) {
               E_NOINTERFACE);
 }
 
-TEST_F(DoubleSinkTest, FillColourAndStippleReachTheElements) {
+TEST_F(DoubleSinkTest, ColourAndStippleReachTheElements) {
     StartBoth();
     dsink->AppendLineStyle(1);
-    dsink->AppendFillColor(0, 0, 250);
+    dsink->AppendDrawColor(0, 0, 250);
     EXPECT_EQ(dsink->AppendPoint(0, 0), S_OK);
     dsink->AppendLineStipple(3, 0x5555);
     EXPECT_EQ(dsink->AppendPoint(0, 0), S_OK);

@@ -73,10 +73,13 @@ TEST_F(VectorSinkTest, DrawingStateInTheHeaderWords) {
         {"layer 2", [](IVnSaveVectorData* s) { s->AppendLayer(2); }, 0x0303, 0x0000},
         {"colour 0x1256", [](IVnSaveVectorData* s) { s->AppendDrawColor2(0x1256); }, 0x0303,
          0x5600},
-        {"fill colour 7", [](IVnSaveVectorData* s) { s->AppendFillColor2(7); }, 0x0303, 0x0700},
+        // A fill colour is that of filled elements' fill linkages, not the line colour.
+        {"fill colour 7", [](IVnSaveVectorData* s) { s->AppendFillColor2(7); }, 0x0303, 0x5600},
         {"near red", [](IVnSaveVectorData* s) { s->AppendDrawColor1(0x1F0, 3, 0); }, 0x0303,
          0x1300}, // (240, 3, 0): entry 19 is (240, 0, 0)
         {"fill near blue", [](IVnSaveVectorData* s) { s->AppendFillColor1(0, 0, 250); }, 0x0303,
+         0x1300},
+        {"near blue", [](IVnSaveVectorData* s) { s->AppendDrawColor1(0, 0, 250); }, 0x0303,
          0x0100},
         {"style 1", [](IVnSaveVectorData* s) { s->AppendLineStyle(1); }, 0x0303, 0x0102},
         {"style 2", [](IVnSaveVectorData* s) { s->AppendLineStyle(2); }, 0x0303, 0x0101},

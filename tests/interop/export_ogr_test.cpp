@@ -36,6 +36,7 @@ struct Expected {
     std::size_t count;
     Pt first, last;
     std::vector<Pt> points;
+    std::string brush = ""; // the fill colour ogrinfo gives ("#ff00ff"), when checked
 };
 
 std::vector<Pt> Pairs(const std::vector<double>& v) {
@@ -64,6 +65,9 @@ void Check(const OgrFeature& f, const Expected& e) {
     EXPECT_EQ(f.Int("Style"), e.style);
     EXPECT_EQ(f.Int("Weight"), 0);
     EXPECT_EQ(f.style.rfind("BRUSH(", 0) == 0, e.filled) << f.style;
+    if (!e.brush.empty()) {
+        EXPECT_NE(f.style.find("fc:" + e.brush), std::string::npos) << f.style;
+    }
     EXPECT_EQ(f.geometry, e.filled || e.type == 6 || e.type == 14 ? "POLYGON" : "LINESTRING");
     ASSERT_FALSE(f.parts.empty());
     ASSERT_EQ(f.parts.size(), 1u);
@@ -151,20 +155,23 @@ TEST_F(ExportOgrTest, EveryPrimitiveWithItsLevelColourStyleAndFill) {
     const LONG triangle[6] = {0, 0, 9000, 0, 9000, 9000};
     ASSERT_EQ(sink->AppendPolygon(3, triangle, FALSE), S_OK);
     want.push_back(Of("line string", 4, 2, 2, 2, false, {{0, 0}, {9000, 0}, {9000, 9000}}));
+    // A fill colour is the fill of filled elements (index 5 is magenta); the line colour
+    // stays.
     sink->AppendLayer(62);
     sink->AppendFillColor2(5);
     sink->AppendLineStyle(3);
     ASSERT_EQ(sink->AppendPolygon(3, triangle, TRUE), S_OK);
     want.push_back(
-        Of("filled shape", 6, 63, 5, 4, true, {{0, 0}, {9000, 0}, {9000, 9000}, {0, 0}}));
+        Of("filled shape", 6, 63, 2, 4, true, {{0, 0}, {9000, 0}, {9000, 9000}, {0, 0}}));
+    want.back().brush = "#ff00ff";
     sink->AppendLineStyle(4);
     ASSERT_EQ(sink->AppendRectangle(-1000, -2000, 3000, 4000, FALSE), S_OK);
     want.push_back(
-        Of("rectangle", 4, 63, 5, 6, false,
+        Of("rectangle", 4, 63, 2, 6, false,
            {{-1000, -2000}, {3000, -2000}, {3000, 4000}, {-1000, 4000}, {-1000, -2000}}));
     sink->AppendLineStyle(2);
     ASSERT_EQ(sink->AppendRectangle(-1000, -2000, 3000, 4000, TRUE), S_OK);
-    want.push_back(Of("filled rectangle", 6, 63, 5, 1, true,
+    want.push_back(Of("filled rectangle", 6, 63, 2, 1, true,
                       {{-1000, -2000},
                        {3000, -2000},
                        {3000, 4000},

@@ -33,9 +33,9 @@
 #include "dgn_numbers.h"
 #include "element_walk.h"
 #include "host_fixture.h"
+#include "import_node.h"
 #include "ogr_features.h"
 #include "platform/codepage.h"
-#include "vn_filter_dgn.h"
 
 namespace {
 
@@ -174,20 +174,9 @@ protected:
     // texts land in the arguments.
     void Import(const Bytes& bytes, DesignFrame* frame, std::vector<HostItem>* items,
                 std::multiset<std::string>* texts) {
-        CComObject<CVnFilterDGN>* object = nullptr;
-        ASSERT_EQ(CComObject<CVnFilterDGN>::CreateInstance(&object), S_OK);
-        CComPtr<IVnFilter> filter(object);
-        CComPtr<IVnDocument> document;
-        ASSERT_EQ(vnhost::CreateDocument(&document), S_OK);
-        CComPtr<IVnDataObject> data;
-        ASSERT_EQ(vnhost::CreateDataObjectOnBytes(bytes.data(), bytes.size(),
-                                                  u"C:\\samples\\design.dgn", &data),
-                  S_OK);
-        vnhost::EnableJournal(false); // large designs: the blocks keep their calls anyway
-        ASSERT_EQ(filter->OpenDocument(data, document, nullptr), S_OK);
-        CComPtr<IDispatch> node;
-        EXPECT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
-        vnhost::EnableJournal(true);
+        const interop::ImportedNode imported = interop::ImportDefaultNode(bytes);
+        CComPtr<IDispatch> node = imported.node;
+        const CVnFilterDGN* object = imported.object;
         ASSERT_TRUE(node);
         CComVariant scale;
         if (vnhost::Attribute(node, u"OriginalScaling", &scale) && scale.vt == VT_R8)

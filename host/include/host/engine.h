@@ -23,8 +23,8 @@ inline constexpr const OLECHAR* kFilterListKey = OLESTR("Software\\Marvolt\\VnFi
 HRESULT Install();
 void Uninstall();
 
-// Clears the journal and the failure rules and restarts the object numbering (the journal
-// stays on or off as it was).
+// Clears the journal and the failure rules, turns the kept drawing on and restarts the
+// object numbering (the journal stays on or off as it was).
 void Reset();
 
 // --- Journal ---------------------------------------------------------------------------
@@ -47,8 +47,16 @@ struct JournalEntry {
 // name, out parameters as out.
 
 // Off until a test or a host turns it on: a journal keeps every call of a load as text.
-// Failure rules apply either way, and blocks keep their drawing calls either way.
+// Failure rules apply either way, and blocks keep their drawing calls either way (unless
+// KeepDrawing turns that off).
 void EnableJournal(bool on);
+// On by default. Off, vector blocks store nothing in their drawing store, raster blocks and
+// descriptors keep no calls, and (with the journal off, as it is until turned on) no call's
+// arguments are made into text; failure rules still apply and every array handed over is
+// still read in full. For the fuzz targets, which only need the module's calls to be made.
+// Reset turns it on again.
+void KeepDrawing(bool on);
+bool KeepingDrawing();
 const std::vector<JournalEntry>& Journal();
 void ClearJournal();
 // Entries whose method is `method` ("AppendLine") or "Interface::Method".
