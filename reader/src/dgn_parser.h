@@ -32,7 +32,11 @@ struct DgnElementBuffer {
     std::uint8_t bytes[DGN_ELEMENT_BUFFER_BYTES] = {};
     unsigned usedWords = 0; // words that may be non-zero
 
-    DgnElementView View(int declaredWords) const;
+    DgnElementView View(int declaredWords) const {
+        const unsigned declared = declaredWords > 0 ? static_cast<unsigned>(declaredWords) : 0;
+        return DgnElementView(
+            bytes, declared < DGN_MAX_ELEMENT_WORDS ? declared : DGN_MAX_ELEMENT_WORDS, declared);
+    }
     // A copy of an element held in memory (its first 4,096 words), zero behind it; the
     // element's view.
     DgnElementView Load(const std::uint8_t* element, unsigned declaredWords);
@@ -72,8 +76,8 @@ public:
     HRESULT FlushHoleGroup(CDgnScaleContext& sc);
     void FlushDeferredDimensions(CDgnScaleContext& sc);
 
-    // Passes over count words of the file, stopping at its end.
-    void SkipWords(DgnHandle file, long long count);
+    // Passes over count words of the file, stopping at its end; false when it ended first.
+    bool SkipWords(DgnHandle file, long long count);
     // Resolves and opens the font resource; sets fontUsable.
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
