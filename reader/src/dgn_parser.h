@@ -124,7 +124,13 @@ public:
         return deferredDimensions[index].get();
     }
     int TagSetCount() const { return tagSetCount; }
-    const DgnTagSet& TagSet(int index) const { return tagSets[index]; }
+    // A set not read (index at or past the count) answers an empty set.
+    const DgnTagSet& TagSet(int index) const {
+        static const DgnTagSet kNone{};
+        return index >= 0 && static_cast<std::size_t>(index) < tagSets.size()
+                   ? tagSets[static_cast<std::size_t>(index)]
+                   : kNone;
+    }
     int AddView(const char* name, const double matrix[9]);
     int GetView(int index, DgnView* out) const;
     int GetColorTable(DgnColor* out, int count) const;
@@ -528,7 +534,7 @@ private:
     std::unique_ptr<std::uint8_t[]> deferredDimensions[DGN_MAX_DEFERRED_DIMENSIONS];
 
     std::int32_t tagSetCount = 0;
-    DgnTagSet tagSets[DGN_MAX_TAG_SETS] = {};
+    std::vector<DgnTagSet> tagSets; // grows with the definitions read, at most DGN_MAX_TAG_SETS - 1
 
     void FreeAssocTable();
     void ClearComplexShape(const DgnElementView& header);
