@@ -1,10 +1,11 @@
 // Master passes over generated designs held in memory: 1,000,000 elements of mixed kinds,
-// 200,000 texts in a font of a font resource (its vector data in memory, or read from the
-// file string by string), 200,000 labels of 16-bit characters, 300,000 elements of which
-// two in three are linear dimensions, the sheet of one dimension of each of the fourteen
-// kinds, repeated, 50,000 B-spline curves, 10,000 raster rows, and 100,000 shared-cell
-// instances of 500 stored definitions. Each reports bytes and elements (texts, dimensions,
-// curves, rows, instances) per second and the heap allocations of a pass.
+// 500,000 of them in a design that attaches itself as a reference, 200,000 texts in a font of a
+// font resource (its vector data in memory, or read from the file string by string), 200,000 labels
+// of 16-bit characters, 300,000 elements of which two in three are linear dimensions, the sheet of
+// one dimension of each of the fourteen kinds, repeated, 50,000 B-spline curves, 10,000 raster
+// rows, and 100,000 shared-cell instances of 500 stored definitions. Each reports bytes and
+// elements (texts, dimensions, curves, rows, instances) per second and the heap allocations of a
+// pass.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -19,10 +20,21 @@
 
 namespace {
 
-std::vector<std::uint8_t> MixedDesign(int elements) {
+// With `attached`, the design attaches a reference design after its header, turned, scaled
+// and clipped to the middle of the drawing.
+std::vector<std::uint8_t> MixedDesign(int elements, bool attached = false) {
     using namespace dgntest;
     Design d;
     d.Add(DesignHeader());
+    if (attached) {
+        ReferenceSpec spec;
+        spec.file = "C:\\refs\\sheet.dgn";
+        spec.rotation = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+        spec.scale = 0.5;
+        spec.offset = {5000, 0, 0};
+        spec.clip = {{5000, 0}, {5500, 0}, {5500, 600}, {5000, 600}, {5000, 0}};
+        d.Add(ReferenceAttachment(spec));
+    }
     const std::vector<std::uint8_t> line =
         Line2D({0, 0}, {1000, 2000}).Level(1).Symbology(3).ToBytes();
     const std::vector<std::uint8_t> lineString =
@@ -51,15 +63,17 @@ std::vector<std::uint8_t> MixedDesign(int elements) {
 }
 
 // Master passes over `design` until the benchmark has its time, `items` elements a pass,
-// with the font resource (or none) served as "FONT.RSC".
+// with the font resource (or none) served as "FONT.RSC", and with `references` the design
+// itself served as every reference it attaches.
 void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design, std::int64_t items,
-               const std::vector<std::uint8_t>* font = nullptr) {
+               const std::vector<std::uint8_t>* font = nullptr, bool references = false) {
     long long allocations = 0;
     std::uint64_t primitives = 0;
     std::uint64_t fontOpens = 0;
     for (auto _ : state) {
         MemoryCallback callback(design.data(), design.size());
         if (font != nullptr) callback.SetFont(font->data(), font->size());
+        callback.ServeReferences(references);
         std::uint32_t parser = 0;
         DgnCreateParser(&callback, &parser);
         DgnOpenDesign(parser, MemoryCallback::kFile);
@@ -84,6 +98,15 @@ void BM_MasterPass(benchmark::State& state) {
     RunPasses(state, design, 1000000);
 }
 BENCHMARK(BM_MasterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A design of 500,000 mixed elements that attaches itself: its elements read twice, the
+// second time through the reference's turned, scaled and clipped context (the bytes per
+// second count the file once).
+void BM_ReferencePass(benchmark::State& state) {
+    static const std::vector<std::uint8_t> design = MixedDesign(500000, true);
+    RunPasses(state, design, 1000000, nullptr, true);
+}
+BENCHMARK(BM_ReferencePass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Texts of 14 characters in font 1 of the font resource, and a few in a font it lacks.
 constexpr int kTextElements = 200000;

@@ -75,6 +75,11 @@ public:
     static int ProgressPercent(std::uint32_t position, std::uint32_t size);
     HRESULT ParseDesignFile(DgnHandle file, const DgnView* view);
 
+    // The element loop of a pass over the file of sc (the master's, or a reference's):
+    // every element read, counted for progress and dispatched through sc, until the end of
+    // the file or a stop request (the element in hand still drawn; one more is read, not
+    // decoded). 0, or a handler's negative result, which ends the loop at once.
+    int ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer, std::uint32_t fileSize);
     // One element through its decoder and the area tail.
     int DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& buffer, int words);
     // End-of-pass steps: the pending hole group, and the deferred dimensions drawn through
@@ -97,10 +102,6 @@ public:
     // block and announcement are ended and the master goes on); E_OUTOFMEMORY; E_FAIL
     // when the block cannot be begun.
     int DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e);
-    // The elements of a reference file through its context, as the master pass reads its
-    // own: 0 at the end of the file or after a stop request, or a handler's negative
-    // result.
-    int ReadReferenceElements(CDgnScaleContext& child, std::uint32_t fileSize);
     // The attachment's placement, level mask and clip boundary into its context.
     void PlaceReference(CDgnScaleContext& sc, CDgnScaleContext& child, const DgnElementView& e);
     void SetReferenceClip(CDgnScaleContext& sc, CDgnScaleContext& child, const DgnElementView& e);

@@ -1,10 +1,19 @@
-// The design header check and the master read pass.
+// The design header check, the master read pass, and the element loop every pass runs.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "dgn_parser.h"
+
+namespace {
+
+bool IsRasterType(unsigned type) {
+    return type == DGN_TYPE_RASTER_HEADER || type == DGN_TYPE_RASTER_COMPONENT ||
+           type == DGN_TYPE_RASTER_REFERENCE;
+}
+
+} // namespace
 
 int CDgnParser::ProgressPercent(std::uint32_t position, std::uint32_t size) {
     if (size == 0) return 0;
@@ -68,12 +77,25 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
         master->SetMatrix(view->matrix);
     }
 
+    const int result = ReadModelElements(*master, *buffer, fileSize);
+    if (result < 0) return result;
+
+    FlushHoleGroup(*master);
+    FlushDeferredDimensions(*master);
+    rasterBlock = 0; // an image whose last row never came stays unplaced
+    callback->EndBlock(master->block);
+    return S_OK;
+}
+
+int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer,
+                                  std::uint32_t fileSize) {
+    const DgnHandle file = sc.fileHandle;
     bool stop = false;
     while (!stop) {
-        const int words = ReadElement(file, *buffer);
+        const int words = ReadElement(file, buffer);
         if (words == 0) break;
         ++elementCount;
-        const DgnElementView element = buffer->View(words);
+        const DgnElementView element = buffer.View(words);
 
         if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
             // A passed-over shared-cell definition takes its components with it.
@@ -84,19 +106,20 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
 
         if (static_cast<unsigned>(elementCount) % DGN_PROGRESS_INTERVAL == 0) {
             const std::uint32_t position = callback->TellFile(file);
-            if (callback->Progress(ProgressPercent(position, fileSize)) != 0) stop = true;
+            if (callback->Progress(ProgressPercent(position, fileSize)) != 0)
+                stop = stopRequested = true;
         }
 
-        ApplyElementSymbology(*master, element.Level(), element.Symbology());
-        const int result = DispatchElement(*master, *buffer, words);
+        // Rasters are placed at the callback by their corners in the master's units, which
+        // a reference's placement (turned, scaled, clipped) cannot give: a reference's
+        // images and raster attachments are passed over rather than drawn out of place.
+        if (sc.parent != nullptr && IsRasterType(element.Type())) continue;
+
+        ApplyElementSymbology(sc, element.Level(), element.Symbology());
+        const int result = DispatchElement(sc, buffer, words);
         if (result < 0) return result;
     }
-
-    FlushHoleGroup(*master);
-    FlushDeferredDimensions(*master);
-    rasterBlock = 0; // an image whose last row never came stays unplaced
-    callback->EndBlock(master->block);
-    return S_OK;
+    return 0;
 }
 
 void CDgnParser::OpenDesignFont() {

@@ -63,14 +63,6 @@ void ReadAttachmentName(const DgnElementView& e, char* out, std::size_t size) {
     out[n] = '\0';
 }
 
-// Rasters are placed at the callback by their corners in the master's units, which a
-// reference's placement (turned, scaled, clipped) cannot give: a reference's raster images
-// and raster attachments are passed over rather than drawn at the wrong place.
-bool IsRaster(unsigned type) {
-    return type == DGN_TYPE_RASTER_HEADER || type == DGN_TYPE_RASTER_COMPONENT ||
-           type == DGN_TYPE_RASTER_REFERENCE;
-}
-
 bool IsClipMarker(std::int32_t v) {
     return v == layoutRef::kClipSkip || v == layoutRef::kClipSkipAlso;
 }
@@ -121,7 +113,7 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
         CDgnFileScope fileScope(*this);
         ApplyReferenceSymbology(e);
         callback->SeekFile(file.Handle(), 0, DGN_SEEK_SET);
-        result = ReadReferenceElements(child, fileSize);
+        result = ReadModelElements(child, *referenceBuffer, fileSize);
         if (result >= 0) {
             FlushHoleGroup(child);
             // The reference's own dimensions that waited, in its placement and clip.
@@ -133,37 +125,6 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
     callback->EndBlock(child.block);
     // A read that failed in the reference leaves the master to go on without the rest.
     return result < 0 ? 1 : 0;
-}
-
-int CDgnParser::ReadReferenceElements(CDgnScaleContext& child, std::uint32_t fileSize) {
-    DgnElementBuffer& buffer = *referenceBuffer;
-    const DgnHandle file = child.fileHandle;
-    for (;;) {
-        const int words = ReadElement(file, buffer);
-        if (words == 0) return 0;
-        ++elementCount;
-        const DgnElementView element = buffer.View(words);
-
-        if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
-            if (element.Type() == DGN_TYPE_SHARED_CELL_DEF)
-                SkipWords(file, element.CellExtentWords() - words);
-            continue;
-        }
-
-        bool stop = false;
-        if (static_cast<unsigned>(elementCount) % DGN_PROGRESS_INTERVAL == 0) {
-            const std::uint32_t position = callback->TellFile(file);
-            stop = callback->Progress(ProgressPercent(position, fileSize)) != 0;
-            if (stop) stopRequested = true;
-        }
-
-        if (!IsRaster(element.Type())) {
-            ApplyElementSymbology(child, element.Level(), element.Symbology());
-            const int result = DispatchElement(child, buffer, words);
-            if (result < 0) return result;
-        }
-        if (stop) return 0; // after the element in hand, as the master pass stops
-    }
 }
 
 void CDgnParser::PlaceReference(CDgnScaleContext& sc, CDgnScaleContext& child,
