@@ -351,8 +351,17 @@ HRESULT SHCreateStreamOnFileW(LPCWSTR pszFile, DWORD grfMode, IStream** ppstm) {
         if (grfMode & STGM_CREATE) flags |= O_CREAT | O_TRUNC;
         struct stat st;
         if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return STG_E_ACCESSDENIED;
-        const int fd = ::open(native.c_str(), flags, 0644);
+        // A file read is opened without waiting, and only a regular file becomes a stream:
+        // a named pipe or a device that a design names as its reference would block the
+        // read (Windows has no such files; its pipes and devices do not wait on opening).
+        const bool reading = (grfMode & 3) == STGM_READ;
+        const int fd = ::open(native.c_str(), reading ? flags | O_NONBLOCK : flags, 0644);
         if (fd < 0) return errno == EACCES ? STG_E_ACCESSDENIED : STG_E_FILENOTFOUND;
+        if (reading && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
+            ::close(fd);
+            return STG_E_ACCESSDENIED;
+        }
         try {
             *ppstm = new FileStream(pszFile, grfMode, fd);
         } catch (...) {

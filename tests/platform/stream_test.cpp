@@ -2,6 +2,8 @@
 #include "../kit/temp_dir.h"
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -130,6 +132,17 @@ TEST(MemoryStream, WritesGrowTheStreamAndFailuresAreReported) {
     vnplat::StreamControl(s)->SetWriteFailure(STG_E_MEDIUMFULL);
     EXPECT_EQ(s->Write("d", 1, &put), STG_E_MEDIUMFULL);
     EXPECT_EQ(put, 0u);
+}
+
+TEST(FileStream, OnlyRegularFilesAreReadAndAPipeIsRefusedWithoutWaiting) {
+    const std::string pipe = dgntest::ProcessTempDir() + "stream_pipe";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    CComPtr<IStream> s;
+    EXPECT_EQ(SHCreateStreamOnFileA(pipe.c_str(), STGM_READ, &s), STG_E_ACCESSDENIED);
+    EXPECT_EQ(s, nullptr);
+    std::remove(pipe.c_str());
+    EXPECT_EQ(SHCreateStreamOnFileA("/dev/null", STGM_READ, &s), STG_E_ACCESSDENIED);
 }
 
 TEST(FileStream, ReadOnlyRefusesWritesAndCreateMakesTheFile) {

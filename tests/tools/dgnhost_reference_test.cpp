@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "dgn_builder.h"
 #include "dgnhost_run.h"
 #include "picture.h"
@@ -97,6 +99,23 @@ TEST(DgnhostReferences, InfoListsEachAttachmentFoundOrNot) {
     EXPECT_TRUE(HasLine(alone.out, "blocks: 1")) << alone.out;
     EXPECT_TRUE(HasLine(alone.out, "reference " + sheets.dir + "plan/site.dgn: not found"))
         << alone.out;
+}
+
+TEST(DgnhostReferences, AReferenceThatIsAPipeIsLeftOutWithoutWaiting) {
+    const Sheets sheets;
+    ASSERT_EQ(::mkfifo((sheets.refs + "/pipe.dgn").c_str(), 0600), 0);
+    dgntest::ReferenceSpec pipe;
+    pipe.file = "C:\\old\\pipe.dgn";
+    dgntest::Design plan;
+    plan.Add(dgntest::DesignHeader());
+    plan.Add(dgntest::ReferenceAttachment(pipe));
+    plan.Add(Square(0, 0, 2));
+    const std::string master = sheets.dir + "plan/piped.dgn";
+    WriteFile(master, plan.ToBytes());
+    const Ran r = RunDgnhost({"info", "-q", "--ref-dir", sheets.refs, master});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(HasLine(r.out, "blocks: 1")) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "primitives polygon: 1")) << r.out;
 }
 
 } // namespace
