@@ -3,7 +3,6 @@
 // (DgnGetRasterRef) and announced. The reader opens nothing else of the file: the caller
 // places it after the read.
 #include <cstdio>
-#include <cstring>
 
 #include "dgn_parser.h"
 #include "layout_raster.h"
@@ -26,10 +25,10 @@ std::size_t LongNameLinkageText(const DgnElementView& e) {
     return 0;
 }
 
-// The attachment's file name into out (DGN_MAX_NAME_CHARS characters and the NUL): the text at byte
-// 42, or, when that is empty and the long-name marker is set, the text from byte 43
-// followed by the text of the name linkage. False when the name does not fit; an empty out
-// when there is none.
+// The attachment's file name into out (DGN_MAX_NAME_CHARS characters and the NUL): the
+// text at byte 42, or, when that is empty and the long-name marker is set, the text from
+// byte 43 followed by the text of the name linkage. False when the name does not fit; an
+// empty out when there is none.
 bool ReadName(const DgnElementView& e, char out[DGN_MAX_PATH]) {
     std::size_t n = 0;
     out[0] = '\0';
