@@ -7,11 +7,9 @@
 // curves, rows, instances) per second and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "dgn/dgn_api.h"
 #include "dgn/dgn_element.h"
 #include "dgn_builder.h"
@@ -20,8 +18,6 @@
 #include "memory_callback.h"
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
 
 std::vector<std::uint8_t> MixedDesign(int elements) {
     using namespace dgntest;
@@ -68,9 +64,9 @@ void RunPasses(benchmark::State& state, const std::vector<std::uint8_t>& design,
         DgnCreateParser(&callback, &parser);
         DgnOpenDesign(parser, MemoryCallback::kFile);
         callback.Rewind();
-        const long long before = g_allocations.load();
+        const long long before = bench::Heap().allocations;
         const HRESULT hr = DgnReadDesign(parser, MemoryCallback::kFile, nullptr);
-        allocations = g_allocations.load() - before;
+        allocations = bench::Heap().allocations - before;
         DgnDestroyParser(parser);
         primitives = callback.primitives;
         fontOpens = callback.fontOpens;
@@ -323,44 +319,5 @@ void BM_SharedCellPass(benchmark::State& state) {
 BENCHMARK(BM_SharedCellPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-namespace {
-
-// The replaced operators below allocate with malloc, so they free with free. Out of line,
-// so the compiler does not see a free paired with an operator new and warn about it.
-[[gnu::noinline]] void ReleaseBlock(void* p) noexcept {
-    std::free(p);
-}
-
-} // namespace
-
-// Counts every heap allocation of the process, so a pass that allocates per element shows.
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    ReleaseBlock(p);
-}
-void operator delete[](void* p) noexcept {
-    ReleaseBlock(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    ReleaseBlock(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    ReleaseBlock(p);
-}
 
 BENCHMARK_MAIN();

@@ -1,11 +1,12 @@
 // Vector blocks (2-D and 3-D), raster blocks and placement descriptors.
 #pragma once
 
+#include "drawing_store.h"
 #include "holders_print.h"
 
 namespace vnhost::detail {
 
-// The drawing calls a block has received, in order.
+// The calls a raster block or a descriptor has received, in order, as text.
 class PrimitiveList {
 public:
     HRESULT Record(Call& c) {
@@ -18,7 +19,6 @@ public:
         return c.Done(S_OK);
     }
     const std::vector<Primitive>& Items() const { return items_; }
-    void Print(Printer& out) const;
 
 private:
     std::vector<Primitive> items_;
@@ -55,11 +55,11 @@ public:
                               LONG alignment, BSTR pText) override;
 
     void Print(Printer& out) const override;
-    const PrimitiveList& Drawing() const { return drawing_; }
+    const DrawingStore& Drawing() const { return drawing_; }
     bool ended = false;
 
 private:
-    PrimitiveList drawing_;
+    DrawingStore drawing_;
 };
 
 class CVectorBlock3D : public CComObjectRootEx<CComSingleThreadModel>,
@@ -80,11 +80,11 @@ public:
     HRESULT AppendPolygon(LONG Mode, LONG NoPoints, const DOUBLE* Points, LONG Flags) override;
 
     void Print(Printer& out) const override;
-    const PrimitiveList& Drawing() const { return drawing_; }
+    const DrawingStore& Drawing() const { return drawing_; }
     bool ended = false;
 
 private:
-    PrimitiveList drawing_;
+    DrawingStore drawing_;
 };
 
 class CRasterBlock : public CComObjectRootEx<CComSingleThreadModel>,

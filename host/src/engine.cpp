@@ -1,4 +1,5 @@
 // Engine state: journal, failure rules, object names and live counts.
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -26,8 +27,8 @@ struct State {
     std::map<std::string, long> live;
     long total = 0;
     long serial = 0;
-    bool journalOn = true;
-    bool keepDrawing = true;
+    bool journalOn = false; // off until a test or a host asks for it
+    bool keepDrawing = true; // on until a host asks for none (Reset turns it on)
     std::vector<Binding> bindings;
 };
 
@@ -36,9 +37,15 @@ State& S() {
     return *s;
 }
 
-bool Matches(const Rule& r, const JournalEntry& e) {
-    if (!r.object.empty() && r.object != e.object) return false;
-    return r.method == e.method || r.method == e.interfaceName + "::" + e.method;
+// Whether a rule names the call of `method` on `object` (by its name and interface).
+bool Matches(const Rule& r, const std::string& object, const char* interfaceName,
+             const char* method) {
+    if (!r.object.empty() && r.object != object) return false;
+    if (r.method == method) return true;
+    const std::size_t i = std::strlen(interfaceName);
+    return r.method.size() == i + 2 + std::strlen(method) &&
+           r.method.compare(0, i, interfaceName) == 0 && r.method.compare(i, 2, "::") == 0 &&
+           r.method.compare(i + 2, std::string::npos, method) == 0;
 }
 
 bool Fire(Rule& r) {
@@ -49,9 +56,10 @@ bool Fire(Rule& r) {
     return true;
 }
 
-bool Injected(const JournalEntry& e, HRESULT* hr) {
+bool Injected(const std::string& object, const char* interfaceName, const char* method,
+              HRESULT* hr) {
     for (Rule& r : S().rules) {
-        if (Matches(r, e) && Fire(r)) {
+        if (Matches(r, object, interfaceName, method) && Fire(r)) {
             *hr = r.hr;
             return true;
         }
@@ -85,124 +93,127 @@ void CountLive(const char* kind, int delta) {
     S().total += delta;
 }
 
-Call::Call(const HostObject* object, const char* method)
-    : text_(S().journalOn || S().keepDrawing), numbersWanted_(S().keepDrawing) {
-    entry_.object = object->Name();
-    entry_.interfaceName = object->InterfaceName();
-    entry_.method = method;
-}
-
-Call& Call::Arg(LONG v) {
-    if (text_) entry_.args.push_back(std::to_string(v));
-    if (numbersWanted_) numbers_.push_back(v);
-    return *this;
-}
-Call& Call::Arg(double v) {
-    if (text_) entry_.args.push_back(FormatDouble(v));
-    if (numbersWanted_) numbers_.push_back(v);
-    return *this;
-}
-Call& Call::Arg(float v) {
-    if (text_) entry_.args.push_back(FormatFloat(v));
-    if (numbersWanted_) numbers_.push_back(v);
-    return *this;
-}
-Call& Call::Arg(BSTR s) {
-    if (text_) entry_.args.push_back(FormatBstr(s));
-    return *this;
-}
-Call& Call::Arg(const VARIANT& v) {
-    if (text_) entry_.args.push_back(FormatVariant(v));
-    return *this;
-}
-Call& Call::Bool(VARIANT_BOOL b) {
-    return Arg(static_cast<LONG>(b));
-}
-Call& Call::Object(IUnknown* p) {
-    if (text_) entry_.args.push_back(FormatObject(p));
-    return *this;
-}
-Call& Call::Out() {
-    return Text("out");
-}
-Call& Call::Text(const std::string& text) {
-    if (text_) entry_.args.push_back(text);
-    return *this;
-}
-
 namespace {
-// Every value of an array the module hands over is read, recorded or not, so that an
-// array shorter than its count shows under the sanitizers.
-volatile double arraySum = 0;
-template <class T> void ReadAll(const T* values, LONG count) {
+volatile double arraySum = 0; // what ReadThrough read, so that the reads are made
+template <class T> void Sum(const T* values, std::size_t count) {
     double sum = 0;
-    for (LONG i = 0; values && i < count; ++i)
+    for (std::size_t i = 0; values && i < count; ++i)
         sum += static_cast<double>(values[i]);
     arraySum = sum;
 }
 } // namespace
 
-Call& Call::Array(const LONG* values, LONG count) {
-    if (!text_) {
-        ReadAll(values, count);
-        return *this;
-    }
+void ReadThrough(const LONG* values, std::size_t count) {
+    Sum(values, count);
+}
+void ReadThrough(const DOUBLE* values, std::size_t count) {
+    Sum(values, count);
+}
+void ReadThrough(const OLECHAR* values, std::size_t count) {
+    Sum(values, count);
+}
+
+void ArgList::Arg(LONG v) {
+    args.push_back(std::to_string(v));
+    numbers.push_back(v);
+}
+void ArgList::Arg(double v) {
+    args.push_back(FormatDouble(v));
+    numbers.push_back(v);
+}
+void ArgList::Arg(float v) {
+    args.push_back(FormatFloat(v));
+    numbers.push_back(v);
+}
+void ArgList::Arg(BSTR s) {
+    args.push_back(FormatBstr(s));
+}
+void ArgList::Arg(const VARIANT& v) {
+    args.push_back(FormatVariant(v));
+}
+void ArgList::String(const OLECHAR* s, std::size_t length) {
+    args.push_back(s ? FormatText(vnplat::OleString(s, length)) : std::string("null"));
+}
+void ArgList::Array(const LONG* values, LONG count) {
     std::string t = "[";
     for (LONG i = 0; values && i < count; ++i) {
         if (i) t += ", ";
         t += std::to_string(values[i]);
-        numbers_.push_back(values[i]);
+        numbers.push_back(values[i]);
     }
-    return Text(values ? t + "]" : std::string("null"));
+    Text(values ? t + "]" : std::string("null"));
 }
-Call& Call::Array(const double* values, LONG count) {
-    if (!text_) {
-        ReadAll(values, count);
-        return *this;
-    }
+void ArgList::Array(const double* values, LONG count) {
     std::string t = "[";
     for (LONG i = 0; values && i < count; ++i) {
         if (i) t += ", ";
         t += FormatDouble(values[i]);
-        numbers_.push_back(values[i]);
+        numbers.push_back(values[i]);
     }
-    return Text(values ? t + "]" : std::string("null"));
+    Text(values ? t + "]" : std::string("null"));
+}
+
+Call::Call(const HostObject* object, const char* method, Keep keep)
+    : object_(object), method_(method),
+      keep_(S().journalOn || (keep == kAlways && S().keepDrawing)) {}
+
+Call& Call::Array(const LONG* values, LONG count) {
+    if (keep_)
+        args_.Array(values, count);
+    else
+        ReadThrough(values, count > 0 ? static_cast<std::size_t>(count) : 0);
+    return *this;
+}
+Call& Call::Array(const double* values, LONG count) {
+    if (keep_)
+        args_.Array(values, count);
+    else
+        ReadThrough(values, count > 0 ? static_cast<std::size_t>(count) : 0);
+    return *this;
+}
+
+JournalEntry Call::Entry(HRESULT hr, bool injected, IUnknown* created) const {
+    JournalEntry e;
+    e.object = object_->Name();
+    e.interfaceName = object_->InterfaceName();
+    e.method = method_;
+    e.args = args_.args;
+    e.result = hr;
+    e.injected = injected;
+    if (created) e.created = FormatObject(created);
+    return e;
 }
 
 bool Call::Fails(HRESULT* hr) {
-    if (!Injected(entry_, hr)) return false;
-    entry_.result = *hr;
-    entry_.injected = true;
-    if (S().journalOn) S().journal.push_back(entry_);
+    if (S().rules.empty() || !Injected(object_->Name(), object_->InterfaceName(), method_, hr))
+        return false;
+    if (S().journalOn) S().journal.push_back(Entry(*hr, true, nullptr));
     return true;
 }
 
 void Call::Reserve() {
     if (!S().journalOn) return;
     reserved_ = static_cast<long>(S().journal.size());
-    S().journal.push_back(entry_);
+    S().journal.push_back(Entry(S_OK, false, nullptr));
 }
 
 HRESULT Call::Done(HRESULT hr, IUnknown* created) {
-    entry_.result = hr;
-    if (created && text_) entry_.created = FormatObject(created);
-    auto& journal = S().journal;
     if (!S().journalOn) return hr;
+    auto& journal = S().journal;
     if (reserved_ >= 0 && static_cast<std::size_t>(reserved_) < journal.size())
-        journal[static_cast<std::size_t>(reserved_)] = entry_;
+        journal[static_cast<std::size_t>(reserved_)] = Entry(hr, false, created);
     else
-        journal.push_back(entry_);
+        journal.push_back(Entry(hr, false, created));
     return hr;
 }
 
 Primitive Call::AsPrimitive() const {
-    return {entry_.method, entry_.args, numbers_};
+    return {method_, args_.args, args_.numbers};
 }
 
 bool CreateFails(const std::string& progId, HRESULT* hr) {
-    JournalEntry probe;
-    probe.method = "create:" + progId;
-    return Injected(probe, hr);
+    const std::string method = "create:" + progId;
+    return Injected(std::string(), "", method.c_str(), hr);
 }
 
 void RecordBinding(BSTR name, HRESULT hr) {
@@ -210,13 +221,13 @@ void RecordBinding(BSTR name, HRESULT hr) {
 }
 
 void RecordCreation(const std::string& progId, HRESULT hr, bool injected, IUnknown* created) {
+    if (!S().journalOn) return;
     JournalEntry e;
     e.object = progId;
     e.interfaceName = "IClassFactory";
     e.method = "CreateInstance";
     e.result = hr;
     e.injected = injected;
-    if (!S().journalOn) return;
     if (created) e.created = FormatObject(created);
     S().journal.push_back(e);
 }
@@ -244,8 +255,7 @@ std::string Primitive::Text() const {
 }
 
 void Reset() {
-    S().journalOn = true;
-    S().keepDrawing = true;
+    S().keepDrawing = true; // the journal stays on or off as it was
     S().journal.clear();
     S().rules.clear();
     S().serial = 0;

@@ -2,6 +2,7 @@
 // counting, and the recorder that writes one journal entry per call.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,21 +45,70 @@ std::string FormatText(const vnplat::OleString& s);
 std::string FormatVariant(const VARIANT& v);
 std::string FormatObject(IUnknown* p);
 
+// Reads every value of an array the module hands over, whether it is kept or not, so that
+// an array shorter than its count shows under the sanitizers.
+void ReadThrough(const LONG* values, std::size_t count);
+void ReadThrough(const DOUBLE* values, std::size_t count);
+void ReadThrough(const OLECHAR* values, std::size_t count);
+
+// Arguments as the journal writes them (see engine.h), with every number kept too.
+class ArgList {
+public:
+    void Arg(LONG v);
+    void Arg(double v);
+    void Arg(float v);
+    void Arg(BSTR s);
+    void Arg(const VARIANT& v);
+    // A string given by its characters; null stands for a null BSTR.
+    void String(const OLECHAR* s, std::size_t length);
+    void Bool(VARIANT_BOOL b) { Arg(static_cast<LONG>(b)); }
+    void Text(std::string text) { args.push_back(std::move(text)); }
+    void Array(const LONG* values, LONG count);
+    void Array(const double* values, LONG count);
+
+    std::vector<std::string> args;
+    std::vector<double> numbers;
+};
+
 // Records one call: the arguments as text (and their numbers), then either an injected
-// failure or the result of the call.
+// failure or the result of the call. A call made with kForJournal formats its arguments
+// only while the journal is on (its object keeps the call in a form of its own); any
+// other keeps them for AsPrimitive as well, unless the drawing is not kept.
 class Call {
 public:
-    Call(const HostObject* object, const char* method);
+    enum Keep { kAlways, kForJournal };
+    Call(const HostObject* object, const char* method, Keep keep = kAlways);
 
-    Call& Arg(LONG v);
-    Call& Arg(double v);
-    Call& Arg(float v);
-    Call& Arg(BSTR s);
-    Call& Arg(const VARIANT& v);
-    Call& Bool(VARIANT_BOOL b);
-    Call& Object(IUnknown* p);
-    Call& Out();
-    Call& Text(const std::string& text);
+    // Whether the arguments are taken down (the setters below do nothing otherwise).
+    bool Recording() const { return keep_; }
+    ArgList& Args() { return args_; }
+
+    Call& Arg(LONG v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Arg(double v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Arg(float v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Arg(BSTR s) {
+        return Take([&] { args_.Arg(s); });
+    }
+    Call& Arg(const VARIANT& v) {
+        return Take([&] { args_.Arg(v); });
+    }
+    Call& Bool(VARIANT_BOOL b) {
+        return Take([&] { args_.Bool(b); });
+    }
+    Call& Object(IUnknown* p) {
+        return Take([&] { args_.Text(FormatObject(p)); });
+    }
+    Call& Out() { return Text("out"); }
+    Call& Text(const std::string& text) {
+        return Take([&] { args_.Text(text); });
+    }
+    // An array is read in full even when it is not taken down.
     Call& Array(const LONG* values, LONG count);
     Call& Array(const double* values, LONG count);
 
@@ -71,10 +121,16 @@ public:
     Primitive AsPrimitive() const;
 
 private:
-    JournalEntry entry_;
-    bool text_;          // the arguments are wanted as text (journal, or kept drawing)
-    bool numbersWanted_; // and as numbers (kept drawing)
-    std::vector<double> numbers_;
+    template <class F> Call& Take(F take) {
+        if (keep_) take();
+        return *this;
+    }
+    JournalEntry Entry(HRESULT hr, bool injected, IUnknown* created) const;
+
+    const HostObject* object_;
+    const char* method_;
+    bool keep_;
+    ArgList args_;
     long reserved_ = -1;
 };
 

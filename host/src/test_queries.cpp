@@ -36,21 +36,28 @@ IDispatch* FindChild(IUnknown* parent, const ChildKey& key) {
 }
 } // namespace
 
-std::vector<Primitive> Primitives(IUnknown* block) {
+namespace {
+const DrawingStore* StoreOfBlock(IUnknown* block) {
     HostObject* h = HostObjectOf(block);
-    if (auto* p = dynamic_cast<CVectorBlock*>(h)) return p->Drawing().Items();
-    if (auto* p = dynamic_cast<CVectorBlock3D*>(h)) return p->Drawing().Items();
-    if (auto* p = dynamic_cast<CRasterBlock*>(h)) return p->Drawing().Items();
-    return {};
+    if (auto* p = dynamic_cast<CVectorBlock*>(h)) return &p->Drawing();
+    if (auto* p = dynamic_cast<CVectorBlock3D*>(h)) return &p->Drawing();
+    return nullptr;
+}
+} // namespace
+
+std::vector<Primitive> Primitives(IUnknown* block) {
+    return DrawingOf(block);
 }
 
 const std::vector<Primitive>& DrawingOf(IUnknown* block) {
     static const std::vector<Primitive> none;
-    HostObject* h = HostObjectOf(block);
-    if (auto* p = dynamic_cast<CVectorBlock*>(h)) return p->Drawing().Items();
-    if (auto* p = dynamic_cast<CVectorBlock3D*>(h)) return p->Drawing().Items();
-    if (auto* p = dynamic_cast<CRasterBlock*>(h)) return p->Drawing().Items();
+    if (const DrawingStore* store = StoreOfBlock(block)) return store->AsPrimitives();
+    if (auto* p = dynamic_cast<CRasterBlock*>(HostObjectOf(block))) return p->Drawing().Items();
     return none;
+}
+
+DrawingCalls DrawingCallsOf(IUnknown* block) {
+    return DrawingCalls(StoreOfBlock(block));
 }
 
 bool Ended(IUnknown* block) {

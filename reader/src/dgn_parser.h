@@ -32,7 +32,11 @@ struct DgnElementBuffer {
     std::uint8_t bytes[DGN_ELEMENT_BUFFER_BYTES] = {};
     unsigned usedWords = 0; // words that may be non-zero
 
-    DgnElementView View(int declaredWords) const;
+    DgnElementView View(int declaredWords) const {
+        const unsigned declared = declaredWords > 0 ? static_cast<unsigned>(declaredWords) : 0;
+        return DgnElementView(
+            bytes, declared < DGN_MAX_ELEMENT_WORDS ? declared : DGN_MAX_ELEMENT_WORDS, declared);
+    }
     // A copy of an element held in memory (its first 4,096 words), zero behind it; the
     // element's view.
     DgnElementView Load(const std::uint8_t* element, unsigned declaredWords);
@@ -72,8 +76,8 @@ public:
     HRESULT FlushHoleGroup(CDgnScaleContext& sc);
     void FlushDeferredDimensions(CDgnScaleContext& sc);
 
-    // Passes over count words of the file, stopping at its end.
-    void SkipWords(DgnHandle file, long long count);
+    // Passes over count words of the file, stopping at its end; false when it ended first.
+    bool SkipWords(DgnHandle file, long long count);
     // Resolves and opens the font resource; sets fontUsable.
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
@@ -120,7 +124,13 @@ public:
         return deferredDimensions[index].get();
     }
     int TagSetCount() const { return tagSetCount; }
-    const DgnTagSet& TagSet(int index) const { return tagSets[index]; }
+    // A set not read (index at or past the count) answers an empty set.
+    const DgnTagSet& TagSet(int index) const {
+        static const DgnTagSet kNone{};
+        return index >= 0 && static_cast<std::size_t>(index) < tagSets.size()
+                   ? tagSets[static_cast<std::size_t>(index)]
+                   : kNone;
+    }
     int AddView(const char* name, const double matrix[9]);
     int GetView(int index, DgnView* out) const;
     int GetColorTable(DgnColor* out, int count) const;
@@ -530,7 +540,7 @@ private:
     std::unique_ptr<std::uint8_t[]> deferredDimensions[DGN_MAX_DEFERRED_DIMENSIONS];
 
     std::int32_t tagSetCount = 0;
-    DgnTagSet tagSets[DGN_MAX_TAG_SETS] = {};
+    std::vector<DgnTagSet> tagSets; // grows with the definitions read, at most DGN_MAX_TAG_SETS - 1
 
     void FreeAssocTable();
     void ClearComplexShape(const DgnElementView& header);

@@ -4,11 +4,6 @@
 
 #include "dgn_parser.h"
 
-DgnElementView DgnElementBuffer::View(int declaredWords) const {
-    const unsigned declared = declaredWords > 0 ? static_cast<unsigned>(declaredWords) : 0;
-    return DgnElementView(bytes, std::min(declared, DGN_MAX_ELEMENT_WORDS), declared);
-}
-
 DgnElementView DgnElementBuffer::Load(const std::uint8_t* element, unsigned declaredWords) {
     const unsigned held = std::min(declaredWords, DGN_MAX_ELEMENT_WORDS);
     std::memcpy(bytes, element, held * 2u);
@@ -47,11 +42,8 @@ int CDgnParser::ReadElement(DgnHandle file, DgnElementBuffer& buffer) {
             const unsigned body = kept - DGN_HEADER_WORDS;
             const unsigned got = ReadWords(file, body, bytes + 2 * DGN_HEADER_WORDS);
             held = DGN_HEADER_WORDS + got / 2;
-            bool complete = got == body * 2;
             // Pass over the words of an over-long element that the buffer cannot keep.
-            std::uint8_t scratch[2];
-            for (unsigned i = kept; complete && i < total; ++i)
-                complete = ReadWords(file, 1, scratch) == 2;
+            const bool complete = got == body * 2 && SkipWords(file, total - kept);
             // A body cut short by the end of the file is dropped: the design ends there.
             if (complete) result = static_cast<int>(total);
         }

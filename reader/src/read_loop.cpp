@@ -34,10 +34,17 @@ HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
     return 0;
 }
 
-void CDgnParser::SkipWords(DgnHandle file, long long count) {
-    std::uint8_t word[2];
-    for (long long i = 0; i < count; ++i)
-        if (ReadWords(file, 1, word) < 2) return; // the file has ended
+bool CDgnParser::SkipWords(DgnHandle file, long long count) {
+    // Read in runs of a buffer's worth, not word by word: an element's tail can hold up to
+    // 61,441 words.
+    constexpr unsigned kRunWords = 2048;
+    std::uint8_t run[2 * kRunWords];
+    while (count > 0) {
+        const unsigned n = count < kRunWords ? static_cast<unsigned>(count) : kRunWords;
+        if (ReadWords(file, n, run) < 2 * n) return false; // the file has ended
+        count -= n;
+    }
+    return true;
 }
 
 HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {

@@ -118,14 +118,6 @@ void CDgnScaleContext::TransformPoint2D(std::int32_t& x, std::int32_t& y) const 
     y = dgn::ToDesignUnits((m[3] * dx + m[4] * dy) * scale + offset[1]);
 }
 
-bool CDgnScaleContext::IsPlainIdentity() const {
-    // The transform of such a context gives back every integer point unchanged, so the
-    // master model of an unrotated read skips the arithmetic. isIdentity holds only for
-    // the identity rotation (SetMatrix clears it for any other).
-    return isIdentity && scale == 1.0 && (origin[0] | origin[1] | origin[2]) == 0 &&
-           (offset[0] | offset[1] | offset[2]) == 0;
-}
-
 void CDgnScaleContext::Transform2D(std::int32_t* points, long long n) const {
     if (IsPlainIdentity()) return;
     for (long long i = 0; i < n; ++i)
@@ -152,6 +144,9 @@ HRESULT CDgnScaleContext::EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int
         TransformPoint2D(p2[0], p2[1]);
     }
     if (clipOn) return ClipLine2D(blk, clipPoints, UsableClipPointCount(), p1, p2);
+    // The common case, at the root with integer output, without the step through PassLine2D.
+    if (IsRoot() && callback != nullptr && !doubleOutput)
+        return callback->DrawLine(blk, p1[0], p1[1], p2[0], p2[1]);
     return PassLine2D(blk, p1, p2);
 }
 

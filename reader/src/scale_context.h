@@ -32,8 +32,13 @@ public:
 
     void TransformPoint3D(std::int32_t& x, std::int32_t& y, std::int32_t& z) const;
     void TransformPoint2D(std::int32_t& x, std::int32_t& y) const;
-    // Origin and offset 0, scale 1 and the identity rotation: points pass unchanged.
-    bool IsPlainIdentity() const;
+    // Origin and offset 0, scale 1 and the identity rotation: points pass unchanged, so the
+    // master model of an unrotated read skips the arithmetic. (isIdentity holds only for
+    // the identity rotation: SetMatrix clears it for any other.)
+    bool IsPlainIdentity() const {
+        return isIdentity && scale == 1.0 && (origin[0] | origin[1] | origin[2]) == 0 &&
+               (offset[0] | offset[1] | offset[2]) == 0;
+    }
 
     // Emitters: the callback's result, 0 when nothing was drawn, E_OUTOFMEMORY when a
     // temporary array cannot be had. Counts of 0 or less draw nothing and answer 0. When
@@ -41,6 +46,11 @@ public:
     // piece), filled 2-D polygons as their part inside clipRect, and the other areas whole
     // when a vertex lies inside the clip polygon.
     HRESULT EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]);
+    // The callback that EmitLine2D would hand a line to unchanged (a root with a plain
+    // identity transform, no clip and integer output); null when the line takes any step.
+    CParserCallbackClass* DirectLineTarget() const {
+        return IsRoot() && IsPlainIdentity() && !clipOn && !doubleOutput ? callback : nullptr;
+    }
     HRESULT EmitPolyline2D(DgnHandle blk, std::int32_t* points, int n);
     HRESULT EmitPolygon2D(DgnHandle blk, std::int32_t* points, int n);
     HRESULT EmitPolyPolygon2D(DgnHandle blk, std::int32_t* points, const std::int32_t* ringCounts,

@@ -1,5 +1,6 @@
 // Text drawing: one string between the text bracket, in the font resource's font or in
 // the built-in stroke font.
+#include <cmath>
 #include <cstring>
 
 #include "dgn_numbers.h"
@@ -28,6 +29,63 @@ void EmitStroke(CDgnScaleContext& sc, const StrokeSegment& s, double px, const d
         sc.EmitLine2D(sc.block, p1, p2);
     }
 }
+
+// The strokes of the built-in font in a 2-D context whose matrix has a finite third column.
+// The same points as EmitStroke: with v.z = 0 the third column adds only a zero to x and y,
+// which leaves their truncation alone. A stroke that starts where the one before ended
+// (the runs of a glyph) takes that end point instead of working it out again.
+constexpr int kMaxGlyphSegments = 255; // StrokeGlyph::count is a byte
+class StrokePlacer2D {
+public:
+    StrokePlacer2D(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                   double width, double height)
+        : sc_(sc), direct_(sc.DirectLineTarget()), origin_(origin), m_(matrix), width_(width),
+          height_(height) {}
+
+    static bool Serves(const CDgnScaleContext& sc, const double matrix[9]) {
+        return !sc.is3D && std::isfinite(matrix[2]) && std::isfinite(matrix[5]);
+    }
+
+    // The glyph's points are worked out first and its lines sent after, so the arithmetic
+    // runs without a call in between.
+    void Glyph(const StrokeSegment* segments, int count, double px) {
+        std::int32_t ends[kMaxGlyphSegments][4];
+        if (count > kMaxGlyphSegments) count = kMaxGlyphSegments;
+        for (int i = 0; i < count; ++i) {
+            const StrokeSegment& s = segments[i];
+            if (i > 0 && s.x1 == segments[i - 1].x2 && s.y1 == segments[i - 1].y2) {
+                ends[i][0] = ends[i - 1][2];
+                ends[i][1] = ends[i - 1][3];
+            } else {
+                Place(px, s.x1, s.y1, ends[i]);
+            }
+            Place(px, s.x2, s.y2, ends[i] + 2);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (direct_ != nullptr) {
+                direct_->DrawLine(sc_.block, ends[i][0], ends[i][1], ends[i][2], ends[i][3]);
+            } else {
+                std::int32_t p1[2] = {ends[i][0], ends[i][1]}, p2[2] = {ends[i][2], ends[i][3]};
+                sc_.EmitLine2D(sc_.block, p1, p2);
+            }
+        }
+    }
+
+private:
+    void Place(double px, float x, float y, std::int32_t out[2]) const {
+        const double vx = px + x * width_;
+        const double vy = y * height_;
+        out[0] = dgn::ToDesignUnits(origin_[0] + (m_[0] * vx + m_[1] * vy));
+        out[1] = dgn::ToDesignUnits(origin_[1] + (m_[3] * vx + m_[4] * vy));
+    }
+
+    CDgnScaleContext& sc_;
+    CParserCallbackClass* const direct_; // lines go to it unchanged
+    const double* origin_;
+    const double* m_;
+    double width_;
+    double height_;
+};
 
 } // namespace
 
@@ -64,12 +122,19 @@ int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], con
                        SUCCEEDED(DrawFontString(font, origin, dgn::SnapToDesignUnits(width),
                                                 textHeight, text, bytes, sc, matrix));
     if (!drawn) {
+        const bool placed2D = StrokePlacer2D::Serves(sc, matrix);
+        StrokePlacer2D placer(sc, origin, matrix, width, height);
         double px = 0.0;
         DgnTextCodes codes(text, bytes);
         for (unsigned code; codes.Next(&code);) {
             const StrokeGlyph& glyph = kStrokeGlyphs[StrokeGlyphIndex(code)];
-            for (int i = 0; i < glyph.count; ++i)
-                EmitStroke(sc, kStrokeSegments[glyph.first + i], px, origin, matrix, width, height);
+            if (placed2D) {
+                placer.Glyph(kStrokeSegments + glyph.first, glyph.count, px);
+            } else {
+                for (int i = 0; i < glyph.count; ++i)
+                    EmitStroke(sc, kStrokeSegments[glyph.first + i], px, origin, matrix, width,
+                               height);
+            }
             px += kStrokeAdvances[glyph.widthClass] * width;
         }
     }

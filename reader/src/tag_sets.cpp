@@ -91,7 +91,9 @@ int CDgnParser::ReadTagSetDefinition(CDgnScaleContext&, const DgnElementView& e)
     if (tagSetCount >= DGN_MAX_TAG_SETS - 1) return 1;
     if (!e.Has(kPackedStart, 0) || e.Int16At(38) != kTagSetSubType) return 1;
 
-    DgnTagSet& set = tagSets[tagSetCount];
+    // The sets take 7 KB each: they are made as definitions arrive, not with the parser.
+    if (tagSets.size() <= static_cast<std::size_t>(tagSetCount)) tagSets.emplace_back();
+    DgnTagSet& set = tagSets[static_cast<std::size_t>(tagSetCount)];
     set = DgnTagSet{};
     set.setNumber = 0xFFFF;
     DgnLinkageWalk walk(e);

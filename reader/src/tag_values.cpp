@@ -153,7 +153,7 @@ void CDgnParser::ReportTagValue(CDgnScaleContext& sc, const DgnElementView& e, c
     const auto setNumber = static_cast<std::uint32_t>(e.Int32LEAt(kSetNumber));
     const std::uint16_t tagNumber = e.WordAt(kTagNumber);
     for (int s = 0; s < tagSetCount; ++s) {
-        const DgnTagSet& set = tagSets[s];
+        const DgnTagSet& set = tagSets[static_cast<std::size_t>(s)];
         if (set.setNumber != setNumber) continue;
         for (int t = 0; t < set.tagCount; ++t) {
             const DgnTagDef& tag = set.tags[t];

@@ -1,5 +1,5 @@
-// The fixture of host tests: a fresh registry with the host installed, a fresh journal,
-// and a check that every object, string, array, stream and registry handle is released.
+// The fixture of host tests: a fresh registry with the host installed, a fresh journal
+// (switched on: tests read what the module called), and a check that every object, string, array, stream and registry handle is released.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ protected:
         vnplat::RegistryClear();
         ASSERT_EQ(vnhost::Install(), S_OK);
         vnhost::Reset();
+        vnhost::EnableJournal(true);
     }
     void TearDown() override {
         vnhost::ClearFaults();

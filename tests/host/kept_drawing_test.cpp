@@ -1,6 +1,7 @@
 // The engine without its records: with the journal off and the drawing not kept, blocks
-// answer as before and failure rules still apply, but nothing is recorded; Reset turns
-// both back on.
+// answer as before and failure rules still apply, but nothing is recorded; Reset keeps the
+// drawing again and leaves the journal as it was, so the journal is turned on as the
+// fixture does.
 #include "host_fixture.h"
 
 TEST_F(HostTest, WithoutKeptDrawingBlocksAnswerAndFailAsBeforeButRecordNothing) {
@@ -24,10 +25,12 @@ TEST_F(HostTest, WithoutKeptDrawingBlocksAnswerAndFailAsBeforeButRecordNothing) 
     EXPECT_EQ(block->AppendLine(0, 0, 1, 1), E_OUTOFMEMORY);
     EXPECT_EQ(block->AppendLine(0, 0, 1, 1), S_OK);
     EXPECT_TRUE(vnhost::DrawingOf(block).empty());
+    EXPECT_TRUE(vnhost::DrawingCallsOf(block).empty()); // the store holds nothing
     EXPECT_TRUE(vnhost::Journal().empty());
 
     vnhost::Reset();
     EXPECT_TRUE(vnhost::KeepingDrawing());
+    vnhost::EnableJournal(true);
     EXPECT_EQ(block->AppendLine(5, 6, 7, 8), S_OK);
     ASSERT_EQ(vnhost::DrawingOf(block).size(), 1u);
     EXPECT_EQ(vnhost::DrawingOf(block)[0].Text(), "AppendLine(5, 6, 7, 8)");

@@ -111,6 +111,33 @@ TEST(ReadElement, OverLongElementKeepsItsFirstWordsAndEndsOnTheNext) {
     EXPECT_EQ(r.buffer.View(8).Type(), 4u);
 }
 
+// The tail of the longest element is passed over in runs, not a callback read per word,
+// and a file that ends inside the tail ends the design there.
+TEST(ReadElement, LongestElementsTailIsPassedOverInRuns) {
+    struct Counting : dgntest::RecordingCallback {
+        std::uint32_t ReadFile(DgnHandle file, void* buffer, std::uint32_t bytes) override {
+            ++reads;
+            return RecordingCallback::ReadFile(file, buffer, bytes);
+        }
+        int reads = 0;
+    };
+    const Bytes longest = Element(3, 65537);
+    Counting callback;
+    CDgnParser parser;
+    parser.callback = &callback;
+    const DgnHandle file = callback.AddFile(Concat({longest, Element(4, 8)}));
+    DgnElementBuffer buffer;
+    ASSERT_EQ(parser.ReadElement(file, buffer), 65537);
+    EXPECT_EQ(buffer.View(65537).Word(4095), 4095);
+    EXPECT_EQ(callback.FileOf(file).pos, longest.size());
+    EXPECT_LT(callback.reads, 40); // 61,441 words to pass over
+    ASSERT_EQ(parser.ReadElement(file, buffer), 8);
+
+    Reader cut(DropLast(longest, 2)); // its last word is missing
+    EXPECT_EQ(cut.Next(), 0);
+    EXPECT_EQ(cut.callback.FileOf(cut.file).pos, longest.size() - 2);
+}
+
 TEST(ReadElement, WordsPastTheElementAreZero) {
     Reader r(Concat({Element(3, 40), Element(4, 5), Element(5, 3)}));
     ASSERT_EQ(r.Next(), 40);

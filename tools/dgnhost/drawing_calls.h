@@ -1,16 +1,15 @@
 // The drawing calls a host block keeps, read back as typed calls: one decoder for the
-// picture, the counts of `info` and the replay into the export's sinks.
+// picture and the counts of `info`.
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "host/engine.h"
 
 namespace dgnhost {
 
 enum class Op : unsigned char {
-    kOther, // pen-table, raster storage and anything malformed
+    kOther,
     kDrawColor,
     kDrawColorDefault,
     kFillColor,
@@ -29,24 +28,28 @@ enum class Op : unsigned char {
     kText,
 };
 
-// Views into the primitive's numbers; valid while the primitive is.
+// A call with its fixed arguments as numbers, and views into the block's points; valid
+// while the host's call is.
 struct DrawCall {
     Op op = Op::kOther;
-    const double* args = nullptr; // the fixed arguments: colour, level, centre and radii ...
+    // The fixed arguments: colour, level, pen, style, stipple factor and pattern; an
+    // ellipse's centre, radii and rotation; an arc's centre, radii, start, span and rotation.
+    double args[7] = {};
     std::size_t argCount = 0;
-    const double* points = nullptr; // x, y (2-D) or x, y, z (3-D)
+    const LONG* points = nullptr;     // x, y (2-D)
+    const double* points3D = nullptr; // x, y, z (3-D)
     std::size_t pointCount = 0;
-    int dim = 2;
-    const double* ringCounts = nullptr; // poly-polygons: points per ring
+    const LONG* ringCounts = nullptr; // poly-polygons: points per ring
     std::size_t ringCount = 0;
     bool filled = false;
+
+    // Point i, with z = 0 in 2-D.
+    double X(std::size_t i) const { return points ? points[2 * i] : points3D[3 * i]; }
+    double Y(std::size_t i) const { return points ? points[2 * i + 1] : points3D[3 * i + 1]; }
+    double Z(std::size_t i) const { return points ? 0.0 : points3D[3 * i + 2]; }
 };
 
-// Decodes a call of a 2-D or 3-D vector block. Calls whose counts do not match what they
-// hold come back as kOther.
-DrawCall DecodeCall(const vnhost::Primitive& p, bool block3D);
-
-// The text of an AppendTextElement call.
-std::u16string TextOf(const vnhost::Primitive& p);
+// Decodes a call of a 2-D or 3-D vector block.
+DrawCall DecodeCall(const vnhost::DrawingCall& call);
 
 } // namespace dgnhost

@@ -35,6 +35,9 @@ ULONG EventSink::Release() {
 
 HRESULT EventSink::Progress(LONG percent, VARIANT_BOOL* abort) {
     if (!abort) return E_POINTER;
+    ++reports_.count;
+    if (percent < reports_.last) reports_.inOrder = false;
+    reports_.last = percent;
     if (bar_) bar_->Update(percent);
     if (Interrupted()) *abort = VARIANT_TRUE;
     return S_OK;

@@ -19,6 +19,14 @@ struct ReferenceOffer {
     bool found;
 };
 
+// What the Progress events of a load said: how many came, the last percentage, and
+// whether each was at least the one before.
+struct ProgressReports {
+    long count = 0;
+    LONG last = -1;
+    bool inOrder = true;
+};
+
 class EventSink final : public _IVnFilterEvents {
 public:
     // A new sink with one reference, for the caller.
@@ -37,6 +45,7 @@ public:
     // The bar that Progress moves, for the load in hand; null for none.
     void SetProgressBar(ProgressBar* bar) { bar_ = bar; }
     const std::vector<ReferenceOffer>& References() const { return references_; }
+    const ProgressReports& Reports() const { return reports_; }
 
 private:
     EventSink() = default;
@@ -45,6 +54,7 @@ private:
     ULONG refs_ = 1;
     ProgressBar* bar_ = nullptr; // not owned
     std::vector<ReferenceOffer> references_;
+    ProgressReports reports_;
 };
 
 } // namespace dgnhost

@@ -34,10 +34,9 @@ DrawingCounts CountDrawing(IUnknown* node) {
             ++counts.kinds[kImage];
             continue;
         }
-        const bool is3D = block.kind == BlockKind::kVector3D;
         long layer = -1; // a level counts as used once something is drawn on it
-        for (const vnhost::Primitive& p : vnhost::DrawingOf(block.block)) {
-            const DrawCall c = DecodeCall(p, is3D);
+        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
+            const DrawCall c = DecodeCall(call);
             if (c.op == Op::kLayer) {
                 layer = static_cast<long>(c.args[0]);
                 continue;

@@ -276,6 +276,10 @@ const std::vector<ReferenceOffer>& LoadedDesign::References() const {
     return sink_ ? sink_->References() : none;
 }
 
+ProgressReports LoadedDesign::Progress() const {
+    return sink_ ? sink_->Reports() : ProgressReports();
+}
+
 bool LoadedDesign::LoadedIn3D() const {
     CComVariant type;
     return document_ && vnhost::Attribute(document_, u"DocType", &type) && type.vt == VT_I4 &&

@@ -45,6 +45,8 @@ public:
     // The document's nodes in order: the default view first, then the further views.
     std::vector<ViewNode> Views() const;
     const std::vector<ReferenceOffer>& References() const;
+    // The Progress events of the load.
+    ProgressReports Progress() const;
     bool LoadedIn3D() const;
     bool DesignIs3D() const; // also when loaded in 2-D mode
 

@@ -1,8 +1,5 @@
 #include "node_export.h"
 
-#include <cmath>
-#include <vector>
-
 #include "drawing_calls.h"
 #include "host/filter_interfaces.h"
 #include "interrupt.h"
@@ -12,92 +9,48 @@
 namespace dgnhost {
 namespace {
 
-// A coordinate or count the host received as a 32-bit integer.
-bool ToLong(double v, LONG* out) {
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
-    *out = static_cast<LONG>(v);
-    return true;
-}
-
 // Feeds one block's drawing calls to a vector sink, as the host received them.
-class Replay {
-public:
-    explicit Replay(IVnSaveVectorData* sink) : sink_(sink) {}
-
-    // The result of the sink's call; E_INVALIDARG for a call the host could not have
-    // received as it is kept.
-    HRESULT Call(const vnhost::Primitive& p) {
-        const DrawCall c = DecodeCall(p, false);
-        const double* a = c.args;
-        switch (c.op) {
-        case Op::kDrawColor:
-            return Longs(a, 3) ? sink_->AppendDrawColor1(l_[0], l_[1], l_[2]) : E_INVALIDARG;
-        case Op::kDrawColorDefault:
-            return sink_->AppendDrawColor3();
-        case Op::kFillColor:
-            return Longs(a, 3) ? sink_->AppendFillColor1(l_[0], l_[1], l_[2]) : E_INVALIDARG;
-        case Op::kFillColorDefault:
-            return sink_->AppendFillColor3();
-        case Op::kLayer:
-            return Longs(a, 1) ? sink_->AppendLayer(l_[0]) : E_INVALIDARG;
-        case Op::kPen:
-            return Longs(a, 1) ? sink_->AppendPen(l_[0]) : E_INVALIDARG;
-        case Op::kLineStyle:
-            return Longs(a, 1) ? sink_->AppendLineStyle(l_[0]) : E_INVALIDARG;
-        case Op::kLineWeight:
-            return Longs(a, 1) ? sink_->AppendLineWeight(l_[0]) : E_INVALIDARG;
-        case Op::kLine:
-            return Longs(c.points, 4) ? sink_->AppendLine(l_[0], l_[1], l_[2], l_[3])
-                                      : E_INVALIDARG;
-        case Op::kPolygon:
-            if (!Longs(c.points, 2 * c.pointCount)) return E_INVALIDARG;
-            return sink_->AppendPolygon(static_cast<LONG>(c.pointCount), l_.data(),
-                                        c.filled ? TRUE : FALSE);
-        case Op::kPolyPolygon:
-            return PolyPolygon(c);
-        case Op::kEllipse:
-            if (!Longs(a, 4)) return E_INVALIDARG;
-            return sink_->AppendEllipse(l_[0], l_[1], l_[2], l_[3], static_cast<FLOAT>(a[4]),
-                                        c.filled ? TRUE : FALSE);
-        case Op::kArc:
-            if (!Longs(a, 4)) return E_INVALIDARG;
-            return sink_->AppendArc3(l_[0], l_[1], l_[2], l_[3], static_cast<FLOAT>(a[4]),
-                                     static_cast<FLOAT>(a[5]), static_cast<FLOAT>(a[6]));
-        case Op::kText: {
-            if (!Longs(a, 4) || !std::isfinite(a[4])) return E_INVALIDARG;
-            LONG height = 0, alignment = 0;
-            if (!ToLong(a[5], &height) || !ToLong(a[6], &alignment)) return E_INVALIDARG;
-            const CComBSTR text(TextOf(p).c_str());
-            return sink_->AppendTextElement(l_[0], l_[1], l_[2], l_[3], a[4], height, alignment,
-                                            text);
-        }
-        default:
-            return S_OK; // nothing a vector sink takes
-        }
+HRESULT Replay(IVnSaveVectorData* sink, const vnhost::DrawingCall& c) {
+    using M = vnhost::DrawMethod;
+    const LONG* v = c.values;
+    const BOOL filled = c.filled != VARIANT_FALSE ? TRUE : FALSE;
+    switch (c.method) {
+    case M::kDrawColor1:
+        return sink->AppendDrawColor1(v[0], v[1], v[2]);
+    case M::kDrawColor3:
+        return sink->AppendDrawColor3();
+    case M::kFillColor1:
+        return sink->AppendFillColor1(v[0], v[1], v[2]);
+    case M::kFillColor3:
+        return sink->AppendFillColor3();
+    case M::kLayer:
+        return sink->AppendLayer(v[0]);
+    case M::kPen:
+        return sink->AppendPen(v[0]);
+    case M::kLineStyle:
+        return sink->AppendLineStyle(v[0]);
+    case M::kLineWeight:
+        return sink->AppendLineWeight(v[0]);
+    case M::kLine:
+        return sink->AppendLine(v[0], v[1], v[2], v[3]);
+    case M::kPolygon:
+        return sink->AppendPolygon(static_cast<LONG>(c.pointCount), c.points, filled);
+    case M::kPolyPolygon:
+        return sink->AppendPolyPolygon(static_cast<LONG>(c.ringCount), c.ringCounts,
+                                       static_cast<LONG>(c.pointCount), c.points, filled);
+    case M::kEllipse:
+        return sink->AppendEllipse(v[0], v[1], v[2], v[3], c.angles[0], filled);
+    case M::kArc3:
+        return sink->AppendArc3(v[0], v[1], v[2], v[3], c.angles[0], c.angles[1], c.angles[2]);
+    case M::kTextElement: {
+        CComBSTR text;
+        if (c.text) text.Attach(SysAllocStringLen(c.text, static_cast<UINT>(c.textLength)));
+        return sink->AppendTextElement(v[0], v[1], v[2], v[3], c.rotation, v[4], v[5], text);
     }
-
-private:
-    // The first n values as 32-bit integers in l_, which keeps its room between calls.
-    bool Longs(const double* v, std::size_t n) {
-        l_.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            if (!ToLong(v[i], &l_[i])) return false;
-        return true;
+    default:
+        return S_OK; // nothing a vector sink takes
     }
-
-    HRESULT PolyPolygon(const DrawCall& c) {
-        if (!Longs(c.ringCounts, c.ringCount)) return E_INVALIDARG;
-        rings_.assign(l_.begin(), l_.end());
-        if (!Longs(c.points, 2 * c.pointCount)) return E_INVALIDARG;
-        return sink_->AppendPolyPolygon(static_cast<LONG>(c.ringCount), rings_.data(),
-                                        static_cast<LONG>(c.pointCount), l_.data(),
-                                        c.filled ? TRUE : FALSE);
-    }
-
-    IVnSaveVectorData* sink_;
-    std::vector<LONG> l_;
-    std::vector<LONG> rings_;
-};
+}
 
 bool Fail(Failure* failure, Failure why) {
     *failure = std::move(why);
@@ -127,12 +80,11 @@ bool SaveBlocks(IUnknown* node, IVnSaveStructure* structure, Failure* failure) {
         CComQIPtr<IVnSaveVectorData> sink(created);
         if (FAILED(hr) || !sink)
             return Fail(failure, Refused("a vector block", FAILED(hr) ? hr : E_NOINTERFACE));
-        Replay replay(sink);
         std::size_t seen = 0;
-        for (const vnhost::Primitive& p : vnhost::DrawingOf(block.block)) {
+        for (const vnhost::DrawingCall& c : vnhost::DrawingCallsOf(block.block)) {
             if (++seen % 4096 == 0 && Interrupted()) return Fail(failure, Failure::Stopped());
-            hr = replay.Call(p);
-            if (FAILED(hr)) return Fail(failure, Refused(p.method.c_str(), hr));
+            hr = Replay(sink, c);
+            if (FAILED(hr)) return Fail(failure, Refused(vnhost::MethodName(c.method), hr));
         }
         hr = sink->EndObject();
         if (FAILED(hr)) return Fail(failure, Refused("the end of a block", hr));

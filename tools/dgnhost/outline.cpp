@@ -66,12 +66,9 @@ bool OutlineOf(const DrawCall& call, const double m[16], double pixelsPerUnit, O
     case Op::kLine:
     case Op::kPolygon:
     case Op::kPolyPolygon: {
-        const std::size_t values = call.pointCount * static_cast<std::size_t>(call.dim);
-        if (!Finite(call.points, values)) return false;
-        for (std::size_t i = 0; i < call.pointCount; ++i) {
-            const double* p = call.points + i * static_cast<std::size_t>(call.dim);
-            AddPoint(out, m, p[0], p[1], call.dim == 3 ? p[2] : 0.0);
-        }
+        if (call.points3D && !Finite(call.points3D, 3 * call.pointCount)) return false;
+        for (std::size_t i = 0; i < call.pointCount; ++i)
+            AddPoint(out, m, call.X(i), call.Y(i), call.Z(i));
         if (call.op == Op::kPolyPolygon) {
             std::size_t end = 0;
             for (std::size_t r = 0; r < call.ringCount; ++r) {

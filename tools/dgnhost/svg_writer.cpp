@@ -248,9 +248,9 @@ private:
         layer_ = -1;
         const bool is3D = block.kind == BlockKind::kVector3D;
         std::size_t seen = 0;
-        for (const vnhost::Primitive& p : vnhost::DrawingOf(block.block)) {
+        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
             if (++seen % kCallsBetweenInterruptChecks == 0 && Interrupted()) return false;
-            const DrawCall c = DecodeCall(p, is3D);
+            const DrawCall c = DecodeCall(call);
             switch (c.op) {
             case Op::kDrawColor:
                 pen_.draw = Rgb(c.args);
@@ -476,10 +476,9 @@ bool Extent(const std::vector<NodeBlock>& blocks, Box* box) {
                 }
             continue;
         }
-        const bool is3D = block.kind == BlockKind::kVector3D;
-        for (const vnhost::Primitive& p : vnhost::DrawingOf(block.block)) {
+        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
             if (++seen % kCallsBetweenInterruptChecks == 0 && Interrupted()) return false;
-            if (!OutlineOf(DecodeCall(p, is3D), block.matrix, 0.0, &outline)) continue;
+            if (!OutlineOf(DecodeCall(call), block.matrix, 0.0, &outline)) continue;
             for (std::size_t i = 0; i + 1 < outline.xy.size(); i += 2)
                 if (std::isfinite(outline.xy[i]) && std::isfinite(outline.xy[i + 1]))
                     box->Add(outline.xy[i], outline.xy[i + 1]);

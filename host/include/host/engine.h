@@ -3,6 +3,8 @@
 // object counts, inspection of the document tree and the tree printer.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +23,8 @@ inline constexpr const OLECHAR* kFilterListKey = OLESTR("Software\\Marvolt\\VnFi
 HRESULT Install();
 void Uninstall();
 
-// Clears the journal and the failure rules, turns the journal and the kept drawing on, and
-// restarts the object numbering.
+// Clears the journal and the failure rules, turns the kept drawing on and restarts the
+// object numbering (the journal stays on or off as it was).
 void Reset();
 
 // --- Journal ---------------------------------------------------------------------------
@@ -44,13 +46,15 @@ struct JournalEntry {
 // BSTR "x", BOOL -1, EMPTY, DISPATCH Node#3), arrays as [1, 2, 3], host objects by their
 // name, out parameters as out.
 
-// On by default; the command-line host turns it off for large files (failure rules still
-// apply, blocks still keep their drawing calls).
+// Off until a test or a host turns it on: a journal keeps every call of a load as text.
+// Failure rules apply either way, and blocks keep their drawing calls either way (unless
+// KeepDrawing turns that off).
 void EnableJournal(bool on);
-// On by default. Off (with the journal off too), blocks keep no drawing calls and no call's
+// On by default. Off, vector blocks store nothing in their drawing store, raster blocks and
+// descriptors keep no calls, and (with the journal off, as it is until turned on) no call's
 // arguments are made into text; failure rules still apply and every array handed over is
-// still read. For the fuzz targets, which only need the module's calls to be made. Reset
-// turns it on again.
+// still read in full. For the fuzz targets, which only need the module's calls to be made.
+// Reset turns it on again.
 void KeepDrawing(bool on);
 bool KeepingDrawing();
 const std::vector<JournalEntry>& Journal();
@@ -109,11 +113,105 @@ struct Primitive {
     std::vector<double> numbers;   // every number of the call, arrays flattened
     std::string Text() const;      // "AppendLine(0, 0, 10, 0)"
 };
+// The calls of a vector or raster block as text (vector blocks make the text when asked).
 std::vector<Primitive> Primitives(IUnknown* block);
 // The same calls without a copy: valid while the block lives and receives no further call;
 // empty for anything that is not a block.
 const std::vector<Primitive>& DrawingOf(IUnknown* block);
 bool Ended(IUnknown* block); // EndObject was called
+
+// --- Drawing calls as vector blocks keep them ---------------------------------------------
+// A vector block keeps each drawing call as a small record, its numbers in flat arrays; no
+// text is made for it unless a tree is printed or Primitives / DrawingOf ask. DrawingCalls
+// reads the calls back as they were received, without a copy.
+enum class DrawMethod : std::uint8_t {
+    // IVnVectorBlock
+    kDrawColor1,
+    kDrawColor3,
+    kFillColor1,
+    kFillColor3,
+    kLayer, // also IVnVectorBlock3D::AppendLayer
+    kPen,
+    kLineStyle,
+    kLineWeight,
+    kLine,
+    kEllipse,
+    kArc3,
+    kPolygon,
+    kPolyPolygon,
+    kTextElement,
+    // IVnVectorBlock3D
+    kLineStipple,
+    kDrawColor,
+    kLine3D,
+    kPolygon3D,
+};
+// The method's name: "AppendLine" (kLine and kLine3D alike), "AppendDrawColor1" ...
+const char* MethodName(DrawMethod method);
+
+// One drawing call: views into the block's arrays, valid while the block lives and
+// receives no further call.
+struct DrawingCall {
+    DrawMethod method = DrawMethod::kDrawColor3;
+    // The LONG arguments, in order, but the arrays and counts: red, green, blue; the layer,
+    // pen, style or weight; a 2-D line's x1, y1, x2, y2; an ellipse's or arc's centre and
+    // radii; a text's x1, y1, x2, y2, height and alignment; a stipple's factor and
+    // pattern; a 3-D polygon's mode and flags.
+    const LONG* values = nullptr;
+    std::size_t valueCount = 0;
+    FLOAT angles[3] = {};                // an ellipse's rotation; an arc's start, span and rotation
+    DOUBLE rotation = 0;                 // a text element's
+    VARIANT_BOOL filled = VARIANT_FALSE; // AppendEllipse, AppendPolygon, AppendPolyPolygon
+    // Points: x, y pairs of a 2-D line (the values above), polygon or poly-polygon; x, y, z
+    // triples of a 3-D line or polygon.
+    const LONG* points = nullptr;
+    const DOUBLE* points3D = nullptr;
+    std::size_t pointCount = 0;
+    const LONG* ringCounts = nullptr; // a poly-polygon's points per ring
+    std::size_t ringCount = 0;
+    const OLECHAR* text = nullptr; // a text element's string; null for a null BSTR
+    std::size_t textLength = 0;
+
+    // "AppendLine(0, 0, 10, 0)", as Primitive::Text gives it.
+    std::string Text() const;
+};
+
+namespace detail {
+class DrawingStore;
+}
+
+// The drawing calls of one vector block, in the order received.
+class DrawingCalls {
+public:
+    class Iterator {
+    public:
+        const DrawingCall& operator*() const { return call_; }
+        const DrawingCall* operator->() const { return &call_; }
+        Iterator& operator++();
+        bool operator==(const Iterator& o) const { return index_ == o.index_; }
+        bool operator!=(const Iterator& o) const { return index_ != o.index_; }
+
+    private:
+        friend class DrawingCalls;
+        friend class detail::DrawingStore;
+        const detail::DrawingStore* store_ = nullptr;
+        std::size_t index_ = 0;      // of the call in hand
+        std::size_t cursor_[8] = {}; // where the next call stands in the store's arrays
+        DrawingCall call_;
+    };
+
+    DrawingCalls() = default;
+    explicit DrawingCalls(const detail::DrawingStore* store) : store_(store) {}
+    Iterator begin() const;
+    Iterator end() const;
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+
+private:
+    const detail::DrawingStore* store_ = nullptr;
+};
+// Empty for anything that is not a vector block.
+DrawingCalls DrawingCallsOf(IUnknown* block);
 
 // An attribute of a document, node, block, descriptor or attribute set.
 bool Attribute(IUnknown* object, const vnplat::OleString& name, VARIANT* value,

@@ -1,0 +1,116 @@
+// What a vector block keeps of its drawing calls: per call a record of eight bytes (method,
+// fill flag, count), and the call's numbers in flat arrays of LONGs, doubles and string
+// characters. Text is made only when a tree is printed or the calls are asked for as text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host_object.h"
+
+namespace vnhost::detail {
+
+class Printer;
+
+// An array that grows by chunks and never moves what it holds: each run of values appended
+// at once lies in one chunk, and is read back by the same rule in the same order. Chunks
+// double from a small first one up to a cap, so a block of a few calls stays small and a
+// large one carries at most one chunk of room it does not use.
+template <class T> class ChunkedArray {
+public:
+    static constexpr std::size_t kFirstChunk = 256;
+    static constexpr std::size_t kLargestChunk = std::size_t(1) << 20;
+
+    struct Mark {
+        std::size_t chunks = 0;
+        std::size_t lastSize = 0;
+    };
+
+    // Room for n values in one run (none for 0); throws std::bad_alloc.
+    T* Append(std::size_t n) {
+        if (n == 0) return nullptr;
+        if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < n) {
+            std::size_t capacity = chunks_.empty() ? kFirstChunk : chunks_.back().capacity * 2;
+            if (capacity > kLargestChunk) capacity = kLargestChunk;
+            if (capacity < n) capacity = n;
+            Chunk chunk;
+            chunk.data.reset(new T[capacity]);
+            chunk.capacity = capacity;
+            chunks_.push_back(std::move(chunk));
+        }
+        Chunk& last = chunks_.back();
+        T* run = last.data.get() + last.size;
+        last.size += n;
+        return run;
+    }
+
+    // The run of n values at (*chunk, *offset), as Append laid it out; moves past it. An
+    // empty run is not null.
+    const T* Read(std::size_t* chunk, std::size_t* offset, std::size_t n) const {
+        static const T kNone[1] = {};
+        if (n == 0) return kNone;
+        if (*offset + n > chunks_[*chunk].size) {
+            ++*chunk;
+            *offset = 0;
+        }
+        const T* run = chunks_[*chunk].data.get() + *offset;
+        *offset += n;
+        return run;
+    }
+
+    // Where the array ends now, and a return to it (what was appended since is dropped).
+    Mark End() const { return {chunks_.size(), chunks_.empty() ? 0 : chunks_.back().size}; }
+    void Truncate(const Mark& mark) {
+        chunks_.resize(mark.chunks);
+        if (!chunks_.empty()) chunks_.back().size = mark.lastSize;
+    }
+
+private:
+    struct Chunk {
+        std::unique_ptr<T[]> data;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+    std::vector<Chunk> chunks_;
+};
+
+// The arguments of a call as the journal writes them.
+void Describe(const DrawingCall& call, ArgList* args);
+
+class DrawingStore {
+public:
+    // Keeps a copy of the call (whose counts the caller has checked); E_OUTOFMEMORY, with
+    // nothing kept, when there is no room for it. While the drawing is not kept
+    // (KeepDrawing(false)) it keeps nothing but still reads every array of the call.
+    HRESULT Add(const DrawingCall& call);
+    std::size_t Size() const { return count_; }
+
+    // Reads the call at the iterator's cursor into it and moves the cursor past it.
+    void Read(DrawingCalls::Iterator* it) const;
+
+    // Every call as a line of text, or one line of counts per method.
+    void Print(Printer& out) const;
+    // The calls as text, made when first asked and kept (further calls are added to it).
+    const std::vector<Primitive>& AsPrimitives() const;
+
+private:
+    struct Record {
+        DrawMethod method;
+        std::uint8_t nulls; // which of the call's arrays (all empty) came as null pointers
+        VARIANT_BOOL filled;
+        std::uint32_t count; // points, rings or characters, by method
+    };
+    static_assert(sizeof(Record) == 8, "a record is eight bytes");
+
+    void Store(const DrawingCall& call);
+
+    ChunkedArray<Record> records_;
+    ChunkedArray<LONG> values_;  // LONG arguments, floats by their bits, 2-D points
+    ChunkedArray<DOUBLE> reals_; // 3-D points, text rotations
+    ChunkedArray<OLECHAR> text_;
+    std::size_t count_ = 0;
+    mutable std::vector<Primitive> primitives_;
+};
+
+} // namespace vnhost::detail
