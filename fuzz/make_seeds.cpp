@@ -242,6 +242,30 @@ int main(int argc, char** argv) {
          LineString2D({{70, 60}, {70, 70}, {60, 60}})});
     Write(dir, "grouped-holes-2d.dgn", holes);
 
+    // The view's fill off: a filled shape, complex shape and ellipse, a hatched shape, a
+    // grouped-hole cell with a filled ring, a hole ellipse and a hole complex shape, and an
+    // instance of a filled shape, all drawn as outlines (the hatch not at all).
+    Design unfilled = With(false);
+    unfilled.Add(ViewFill(0));
+    unfilled.Add(
+        Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 0}}).Level(1).Linkage(FillColorLinkage(4)));
+    unfilled.Add(Shape2D({{0, 0}, {100, 0}, {100, 100}, {0, 0}})
+                     .Level(1)
+                     .Linkage(HatchLinkage(0x1B83, 10, 0.5)));
+    unfilled.AddGroup(
+        ComplexShapeHeader(2).Level(2).Linkage(FillColorLinkage(3)),
+        {LineString2D({{0, 0}, {100, 0}, {100, 100}}), Arc2D(50, 100, 50, 50, 0, 180)});
+    unfilled.Add(Ellipse2D(0, 0, 100, 50, 30).Level(3).Linkage(FillColorLinkage(2)));
+    unfilled.AddGroup(CellHeader2D("HOLES", {0, 0}).Hole(),
+                      {ComplexShapeHeader(2).Linkage(FillColorLinkage(5)), Line2D({0, 0}, {100, 0}),
+                       LineString2D({{100, 0}, {100, 100}, {0, 0}}),
+                       Ellipse2D(50, 20, 10, 5).Hole(), ComplexShapeHeader(2).Hole(),
+                       Line2D({60, 10}, {70, 10}), LineString2D({{70, 10}, {70, 20}, {60, 10}})});
+    unfilled.AddGroup(SharedCellDefinition("FILLED"),
+                      {Shape2D({{0, 0}, {5, 0}, {5, 5}, {0, 0}}).Linkage(FillColorLinkage(6))});
+    unfilled.Add(SharedCellInstance("FILLED").Level(4));
+    Write(dir, "view-fill-off-2d.dgn", unfilled);
+
     // Coordinates at the ends of the 32-bit range, drawn with integer output (the padding
     // makes the last byte, which picks the options, 0): once made the fuzz callback's own
     // sum of the coordinates it is handed overflow.

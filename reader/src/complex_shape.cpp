@@ -1,5 +1,7 @@
 // Complex shapes: a type-14 header, then a fixed number of components whose points are
-// collected into one boundary, drawn when the last component is in.
+// collected into one boundary, drawn when the last component is in. A solid fill (the
+// linkage's colour, or the hole colour) is drawn only when the view shows fills; otherwise
+// the boundary is drawn as an unfilled one.
 #include <algorithm>
 #include <new>
 
@@ -32,13 +34,13 @@ int CDgnParser::BeginComplexShape2D(CDgnScaleContext&, const DgnElementView& e) 
     std::uint32_t kind = 0;
     if (e.Properties() & DGN_PROP_HOLE) {
         area.complexFillColor = DGN_HOLE_COLOR;
-        area.complexFilled = 1;
+        area.complexFilled = SolidFillShown();
     } else if ((e.Properties() & DGN_PROP_HAS_LINKAGES) &&
                GetFillLinkage(e, &kind, &area.complexFillInfo) == S_OK) {
         if (kind == DGN_FILL_SOLID) {
             area.complexFillColor = area.complexFillInfo.colorIndex;
-            area.complexFilled = 1;
-            if (area.holeGroupWords > 0 && area.holeRingCount == 0)
+            area.complexFilled = SolidFillShown();
+            if (area.complexFilled && area.holeGroupWords > 0 && area.holeRingCount == 0)
                 area.holeGroupFillColor = area.complexFillColor;
         } else if (kind == DGN_FILL_HATCH) {
             area.complexHatched = 1;
@@ -58,10 +60,10 @@ int CDgnParser::BeginComplexShape3D(CDgnScaleContext&, const DgnElementView& e) 
     std::uint32_t color = 0;
     if (e.Properties() & DGN_PROP_HOLE) {
         area.complexFillColor = DGN_HOLE_COLOR;
-        area.complexFilled = 1;
+        area.complexFilled = SolidFillShown();
     } else if (GetFillColorLinkage(e, &color) == S_OK) {
         area.complexFillColor = color;
-        area.complexFilled = 1;
+        area.complexFilled = SolidFillShown();
     }
     return 0;
 }

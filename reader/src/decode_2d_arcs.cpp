@@ -1,5 +1,6 @@
 // 2-D arcs and ellipses: drawn natively or stroked by the arc drawing; a hole ellipse of
-// an open hole group also becomes one of its rings.
+// an open hole group also becomes one of its rings, and a fill linkage fills an ellipse
+// solid when the view shows fills.
 #include <memory>
 
 #include "dgn_numbers.h"
@@ -56,9 +57,8 @@ int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
             const int stored = StoreHoleRing(sc, ring.get(), n, false);
             if (stored < 0) return stored;
         }
-    } else if (kind == DGN_FILL_SOLID) {
-        // The view's fill flag is not asked, nor an instance's colour lock: the ellipse is
-        // filled in its own colour.
+    } else if (kind == DGN_FILL_SOLID && SolidFillShown()) {
+        // An instance's colour lock is not asked: the ellipse is filled in its own colour.
         SetFillColor(sc, fill.colorIndex, e.Level());
         return DrawArc2D(sc, ox, oy, primary, secondary, 0.0, DGN_FULL_SWEEP, rotation,
                          DGN_FILL_SOLID, &fill);

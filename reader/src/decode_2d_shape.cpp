@@ -1,5 +1,5 @@
 // 2-D shapes: a ring of an open hole group, or a closed outline that a fill linkage may
-// fill solid or hatch.
+// fill solid or hatch, either only when the view shows fills.
 #include "dgn_parser.h"
 #include "layout_2d.h"
 
@@ -14,8 +14,8 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
         RegisterElement2D(e, DGN_TYPE_SHAPE, n, points);
         std::uint32_t kind = 0;
         DgnFillInfo fill = {};
-        if (GetFillLinkage(e, &kind, &fill) == S_OK && viewFill) {
-            if (kind == DGN_FILL_SOLID) {
+        if (GetFillLinkage(e, &kind, &fill) == S_OK) {
+            if (kind == DGN_FILL_SOLID && SolidFillShown()) {
                 if (!sc.IsColorLocked()) {
                     // A hole of a complex shape inside a grouped-hole cell.
                     if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
@@ -26,7 +26,8 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
                 }
                 return sc.EmitPolygon2D(sc.block, points, n);
             }
-            if (kind == DGN_FILL_HATCH) {
+            // A shape's hatch, too, follows the view's fill flag.
+            if (kind == DGN_FILL_HATCH && viewFill) {
                 const int previous = SetLineWeight(sc, 0);
                 HatchPolygon(sc, points, n, fill.angle1, fill.spacing1, fill.angle2, fill.spacing2);
                 RestoreLineWeight(sc, previous);

@@ -1,5 +1,6 @@
 // 3-D arcs and ellipses: rotated by their quaternion and stroked in 12-degree steps; an
-// ellipse's fill linkage fills it solid (a hatch linkage leaves an outline).
+// ellipse's fill linkage fills it solid when the view shows fills (a hatch linkage leaves
+// an outline).
 #include "dgn_numbers.h"
 #include "dgn_parser.h"
 #include "layout_3d.h"
@@ -57,6 +58,8 @@ int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
         RegisterElement3D(e, DGN_TYPE_ELLIPSE, 2, keys);
         if (GetFillLinkage(e, &kind, &fill) != S_OK) kind = 0;
     }
+    // Without the view's fills a solid linkage is drawn as no linkage is.
+    if (kind == DGN_FILL_SOLID && !SolidFillShown()) kind = 0;
     if (kind == DGN_FILL_SOLID) {
         // A hole inside a grouped-hole cell is filled in the hole colour, any other one in
         // its own colour (an instance's colour lock is not asked).

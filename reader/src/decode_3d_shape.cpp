@@ -1,5 +1,5 @@
 // 3-D shapes: a ring of an open hole group, or a closed outline that a fill-colour
-// linkage fills solid. Pattern linkages and the view's fill flag play no part in 3-D.
+// linkage fills solid when the view shows fills. Pattern linkages play no part in 3-D.
 #include "dgn_parser.h"
 #include "layout_3d.h"
 
@@ -13,7 +13,7 @@ int CDgnParser::DecodeShape3D(CDgnScaleContext& sc, const DgnElementView& e) {
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
         RegisterElement3D(e, DGN_TYPE_SHAPE, n, points);
         std::uint32_t color = 0;
-        if (GetFillColorLinkage(e, &color) == S_OK) {
+        if (SolidFillShown() && GetFillColorLinkage(e, &color) == S_OK) {
             if (!sc.IsColorLocked()) {
                 // A hole of a complex shape inside a grouped-hole cell.
                 if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {

@@ -173,6 +173,12 @@ public:
     // The first fill-colour or known pattern linkage: kind DGN_FILL_SOLID (colorIndex set)
     // or DGN_FILL_HATCH (spacings and angles set); E_FAIL with kind 0 when there is none.
     HRESULT GetFillLinkage(const DgnElementView& e, std::uint32_t* kind, DgnFillInfo* info);
+    // Whether the solid fill of a closed element (a shape, complex shape, ellipse or
+    // grouped-hole area, 2-D or 3-D) is drawn: the master design's view-fill flag, which
+    // shared-cell instances and references follow too. When it is not, the element is drawn
+    // as an unfilled one of its kind: its outline (each ring's, for a grouped-hole cell) in
+    // its line colour. Pattern fills and the glyphs of resource fonts do not ask.
+    bool SolidFillShown() const { return viewFill != 0; }
     // The ID of the first association-ID linkage, or 0.
     std::uint32_t GetAssocIdLinkage(const DgnElementView& e);
     // A record with room for n points linked at the tail, or null when memory is short.

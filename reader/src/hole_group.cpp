@@ -1,6 +1,7 @@
 // Grouped holes: the closed components of a cell with the hole (or, in 2-D, the linkage)
 // bit become rings of one multi-polygon, drawn in the group's fill colour once the cell's
-// words have all been seen. Also the dispatcher's tail.
+// words have all been seen. A group takes no fill colour when the view shows no fills: its
+// rings are then drawn as the outlines of an unfilled group. Also the dispatcher's tail.
 #include <algorithm>
 #include <new>
 
@@ -42,7 +43,8 @@ int CDgnParser::AddShapeRing2D(CDgnScaleContext& sc, const DgnElementView& e,
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
         RegisterElement2D(e, DGN_TYPE_SHAPE, n, points);
         std::uint32_t color = 0;
-        if (GetFillColorLinkage(e, &color) == S_OK) area.holeGroupFillColor = color;
+        if (SolidFillShown() && GetFillColorLinkage(e, &color) == S_OK)
+            area.holeGroupFillColor = color;
     }
     return StoreHoleRing(sc, points, n, false);
 }
@@ -57,7 +59,8 @@ int CDgnParser::AddShapeRing3D(CDgnScaleContext& sc, const DgnElementView& e, st
         const std::uint32_t id = GetAssocIdLinkage(e);
         if (id != 0) AddAssocRecord3D(id, DGN_TYPE_SHAPE, n, points);
         std::uint32_t color = 0;
-        if (GetFillColorLinkage(e, &color) == S_OK) area.holeGroupFillColor = color;
+        if (SolidFillShown() && GetFillColorLinkage(e, &color) == S_OK)
+            area.holeGroupFillColor = color;
     }
     if (area.holeGroupFillColor == DGN_NO_FILL) return sc.EmitPolyline3D(sc.block, points, n);
     return StoreHoleRing(sc, points, n, true);

@@ -240,11 +240,10 @@ TEST(Decode2D, StrokedArcsAndEllipses) {
     EXPECT_EQ(polygons[0].rfind("DrawPolygon 101 62 100,0 ", 0), 0u);
 }
 
-TEST(Decode2D, FilledEllipseIgnoresViewFillAndTheColourLock) {
+TEST(Decode2D, FilledEllipseIgnoresTheColourLock) {
     // Filled in its own colour, under an instance's colour lock too.
     for (bool locked : {false, true}) {
         dgntest::DirectRun r;
-        r.parser.viewFill = 0;
         r.sc.colorLocked = locked ? 1 : 0;
         r.Dispatch(dgntest::Ellipse2D(0, 0, 10, 10).Linkage(dgntest::FillColorLinkage(3)));
         EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), Calls{"SetFillColor 101 0x000000FF"})

@@ -141,11 +141,11 @@ TEST(Decode3D, Shapes) {
          true,
          false,
          {Fill(kRed), std::string("DrawPolygon 101 ") + kSquare2D}},
-        {"filled whatever the view's fill flag",
+        {"fill not shown",
          dgntest::Shape3D(kSquare).Linkage(dgntest::FillColorLinkage(3)),
          false,
          false,
-         {Fill(kRed), std::string("DrawPolygon 101 ") + kSquare2D}},
+         {std::string("DrawPolyline 101 ") + kSquare2D}},
         {"colour locked: filled in the colour already set",
          dgntest::Shape3D(kSquare).Linkage(dgntest::FillColorLinkage(3)),
          true,
@@ -299,7 +299,6 @@ TEST(Decode3D, EllipseFillColour) {
     for (bool locked : {false, true}) {
         dgntest::DirectRun r(true);
         r.sc.colorLocked = locked ? 1 : 0;
-        r.parser.viewFill = 0;
         r.Dispatch(dgntest::Ellipse3D({0, 0, 0}, 10, 10).Linkage(dgntest::FillColorLinkage(3)));
         EXPECT_EQ(r.cb.CallsStartingWith("SetFillColor"), Calls{Fill(kRed)}) << locked;
         EXPECT_EQ(r.cb.Count("DrawPolygon"), 1u) << locked;

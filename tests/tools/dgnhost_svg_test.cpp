@@ -197,6 +197,81 @@ TEST(DgnhostSvg, SharedCellsAreDrawnWhereTheirInstancesPlaceThem) {
     EXPECT_TRUE(Near(at(500, 500), 255, 255, 255)) << Text(at(500, 500)); // where it is defined
 }
 
+// A filled shape, complex shape, circle and grouped-hole cell side by side, each edged in
+// red (colour 3) and filled green (colour 2) by its linkage, in a design whose view-fill
+// element shows the fills of the active view or not.
+dgntest::Design FilledKinds(bool fillShown) {
+    using dgntest::Point2;
+    auto square = [](Point2 low, std::int32_t side) {
+        return std::vector<Point2>{{low.x, low.y},
+                                   {low.x + side, low.y},
+                                   {low.x + side, low.y + side},
+                                   {low.x, low.y + side},
+                                   {low.x, low.y}};
+    };
+    auto pen = [](dgntest::Element e) { return e.Level(1).Symbology(3, 6); };
+    const auto fill = dgntest::FillColorLinkage(2);
+    dgntest::HeaderOptions options;
+    options.activeView = 1;
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader(options));
+    d.Add(dgntest::ViewFill(fillShown ? 0x01 : 0x00));
+    d.Add(pen(dgntest::Shape2D(square({0, 0}, 1000))).Linkage(fill));
+    d.AddGroup(pen(dgntest::ComplexShapeHeader(2)).Linkage(fill),
+               {pen(dgntest::Line2D({2000, 0}, {3000, 0})),
+                pen(dgntest::LineString2D({{3000, 0}, {3000, 1000}, {2000, 1000}, {2000, 0}}))});
+    d.Add(pen(dgntest::Ellipse2D(4500, 500, 500, 500)).Linkage(fill));
+    d.AddGroup(pen(dgntest::CellHeader2D("HOLES", {6000, 0})).Hole(),
+               {pen(dgntest::Shape2D(square({6000, 0}, 1000))).Linkage(fill),
+                pen(dgntest::Shape2D(square({6300, 300}, 400))).Hole()});
+    return d;
+}
+
+TEST(DgnhostSvg, WithTheViewsFillOffFilledElementsAreOutlines) {
+    // Each kind's inside is white with the fill off, its left edge red: the outline in the
+    // element's line colour. With the fill on the inside is green. The hole of the cell
+    // stays open either way.
+    const struct {
+        const char* what;
+        double insideX, edgeX;
+    } kinds[] = {
+        {"shape", 500, 0},
+        {"complex shape", 2500, 2000},
+        {"circle", 4500, 4000},
+        {"grouped-hole cell", 6150, 6000},
+    };
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "fill on" : "fill off");
+        const std::string dgnPath = dgntest::ProcessTempDir() + "view-fill.dgn";
+        const std::string svgPath = dgntest::ProcessTempDir() + "view-fill.svg";
+        const std::string pngPath = dgntest::ProcessTempDir() + "view-fill.png";
+        dgnhosttest::WriteFile(dgnPath, FilledKinds(shown).ToBytes());
+        const Ran r = RunDgnhost({"svg", "-q", "--width", "800", dgnPath, "-o", svgPath});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        PageToPixels map;
+        ASSERT_TRUE(ReadMapping(ReadFile(svgPath), &map));
+        Picture picture;
+        ASSERT_TRUE(Render(svgPath, pngPath, &picture));
+        for (const std::string& path : {dgnPath, svgPath, pngPath})
+            fs::remove(path);
+        auto at = [&](double x, double y) { return picture.At(map.X(x), map.Y(y)); };
+        for (const auto& k : kinds) {
+            const Rgba inside = at(k.insideX, 500);
+            if (shown) {
+                EXPECT_TRUE(Near(inside, 0, 255, 0)) << k.what << ": " << Text(inside);
+                continue;
+            }
+            EXPECT_TRUE(Near(inside, 255, 255, 255)) << k.what << ": " << Text(inside);
+            // A red pixel within a few pixels of the edge.
+            bool red = false;
+            for (long dx = -3; dx <= 3; ++dx)
+                red = red || Near(picture.At(map.X(k.edgeX) + dx, map.Y(500)), 255, 0, 0);
+            EXPECT_TRUE(red) << k.what;
+        }
+        EXPECT_TRUE(Near(at(6500, 500), 255, 255, 255)) << "the hole: " << Text(at(6500, 500));
+    }
+}
+
 TEST(DgnhostSvg, TheMapSheetsDefinitionsAreNotDrawnWhereTheyAreDefined) {
     // mapsheet-a keeps 206 shared-cell definitions in coordinates near 0; drawn where they
     // stood they stretched the picture far beyond the sheet (x from about 19,000,000).
