@@ -8,8 +8,8 @@
 
 namespace layoutRef {
 
-constexpr std::size_t kSpecLength = 36; // signed 16-bit: bytes of the file specification
-constexpr std::size_t kSpec = 38;       // the file specification, no NUL of its own
+constexpr std::size_t kFileNameLength = 36; // signed 16-bit: bytes of the file's name
+constexpr std::size_t kFileName = 38;       // the referenced file's name, no NUL of its own
 constexpr std::size_t kStateFlag = 106; // signed 16-bit: non-zero gives 1
 constexpr std::size_t kLevelMask = 124; // four words: bit i of word k is level 16k + i + 1
 constexpr std::size_t kOrigin = 188;    // x, y, z in reference-file units

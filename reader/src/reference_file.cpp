@@ -45,13 +45,13 @@ private:
     bool open_ = false;
 };
 
-// The file specification: the bytes its length word gives, as far as the element holds
+// The referenced file's name: the bytes its length word gives, as far as the element holds
 // them and up to a NUL among them. False when it does not fit DGN_MAX_NAME_CHARS.
-bool ReadSpecification(const DgnElementView& e, char out[DGN_MAX_PATH]) {
-    const int length = e.Int16At(layoutRef::kSpecLength);
+bool ReadFileName(const DgnElementView& e, char out[DGN_MAX_PATH]) {
+    const int length = e.Int16At(layoutRef::kFileNameLength);
     std::size_t n = 0;
-    const std::size_t end = layoutRef::kSpec + (length > 0 ? static_cast<std::size_t>(length) : 0);
-    return AppendElementText(e, layoutRef::kSpec, end, out, &n);
+    const std::size_t end = layoutRef::kFileName + (length > 0 ? static_cast<std::size_t>(length) : 0);
+    return AppendElementText(e, layoutRef::kFileName, end, out, &n);
 }
 
 // The attachment's name, within its field; a longer one is cut (it only names the block).
@@ -72,10 +72,10 @@ bool IsClipMarker(std::int32_t v) {
 int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e) {
     if (stopRequested || referencesFollowed >= DGN_MAX_REFERENCES_FOLLOWED) return 1;
 
-    char specification[DGN_MAX_PATH];
-    if (!ReadSpecification(e, specification) || specification[0] == '\0') return 1;
+    char fileName[DGN_MAX_PATH];
+    if (!ReadFileName(e, fileName) || fileName[0] == '\0') return 1;
     char name[DGN_MAX_PATH];
-    std::memcpy(name, specification, sizeof name);
+    std::memcpy(name, fileName, sizeof name);
     MakeBareNameAbsolute(name);
     char resolved[DGN_MAX_PATH];
     const char* path = ResolveReference(*callback, name, resolved);
@@ -87,7 +87,7 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
     }
 
     CDgnScaleContext child(&sc);
-    child.SetModelName(specification);
+    child.SetModelName(fileName);
     CReferenceFile file(*callback);
     ++referencesFollowed;
     if (FAILED(file.Open(path))) return 0;

@@ -1,5 +1,5 @@
-// Linear dimensions (kinds 1 and 2) on the examples of their specification and the cases
-// around them: witness lines, dimension lines, terminators inside and outside, the value
+// Linear dimensions (kinds 1 and 2) on worked examples and the cases around them:
+// witness lines, dimension lines, terminators inside and outside, the value
 // texts, tolerances and limits, and chains of several points.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ constexpr std::uint16_t kHasText = 0x0100;
 constexpr std::uint16_t kSecondText = 0x0200;
 constexpr std::uint16_t kNoWitness = 0x0010;
 
-// The horizontal dimension of the specification: (0, 0) to (1000, 0), its line 500 above,
+// A worked horizontal dimension: (0, 0) to (1000, 0), its line 500 above,
 // witness offset 50, extension 100, text width 10, minimum leader 50, accuracy 0x82.
 DimensionSpec Horizontal() {
     DimensionSpec s;

@@ -13,7 +13,7 @@ using namespace dgntest;
 constexpr std::uint16_t kHasText = 0x0100;
 constexpr std::uint16_t kNoWitness = 0x0010;
 
-// The example of the specification: points (0, 0), (100, 0) and (250, 0), the line 50
+// A worked example: points (0, 0), (100, 0) and (250, 0), the line 50
 // above point 0, witness offset 10, extension 20.
 DimensionSpec ThreePoints(std::uint8_t kind) {
     DimensionSpec s;

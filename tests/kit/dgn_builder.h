@@ -479,7 +479,7 @@ Element LongNameRasterReference(const std::string& first, const std::string& res
 // word first, D-floats.
 struct ReferenceSpec {
     bool application = false; // type 66 level 5 instead of type 5 level 9
-    // The file specification from byte 38, its length at 36 (the override writes another).
+    // The referenced file's name from byte 38, its length at 36 (the override writes another).
     // One longer than its field (bytes 38-105) is written last, over the fields behind it.
     std::string file;
     std::optional<int16_t> fileLength;

@@ -417,7 +417,7 @@ TEST(DgnBuilderMakers, ReferenceAttachmentLayout) {
     EXPECT_EQ(deep[1] & 0x7F, 66);
     EXPECT_EQ(DFloatAt(deep, 224), 1.0); // m3 in its own place
     EXPECT_EQ(DFloatAt(deep, 264), 1.0); // m8
-    // A specification longer than its field is written over the fields behind it.
+    // A file name longer than its field is written over the fields behind it.
     spec.file = std::string(300, 'x');
     const Bytes longName = ReferenceAttachment(spec).ToBytes();
     EXPECT_EQ(WordAt(longName, 36), 300);

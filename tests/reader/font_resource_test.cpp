@@ -22,7 +22,7 @@ using dgntest::FontSpec;
 using dgntest::GlyphProgram;
 using Bytes = std::vector<std::uint8_t>;
 
-// The program of the spec's example: one open stroke of two points, one triangle.
+// A worked example program: one open stroke of two points, one triangle.
 GlyphProgram StrokeAndTriangle() {
     return GlyphProgram().Stroke({{0, 0}, {10, 0}}).Part({{0, 0}, {5, 5}, {0, 5}});
 }

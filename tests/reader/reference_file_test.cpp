@@ -162,7 +162,7 @@ TEST(ReferenceFile, ABareNameArrivesAbsoluteAndAPathAsItStands) {
     }
 }
 
-TEST(ReferenceFile, SpecificationsThatDoNotFitAreSkippedNotCut) {
+TEST(ReferenceFile, FileNamesThatDoNotFitAreSkippedNotCut) {
     struct Case {
         const char* name;
         std::string file;
