@@ -10,23 +10,8 @@ namespace {
 
 using namespace dgntest;
 
-constexpr std::uint16_t kHasText = 0x0100;
-constexpr std::uint16_t kNoWitness = 0x0010;
-
-// (0, 0) to (1000, 0), the line 500 above, witness offset 50, extension 100, text width 10,
-// minimum leader 50, accuracy 0x82, at 100 UORs per master unit.
 DimensionSpec Horizontal(std::uint8_t kind = 15) {
-    DimensionSpec s;
-    s.kind = kind;
-    s.points = {PlainPoint(0, 0, 0, 500), PlainPoint(1000, 0)};
-    s.witnessOffset = 50;
-    s.witnessExtension = 100;
-    s.textWidth = 10;
-    s.textHeight = 10;
-    s.minLeader = 50;
-    s.terminatorSize = 20;
-    s.accuracy = 0x82;
-    return s;
+    return HorizontalDimension(kind);
 }
 
 TEST(CustomLinearDimension, DrawsAsALinearDimensionWithArrowheads) {

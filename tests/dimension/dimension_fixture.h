@@ -3,15 +3,38 @@
 // its first stroke.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "dgn_builder.h"
 #include "direct_run.h"
 
 namespace dgntest {
 
 using Calls = std::vector<std::string>;
+
+// Flags of a dimension point: it carries a text, a second text, no witness line.
+constexpr std::uint16_t kHasText = 0x0100;
+constexpr std::uint16_t kSecondText = 0x0200;
+constexpr std::uint16_t kNoWitness = 0x0010;
+
+// A horizontal dimension of the given kind: (0, 0) to (1000, 0), its line 500 above,
+// witness offset 50, extension 100, text width 10, minimum leader 50, accuracy 0x82.
+inline DimensionSpec HorizontalDimension(std::uint8_t kind) {
+    DimensionSpec s;
+    s.kind = kind;
+    s.points = {PlainPoint(0, 0, 0, 500), PlainPoint(1000, 0)};
+    s.witnessOffset = 50;
+    s.witnessExtension = 100;
+    s.textWidth = 10;
+    s.textHeight = 10;
+    s.minLeader = 50;
+    s.terminatorSize = 20;
+    s.accuracy = 0x82;
+    return s;
+}
 
 // A 2-D run with a chosen number of UORs per master unit.
 struct DimensionRun : DirectRun {

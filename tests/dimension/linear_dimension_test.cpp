@@ -11,23 +11,8 @@ namespace {
 
 using namespace dgntest;
 
-constexpr std::uint16_t kHasText = 0x0100;
-constexpr std::uint16_t kSecondText = 0x0200;
-constexpr std::uint16_t kNoWitness = 0x0010;
-
-// A worked horizontal dimension: (0, 0) to (1000, 0), its line 500 above,
-// witness offset 50, extension 100, text width 10, minimum leader 50, accuracy 0x82.
 DimensionSpec Horizontal() {
-    DimensionSpec s;
-    s.points = {PlainPoint(0, 0, 0, 500), PlainPoint(1000, 0)};
-    s.witnessOffset = 50;
-    s.witnessExtension = 100;
-    s.textWidth = 10;
-    s.textHeight = 10;
-    s.minLeader = 50;
-    s.terminatorSize = 20;
-    s.accuracy = 0x82;
-    return s;
+    return HorizontalDimension(1);
 }
 
 // A stored text on the segment's second point.

@@ -10,9 +10,6 @@ namespace {
 
 using namespace dgntest;
 
-constexpr std::uint16_t kHasText = 0x0100;
-constexpr std::uint16_t kNoWitness = 0x0010;
-
 // A worked example: points (0, 0), (100, 0) and (250, 0), the line 50
 // above point 0, witness offset 10, extension 20.
 DimensionSpec ThreePoints(std::uint8_t kind) {

@@ -13,8 +13,6 @@ namespace {
 
 using namespace dgntest;
 
-constexpr std::uint16_t kHasText = 0x0100;
-
 // Point 0 at (5000, 3000) with a leader of 1000 and the text "IIII" (each I a stroke from
 // its origin up), width 100, lift 50.
 DimensionSpec SinglePoint() {
