@@ -68,14 +68,23 @@ void WritePrograms(const std::string& dir) {
         for (std::int32_t i = 0; i < 64; ++i)
             runs.insert(runs.end(), {line ? (63 - i) * 9 : i * 1000, kWidth - i});
         runs.push_back(-1);
-        w.Op(exportfuzz::kScanlines).Byte(1).Byte(8).Long(line).Long(1).Long(
-            static_cast<std::int32_t>(4 * runs.size()));
+        w.Op(exportfuzz::kScanlines)
+            .Byte(1)
+            .Byte(8)
+            .Long(line)
+            .Long(1)
+            .Long(static_cast<std::int32_t>(4 * runs.size()));
         for (const std::int32_t r : runs)
             w.Raw32(static_cast<std::uint32_t>(r));
         w.Byte(0);
     }
     const std::uint16_t runs16[] = {40000, 65000, 3, 50000, 9, 9, 0xFFFF};
-    w.Op(exportfuzz::kScanlines).Byte(1).Byte(7).Long(2).Long(2).Long(static_cast<std::int32_t>(sizeof runs16));
+    w.Op(exportfuzz::kScanlines)
+        .Byte(1)
+        .Byte(7)
+        .Long(2)
+        .Long(2)
+        .Long(static_cast<std::int32_t>(sizeof runs16));
     for (int copy = 0; copy < 2; ++copy)
         for (const std::uint16_t r : runs16)
             w.Byte(static_cast<std::uint8_t>(r)).Byte(static_cast<std::uint8_t>(r >> 8));

@@ -137,8 +137,7 @@ void Register(RasterFile& file, CParserCallback& callback) {
         attributes->PutAttribute(CComBSTR(OLESTR("BlockSource")), CComVariant(file.path.c_str()),
                                  kBlockAttribute);
         attributes->PutAttribute(CComBSTR(OLESTR("BlockName")),
-                                 CComVariant(GetFileNamePart(file.path.c_str())),
-                                 kBlockAttribute);
+                                 CComVariant(GetFileNamePart(file.path.c_str())), kBlockAttribute);
     }
     if (callback.blockRefs) callback.blockRefs->AddBlock(file.block);
 }

@@ -167,18 +167,19 @@ TEST_F(RasterSinkTest, RunsInAnyOrderSetTheirUnion) {
         {"within one byte", {9, 12, 0xFFFF}, range(9, 12)},
         {"across whole bytes", {3, 29, 0xFFFF}, range(3, 29)},
         {"the whole row", {0, 64, 0xFFFF}, range(0, 64)},
-        {"in order, apart", {1, 3, 16, 24, 40, 41, 0xFFFF},
+        {"in order, apart",
+         {1, 3, 16, 24, 40, 41, 0xFFFF},
          join(join(range(1, 3), range(16, 24)), range(40, 41))},
         {"out of order, overlapping", {20, 30, 5, 10, 8, 25, 0xFFFF}, range(5, 30)},
-        {"falling back into a gap", {30, 40, 2, 4, 10, 12, 3, 11, 0xFFFF},
+        {"falling back into a gap",
+         {30, 40, 2, 4, 10, 12, 3, 11, 0xFFFF},
          join(range(2, 12), range(30, 40))},
         {"inside an earlier run", {0, 64, 10, 20, 0xFFFF}, range(0, 64)},
         {"one past the row, one before it", {70, 90, 60, 200, 0xFFFF}, range(60, 64)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sink->AddScanline1(VN_RASTER_RLC_16, 0, 1,
-                                     static_cast<LONG>(2 * c.runs.size()),
+        EXPECT_EQ(sink->AddScanline1(VN_RASTER_RLC_16, 0, 1, static_cast<LONG>(2 * c.runs.size()),
                                      reinterpret_cast<const BYTE*>(c.runs.data())),
                   S_OK);
         EXPECT_EQ(SetPixels(0, 64), c.pixels);
@@ -203,8 +204,7 @@ TEST_F(RasterSinkTest, LongRowsOfOverlappingRunsAreStoredAtOnce) {
     falling.push_back(-1);
     for (LONG line = 0; line < 4; ++line) {
         const auto& runs = line % 2 ? falling : ordered;
-        EXPECT_EQ(sink->AddScanline1(VN_RASTER_RLC_32, line, 1,
-                                     static_cast<LONG>(4 * runs.size()),
+        EXPECT_EQ(sink->AddScanline1(VN_RASTER_RLC_32, line, 1, static_cast<LONG>(4 * runs.size()),
                                      reinterpret_cast<const BYTE*>(runs.data())),
                   S_OK);
     }

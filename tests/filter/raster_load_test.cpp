@@ -5,7 +5,9 @@
 // placed in the node: unrotated, at 0, 90 and 45 degrees of initial rotation; not placed
 // when the document's crop or rotation is missing, mistyped, not finite or out of range;
 // skipped when the file cannot be opened; not attached with "LoadRaster" off; and a design
-// referenced as a raster of itself is loaded once, without recursing.
+// referenced as a raster of itself is loaded once, without recursing. The load's raster
+// budget: headers without rows make nothing, a file attached many times is decoded once,
+// and images and attachments past the budget are left out and counted on the node.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,9 +16,9 @@
 #include <sys/stat.h>
 
 #include "filter_fixture.h"
-#include "raster_budget.h"
 #include "platform/atl/atlcom.h"
 #include "platform/registrar.h"
+#include "raster_budget.h"
 #include "raster_references.h"
 #include "temp_dir.h"
 
