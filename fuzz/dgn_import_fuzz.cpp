@@ -26,8 +26,9 @@
 namespace {
 
 // Inputs beyond this are not tried: the reader's cost grows with the design, the findings
-// do not.
-constexpr std::size_t kMaxInput = 64 * 1024;
+// do not. Large enough for designs whose cost comes from fan-out (shared cells, references,
+// rasters) rather than from their size; fuzz.sh gives the generated inputs their length.
+constexpr std::size_t kMaxInput = 1024 * 1024;
 // Named views loaded per document: each is a whole read of the design.
 constexpr int kNamedViewLoads = 2;
 

@@ -23,6 +23,7 @@ seeds=$dir/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/designs" "$seeds/fonts" "$seeds/programs"
 "$dir/fuzz/dgn_fuzz_seeds" "$seeds/designs" "$seeds/fonts" "$seeds/programs" || exit 1
+"$dir/fuzz/dgn_fuzz_raster_seeds" "$seeds/designs" "$seeds/programs" || exit 1
 if [ -d ../shared/samples ]; then
     for f in ../shared/samples/*.dgn; do
         [ -f "$f" ] && cp -f "$f" "$seeds/designs/sample-$(basename "$f")"
@@ -35,6 +36,12 @@ for t in "$dir"/fuzz/*_fuzz; do
 done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets built"; exit 1; }
 share=$(( seconds / ${#targets[@]} ))
+# Memory limits that catch amplification: an input of at most max_len bytes that grows a
+# worker past 2 GiB, or asks for one block above 512 MiB, is a finding. The largest block a
+# sound run takes is a raster image of 256 MiB (the host's, the load's raster budget and
+# the export's raster sink all stop there); a load's rasters stay within that budget.
+rss_mb=2048
+malloc_mb=512
 [ "$share" -ge 5 ] || share=5
 
 status=0
@@ -47,15 +54,15 @@ for target in "${targets[@]}"; do
     case $target in
     dgn_export_fuzz) from=programs max_len=16384 ;;
     dgn_font_fuzz) from=fonts max_len=262144 ;;
-    dgn_import*) from=designs max_len=16384 ;; # the host path, not the design size
+    dgn_import*) from=designs max_len=262144 ;; # large enough for fan-out
     *) from=designs max_len=262144 ;;
     esac
     cp -f "$seeds/$from"/* "$corpus/"
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$dir/fuzz/$target" -fork="$workers" -max_total_time="$share" -timeout=10 \
-        -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$findings/" "$corpus" \
-        >"$log" 2>&1
+        -rss_limit_mb="$rss_mb" -malloc_limit_mb="$malloc_mb" -max_len="$max_len" \
+        -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1
     result=$?
     # The last statistics line: executions of all workers and the time they took.
     stats=$(grep -E '^#[0-9]+' "$log" | tail -1)

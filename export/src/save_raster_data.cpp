@@ -76,8 +76,22 @@ HRESULT CVnSaveRasterData::CreateRasterStorage(LONG Width, LONG height, LONG Bit
     });
 }
 
+void CVnSaveRasterData::SetBits(std::uint8_t* row, std::int64_t first, std::int64_t end) {
+    // Whole bytes between a partial first and a partial last byte.
+    std::int64_t p = first;
+    for (; p < end && p % 8 != 0; ++p)
+        row[p / 8] = static_cast<std::uint8_t>(row[p / 8] | (0x80 >> (p % 8)));
+    const std::int64_t whole = (end - p) / 8;
+    if (whole > 0) {
+        std::memset(row + p / 8, 0xFF, static_cast<std::size_t>(whole));
+        p += 8 * whole;
+    }
+    for (; p < end; ++p)
+        row[p / 8] = static_cast<std::uint8_t>(row[p / 8] | (0x80 >> (p % 8)));
+}
+
 void CVnSaveRasterData::StoreRuns(std::uint8_t* row, const BYTE* line, std::size_t bytes,
-                                  bool wide) const {
+                                  bool wide) {
     std::memset(row, 0, static_cast<std::size_t>(stride_));
     const std::size_t size = wide ? 4 : 2;
     const std::uint32_t stop = wide ? 0xFFFFFFFFu : 0xFFFFu;
@@ -85,15 +99,41 @@ void CVnSaveRasterData::StoreRuns(std::uint8_t* row, const BYTE* line, std::size
     auto value = [&](std::uint32_t v) -> std::int64_t {
         return wide ? std::int64_t{static_cast<std::int32_t>(v)} : std::int64_t{v};
     };
-    // Pairs are read while the line holds them; runs are clipped to the row.
+    // Pairs are read while the line holds them; runs are clipped to the row and set a
+    // whole byte at a time. Runs in order are set as they come; once one starts before
+    // the end of the one before, the rest are sorted and merged first, so that however the
+    // runs overlap a line costs no more than setting its row twice.
+    runs_.clear();
+    std::int64_t reached = 0;
+    bool ordered = true;
     for (std::size_t pos = 0; bytes - pos >= size; pos += 2 * size) {
         const std::uint32_t start = LittleEndian(line + pos, size);
         if (start == stop || bytes - pos < 2 * size) break;
         const std::int64_t first = value(start);
         const std::int64_t end = std::max(value(LittleEndian(line + pos + size, size)), first + 1);
-        for (std::int64_t p = std::max<std::int64_t>(first, 0); p < std::min(end, pixels); ++p)
-            row[p / 8] = static_cast<std::uint8_t>(row[p / 8] | (0x80 >> (p % 8)));
+        const std::int64_t from = std::max<std::int64_t>(first, 0);
+        const std::int64_t to = std::min(end, pixels);
+        if (from >= to) continue;
+        if (ordered && from >= reached) {
+            SetBits(row, from, to);
+            reached = to;
+            continue;
+        }
+        ordered = false;
+        runs_.emplace_back(from, to);
     }
+    if (runs_.empty()) return;
+    std::sort(runs_.begin(), runs_.end());
+    std::int64_t from = runs_[0].first;
+    std::int64_t to = runs_[0].second;
+    for (const auto& [first, end] : runs_) {
+        if (first > to) {
+            SetBits(row, from, to);
+            from = first;
+        }
+        to = std::max(to, end);
+    }
+    SetBits(row, from, to);
 }
 
 HRESULT CVnSaveRasterData::AddScanline1(VN_RASTER_TYPE DataType, LONG StartLine, LONG NoLines,

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "export_bases.h"
 #include "export_guids.h"
@@ -61,7 +63,9 @@ private:
     std::uint8_t* RowOf(LONG line) const;
     void FreeStorage();
     // Clears `row` and sets the runs of one run-list line of `bytes` bytes.
-    void StoreRuns(std::uint8_t* row, const BYTE* line, std::size_t bytes, bool wide) const;
+    void StoreRuns(std::uint8_t* row, const BYTE* line, std::size_t bytes, bool wide);
+    // Sets pixels first to end - 1 of a 1-bit row.
+    static void SetBits(std::uint8_t* row, std::int64_t first, std::int64_t end);
 
     LONG width_ = 0;
     LONG height_ = 0;
@@ -75,6 +79,8 @@ private:
         void operator()(std::uint8_t* p) const { std::free(p); }
     };
     std::unique_ptr<std::uint8_t, FreePixels> pixels_;
+    // The runs of a line that came out of order, kept between lines.
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs_;
     vnexport::OutputStreamPtr stream_;
     IVnDescriptorNative* descriptor_ = nullptr;
 };

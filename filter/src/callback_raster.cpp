@@ -1,7 +1,8 @@
 // Raster images: CreateRasterBlock makes a host raster block held by its handle,
-// SetRasterPalette gives it storage and colours, AddRasterRow one row after another, and
-// PlaceRasterBlock adds it to the node and the block references with its placement.
-// Sizes come from the design and are checked before anything is made.
+// SetRasterPalette gives it colours, the first AddRasterRow its storage from the load's
+// raster budget, each AddRasterRow one row, and PlaceRasterBlock adds it to the node and
+// the block references with its placement. Sizes come from the design and are checked
+// before anything is made; a header without rows makes no storage.
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr int kMinPalette = 2;
-constexpr int kMaxPalette = 256;
+constexpr int kMaxPalette = CParserCallback::kMaxRasterColors;
 
 // The first failure of a run of host calls.
 class FirstFailure {
@@ -43,8 +44,7 @@ HRESULT CParserCallback::ReleaseUnplacedRaster() {
     RasterEntry* entry = OpenRaster(openRaster);
     openRaster = 0;
     if (entry == nullptr) return S_FALSE;
-    entry->block.Release();
-    rasterBytes -= entry->bytes;
+    entry->block.Release(); // the bytes its storage took stay spent
     return S_OK;
 }
 
@@ -56,13 +56,18 @@ HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width
             return E_INVALIDARG;
         // The reader has dropped a raster still open: it will never be placed.
         ReleaseUnplacedRaster();
-        // Rows padded to a multiple of 4 bytes; in 64 bits, so no width overflows it.
+        // Rows padded to a multiple of 4 bytes; in 64 bits, so no width overflows it. An
+        // image larger than the whole budget, or with rows beyond the host's 32-bit byte
+        // counts, can never be made.
         const std::uint64_t stride =
             (static_cast<std::uint64_t>(bitsPerPixel) * static_cast<std::uint64_t>(width) + 31) /
             32 * 4;
-        if (stride > kMaxRasterBytes / static_cast<std::uint64_t>(height)) return E_OUTOFMEMORY;
         const std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
-        if (bytes > kMaxLoadRasterBytes - rasterBytes) return E_OUTOFMEMORY;
+        if (designFile != 0) rasterBudget.Grow(TellFile(designFile));
+        if (bytes > rasterBudget.Limit() || stride > std::numeric_limits<std::int32_t>::max()) {
+            rasterBudget.RasterLeftOut();
+            return E_OUTOFMEMORY;
+        }
 
         RasterEntry entry;
         const HRESULT hr = entry.block.CoCreateInstance(OLESTR("KavEngine.VnRasterBlock"));
@@ -80,7 +85,6 @@ HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width
         rasterHeight = kept.height;
         rasterBitsPerPixel = kept.bitsPerPixel;
         rasterStride = kept.stride;
-        rasterBytes += bytes;
         openRaster = handle;
         *raster = handle;
         return S_OK;
@@ -97,16 +101,39 @@ HRESULT CParserCallback::SetRasterPalette(DgnHandle raster, int colorCount,
         // the colours given, stays black.
         const int count = std::clamp(colorCount, kMinPalette, kMaxPalette);
         const int given = std::max(colorCount, 0);
-        LONG table[kMaxPalette] = {};
+        std::fill(std::begin(rasterColors), std::end(rasterColors), 0);
         for (int i = 0; i + 1 < count && i < given; ++i) {
             const DgnColor& c = palette[i];
-            table[i + 1] = static_cast<LONG>((std::uint32_t{c.red} << 16) |
-                                             (std::uint32_t{c.green} << 8) | c.blue);
+            rasterColors[i + 1] = static_cast<LONG>((std::uint32_t{c.red} << 16) |
+                                                    (std::uint32_t{c.green} << 8) | c.blue);
         }
-        return entry->block->CreateRasterStorage(
-            static_cast<LONG>(entry->width), static_cast<LONG>(entry->height),
-            static_cast<LONG>(entry->bitsPerPixel), 0, 0, CComBSTR(OLESTR("None")), count, table);
+        rasterColorCount = count;
+        entry->colors = true;
+        return S_OK;
     });
+}
+
+// The storage of the open raster, made at its first row when the budget has room for it.
+HRESULT CParserCallback::MakeRasterStorage(RasterEntry& entry) {
+    if (entry.refused) return E_OUTOFMEMORY;
+    if (entry.failed || !entry.colors) return E_FAIL;
+    if (designFile != 0) rasterBudget.Grow(TellFile(designFile));
+    if (!rasterBudget.Take(entry.bytes)) {
+        entry.refused = true;
+        rasterBudget.RasterLeftOut();
+        return E_OUTOFMEMORY;
+    }
+    const HRESULT hr = entry.block->CreateRasterStorage(
+        static_cast<LONG>(entry.width), static_cast<LONG>(entry.height),
+        static_cast<LONG>(entry.bitsPerPixel), 0, 0, CComBSTR(OLESTR("None")), rasterColorCount,
+        rasterColors);
+    if (FAILED(hr)) {
+        rasterBudget.GiveBack(entry.bytes);
+        entry.failed = true; // not tried again for every row
+        return hr;
+    }
+    entry.storage = true;
+    return S_OK;
 }
 
 HRESULT CParserCallback::AddRasterRow(DgnHandle raster, std::int32_t row,
@@ -116,6 +143,7 @@ HRESULT CParserCallback::AddRasterRow(DgnHandle raster, std::int32_t row,
         if (entry == nullptr) return E_FAIL;
         if (data == nullptr) return E_POINTER;
         if (row < 0 || static_cast<std::uint32_t>(row) >= entry->height) return E_INVALIDARG;
+        if (!entry->storage) RETURN_IF_FAILED(MakeRasterStorage(*entry));
         return entry->block->AddScanline1(VN_RASTER_INDEX_8, row, 1,
                                           static_cast<LONG>(entry->stride), data);
     });
@@ -151,6 +179,8 @@ HRESULT CParserCallback::PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std
         block.Attach(entry->block.Detach());
         const RasterEntry placed = *entry;
         if (openRaster == raster) openRaster = 0;
+        // An image the budget had no room for is let go unplaced (counted when refused).
+        if (placed.refused) return E_OUTOFMEMORY;
 
         FirstFailure failure;
         CComQIPtr<IDispatch> dispatch(block);

@@ -3,6 +3,7 @@
 // and block references. The first load also copies the design's views, creates an
 // unloaded node for each further view and attaches the raster files the design references
 // (raster_references.cpp).
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,13 @@ std::string ViewName(const DgnView& view) {
 
 void Put(IVnNode* node, const OLECHAR* name, const CComVariant& value, LONG type) {
     node->PutAttribute(CComBSTR(name), value, type); // results are not looked at
+}
+
+// A count of what the load left out, as the node attribute `name`; nothing when it is 0.
+void PutNotDrawn(IVnNode* node, const OLECHAR* name, std::uint32_t count) {
+    if (count == 0) return;
+    const LONG value = count > INT32_MAX ? INT32_MAX : static_cast<LONG>(count);
+    Put(node, name, CComVariant(value), kBlockAttribute);
 }
 
 HRESULT HandBack(IVnNode* node, IDispatch** nodeObject) {
@@ -129,6 +137,7 @@ HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int
     const CParserOwner parser(&callback);
     if (!parser.Created()) return S_FALSE;
     if (FAILED(callback.OpenStream(dataStream, DGN_FILE_BUFFERED, file.Out()))) return S_FALSE;
+    callback.designFile = file.Handle();
     callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
     if (DgnOpenDesign(parser.Handle(), file.Handle()) != 0) return S_FALSE;
     DgnSetOptions(parser.Handle(),
@@ -142,6 +151,9 @@ HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int
     callback.ReleaseUnplacedRaster(); // an image whose last row never came
     if (SUCCEEDED(read)) PutLoadResults(parser.Handle(), callback, node, viewIndex);
     if (viewCount == 0) CopyViews(parser.Handle(), node, callback);
+    PutNotDrawn(node, OLESTR("NotDrawn:Rasters"), callback.rasterBudget.RastersLeftOut());
+    PutNotDrawn(node, OLESTR("NotDrawn:RasterAttachments"),
+                callback.rasterBudget.AttachmentsLeftOut());
     callback.EndMasterBlock();
     double scale = 0;
     if (SUCCEEDED(DgnGetScale(parser.Handle(), &scale)))

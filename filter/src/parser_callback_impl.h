@@ -31,6 +31,7 @@
 #include "handle_table.h"
 #include "host/vn_interfaces.h"
 #include "platform/atl/atlbase.h"
+#include "raster_budget.h"
 #include "stream_reader.h"
 
 class CVnFilterDGN;
@@ -102,12 +103,13 @@ public:
     // until PlaceRasterBlock hands the block to the node and closes the handle. One raster
     // is open at a time: CreateRasterBlock first lets go of one left open. Each raster
     // keeps its own size and row stride: rows are read for the stride it was created with.
-    // Only 1 and 8 bits per pixel are taken, no image above kMaxRasterBytes and no more
-    // than kMaxLoadRasterBytes of images open or placed in one load. Palettes take 2 to
-    // 256 colours (other counts are clamped). PlaceRasterBlock answers the first failing
+    // Only 1 and 8 bits per pixel are taken. SetRasterPalette keeps the colours (2 to 256;
+    // other counts are clamped); the block's storage is made with them when the first row
+    // arrives, from the load's raster budget: an image larger than the whole budget is
+    // refused at once, one larger than what is left at its first row, and then neither its
+    // rows nor its placement reach the host. PlaceRasterBlock answers the first failing
     // host call.
-    static constexpr std::uint64_t kMaxRasterBytes = 64ull << 20;
-    static constexpr std::uint64_t kMaxLoadRasterBytes = 256ull << 20;
+    static constexpr int kMaxRasterColors = 256;
     HRESULT CreateRasterBlock(DgnHandle* raster, std::int32_t width, std::int32_t height,
                               int bitsPerPixel) override;
     HRESULT SetRasterPalette(DgnHandle raster, int colorCount, const DgnColor* palette) override;
@@ -116,6 +118,11 @@ public:
                              std::int32_t y2) override;
     // Lets go of a raster whose last row never came (S_FALSE when there is none).
     HRESULT ReleaseUnplacedRaster();
+    // The raster bytes this load may make and what it left out at that bound; GetNode
+    // grows it with the design and reads the counts.
+    RasterBudget rasterBudget;
+    // The design being read, whose bytes read so far grow the raster budget (0: none).
+    DgnHandle designFile = 0;
     // The index of the next raster child of the node, for the rasters of the design and
     // the raster files it references alike: a name ("Raster 0", "Raster 1", ...), so that
     // no number of rasters reaches the vector blocks' numbered indexes. Empty when the
@@ -186,6 +193,10 @@ private:
         std::uint32_t bitsPerPixel = 0;
         std::uint32_t stride = 0;
         std::uint64_t bytes = 0; // stride x height
+        bool colors = false;     // SetRasterPalette has given its colours
+        bool storage = false;    // the host has made its storage
+        bool refused = false;    // the storage was not made: its first row found no budget
+        bool failed = false;     // the host failed to make its storage
     };
 
     CStreamReader* Reader(DgnHandle file);
@@ -201,6 +212,7 @@ private:
                             VARIANT_BOOL filled);
     HRESULT AppendPolygon3D(DgnHandle block, std::int32_t count, const double* points, LONG mode);
     RasterEntry* OpenRaster(DgnHandle raster);
+    HRESULT MakeRasterStorage(RasterEntry& entry);
     HRESULT PlaceOnDescriptor(IVnDescriptorNative* descriptor, const RasterEntry& entry,
                               std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
     // Offers out to the XrefPath event and applies the sinks' answer.
@@ -212,6 +224,8 @@ private:
     HandleTable<std::unique_ptr<CStreamReader>> files{HandleKind::File};
     HandleTable<BlockEntry> blocks{HandleKind::Block};
     HandleTable<RasterEntry> rasters{HandleKind::Raster};
-    DgnHandle openRaster = 0;      // the raster being built, 0 when none
-    std::uint64_t rasterBytes = 0; // of the rasters open or placed in this load
+    DgnHandle openRaster = 0; // the raster being built, 0 when none
+    // The host palette of the open raster, kept until its storage is made.
+    LONG rasterColors[kMaxRasterColors] = {};
+    LONG rasterColorCount = 0;
 };

@@ -1,12 +1,19 @@
 // Raster reference attachments. After the first load each raster file the design records
-// is opened as a host document, through whatever host filter reads it; the first block of
-// its default node is named after the file, registered with the node's block references
-// and placed over the rectangle the design records for it, turned by the raster's own
-// initial rotation. A file that fails at any step is left out and the next one is tried.
+// is opened as a host document, through whatever host filter reads it, once however many
+// attachments name it; the first block of its default node is named after the file,
+// registered with the node's block references and placed over the rectangle each
+// attachment records for it, turned by the raster's own initial rotation. A file that
+// fails at any step is left out and the next one is tried. Every placement spends its
+// image's bytes from the load's raster budget; an attachment the budget has no room for is
+// left out and counted, and once the budget is spent no further file is opened.
 #include "raster_references.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dgn/dgn_units.h"
 #include "host_attributes.h"
@@ -101,14 +108,47 @@ void Place(IVnDescriptorNative* descriptor, const Rect& r, double width, double 
                              kBlockAttribute);
 }
 
-void AttachRasterFile(const DgnRasterRef& ref, IVnFilters* filters, IVnNode* node,
-                      CParserCallback& callback) {
-    char path[sizeof ref.path + 1] = {};
-    std::memcpy(path, ref.path, sizeof ref.path);
+// A raster file of the load: opened once, whatever number of attachments name it.
+struct RasterFile {
+    enum class State { Skipped, LeftOut, Unplaced, Placeable };
+    std::string path;
+    State state = State::Skipped;
+    CComPtr<IDispatch> block;
+    double width = 0.0; // pixels, when placeable
+    double height = 0.0;
+    double rotation = 0.0; // degrees; 0: not turned
+    bool placed = false;   // placed at least once: its image has been spent for
+};
 
+// The image bytes one placement of a width x height raster file spends: a 24-bit image of
+// that size, as the host's image filters decode one.
+constexpr double kBytesPerPixel = 3.0;
+
+std::uint64_t ImageBytes(const RasterFile& file) {
+    const double bytes = file.width * file.height * kBytesPerPixel;
+    return bytes < 1.8e19 ? static_cast<std::uint64_t>(bytes) : UINT64_MAX;
+}
+
+void Register(RasterFile& file, CParserCallback& callback) {
+    CComQIPtr<IVnAttribute> attributes(file.block);
+    if (attributes) {
+        attributes->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true),
+                                 kBlockAttribute);
+        attributes->PutAttribute(CComBSTR(OLESTR("BlockSource")), CComVariant(file.path.c_str()),
+                                 kBlockAttribute);
+        attributes->PutAttribute(CComBSTR(OLESTR("BlockName")),
+                                 CComVariant(GetFileNamePart(file.path.c_str())), kBlockAttribute);
+    }
+    if (callback.blockRefs) callback.blockRefs->AddBlock(file.block);
+}
+
+// Opens the file as a host document and takes the first block of its default node, with
+// its size and rotation. A block whose crop or rotation is unusable is named and
+// registered at once and never placed.
+void OpenRasterFile(RasterFile& file, IVnFilters* filters, CParserCallback& callback) {
     CComPtr<IVnDocument> document;
     if (FAILED(document.CoCreateInstance(OLESTR("KavEngine.VnDocument"))) || !document) return;
-    if (FAILED(document->Open(CComVariant(path), filters))) return;
+    if (FAILED(document->Open(CComVariant(file.path.c_str()), filters))) return;
     const OpenDocumentOwner opened(document);
 
     CComPtr<IDispatch> contentsObject;
@@ -127,38 +167,59 @@ void AttachRasterFile(const DgnRasterRef& ref, IVnFilters* filters, IVnNode* nod
     double initial = 0.0;
     const Number rotation =
         ReadNumber(rasterNode.p, OLESTR("InitialRotation"), -kMaxRotation, kMaxRotation, &initial);
-    CComPtr<IDispatch> block;
-    if (FAILED(rasterNode->GetChild(CComVariant(0), nullptr, nullptr, &block)) || !block) return;
-
-    const Rect rect = PlacementRect(ref);
-    CComQIPtr<IVnAttribute> attributes(block);
-    if (attributes) {
-        attributes->PutAttribute(CComBSTR(OLESTR("BlockDefState")), CComVariant(true),
-                                 kBlockAttribute);
-        attributes->PutAttribute(CComBSTR(OLESTR("BlockSource")), CComVariant(path),
-                                 kBlockAttribute);
-        attributes->PutAttribute(CComBSTR(OLESTR("BlockName")), CComVariant(GetFileNamePart(path)),
-                                 kBlockAttribute);
+    if (FAILED(rasterNode->GetChild(CComVariant(0), nullptr, nullptr, &file.block)) ||
+        !file.block) {
+        file.block.Release();
+        return;
     }
-    if (callback.blockRefs) callback.blockRefs->AddBlock(block);
-
+    CComQIPtr<IVnAttribute> attributes(file.block);
     double cropX = 0.0;
     double cropY = 0.0;
     if (rotation == Number::Invalid ||
         ReadNumber(attributes.p, OLESTR("CropMaxX"), 0.0, kMaxCrop, &cropX) != Number::Valid ||
-        ReadNumber(attributes.p, OLESTR("CropMaxY"), 0.0, kMaxCrop, &cropY) != Number::Valid)
+        ReadNumber(attributes.p, OLESTR("CropMaxY"), 0.0, kMaxCrop, &cropY) != Number::Valid) {
+        file.state = RasterFile::State::Unplaced;
+        Register(file, callback);
         return;
-    const double width = std::trunc(cropX) + 1.0;
-    const double height = std::trunc(cropY) + 1.0;
+    }
+    file.width = std::trunc(cropX) + 1.0;
+    file.height = std::trunc(cropY) + 1.0;
+    file.rotation = rotation == Number::Valid ? 360.0 - initial : 0.0;
+    file.state = RasterFile::State::Placeable;
+}
+
+// One attachment: its file's block placed over the rectangle the record gives, when the
+// raster budget has room for one more of its image.
+void AttachRasterFile(const DgnRasterRef& ref, RasterFile& file, IVnNode* node,
+                      CParserCallback& callback) {
+    RasterBudget& budget = callback.rasterBudget;
+    if (file.state == RasterFile::State::LeftOut) {
+        budget.AttachmentLeftOut();
+        return;
+    }
+    if (file.state != RasterFile::State::Placeable) return;
+    if (callback.designFile != 0) budget.Grow(callback.TellFile(callback.designFile));
+    if (!budget.Take(ImageBytes(file))) {
+        budget.AttachmentLeftOut();
+        if (!file.placed) {
+            // Its image was made all the same, and no other attachment will use it.
+            budget.UseUp();
+            file.block.Release();
+            file.state = RasterFile::State::LeftOut;
+        }
+        return;
+    }
+    if (!file.placed) Register(file, callback);
+    file.placed = true;
 
     const CComVariant index = callback.NextRasterChild();
     if (index.vt == VT_EMPTY) return;
     CComVariant given;
-    node->AddChild(index, block, VARIANT_FALSE, &given);
+    node->AddChild(index, file.block, VARIANT_FALSE, &given);
     CComQIPtr<IVnDescriptorNative> descriptor(given.vt == VT_DISPATCH ? given.pdispVal : nullptr);
     if (!descriptor) return;
-    Place(descriptor, rect, width, height, rotation == Number::Valid ? 360.0 - initial : 0.0);
-    CComQIPtr<IVnRasterBlock> raster(block);
+    Place(descriptor, PlacementRect(ref), file.width, file.height, file.rotation);
+    CComQIPtr<IVnRasterBlock> raster(file.block);
     if (raster) raster->EndObject();
 }
 
@@ -188,9 +249,25 @@ void CVnFilterDGN::AttachRasterReferences(std::uint32_t parser, IVnNode* node,
     const AttachingRasters attaching;
     int count = 0;
     if (FAILED(DgnGetRasterRefCount(parser, &count))) return;
+    // Each file is opened once for the attachments that name it; the reader holds at most
+    // 31 of them.
+    std::vector<RasterFile> files;
     for (int i = 0; i < count; ++i) {
         DgnRasterRef ref{};
-        if (SUCCEEDED(DgnGetRasterRef(parser, i, &ref)))
-            AttachRasterFile(ref, hostFilters, node, callback);
+        if (FAILED(DgnGetRasterRef(parser, i, &ref))) continue;
+        char path[sizeof ref.path + 1] = {};
+        std::memcpy(path, ref.path, sizeof ref.path);
+        auto file = std::find_if(files.begin(), files.end(),
+                                 [&](const RasterFile& f) { return f.path == path; });
+        if (file == files.end()) {
+            file = files.insert(files.end(), RasterFile{});
+            file->path = path;
+            // Once the budget is spent no further file is opened.
+            if (callback.rasterBudget.UsedUp())
+                file->state = RasterFile::State::LeftOut;
+            else
+                OpenRasterFile(*file, hostFilters, callback);
+        }
+        AttachRasterFile(ref, *file, node, callback);
     }
 }

@@ -145,6 +145,81 @@ TEST_F(RasterSinkTest, RunListsSetTheirPixels) {
     EXPECT_EQ(SetPixels(5, 64), (std::vector<int>{1, 2}));
 }
 
+// Runs in any order, overlapping or not, set the same pixels, whole bytes and partial ones.
+TEST_F(RasterSinkTest, RunsInAnyOrderSetTheirUnion) {
+    StartSink();
+    ASSERT_EQ(Create(40, 1, 1), S_OK); // stride 8: 64 pixel positions
+    auto range = [](int first, int end) {
+        std::vector<int> out;
+        for (int p = first; p < end; ++p)
+            out.push_back(p);
+        return out;
+    };
+    auto join = [](std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint16_t> runs; // ended by 0xFFFF
+        std::vector<int> pixels;
+    } cases[] = {
+        {"within one byte", {9, 12, 0xFFFF}, range(9, 12)},
+        {"across whole bytes", {3, 29, 0xFFFF}, range(3, 29)},
+        {"the whole row", {0, 64, 0xFFFF}, range(0, 64)},
+        {"in order, apart",
+         {1, 3, 16, 24, 40, 41, 0xFFFF},
+         join(join(range(1, 3), range(16, 24)), range(40, 41))},
+        {"out of order, overlapping", {20, 30, 5, 10, 8, 25, 0xFFFF}, range(5, 30)},
+        {"falling back into a gap",
+         {30, 40, 2, 4, 10, 12, 3, 11, 0xFFFF},
+         join(range(2, 12), range(30, 40))},
+        {"inside an earlier run", {0, 64, 10, 20, 0xFFFF}, range(0, 64)},
+        {"one past the row, one before it", {70, 90, 60, 200, 0xFFFF}, range(60, 64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sink->AddScanline1(VN_RASTER_RLC_16, 0, 1, static_cast<LONG>(2 * c.runs.size()),
+                                     reinterpret_cast<const BYTE*>(c.runs.data())),
+                  S_OK);
+        EXPECT_EQ(SetPixels(0, 64), c.pixels);
+    }
+}
+
+// A 1-bit image of 150,994,977 x 4 pixels whose lines each hold a thousand runs over
+// nearly the whole row, first in order and then falling back: every run is set a byte at
+// a time and overlapping runs are merged, so the lines are stored at once.
+TEST_F(RasterSinkTest, LongRowsOfOverlappingRunsAreStoredAtOnce) {
+    StartSink();
+    constexpr LONG kWidth = 150994977;
+    ASSERT_EQ(Create(kWidth, 4, 1), S_OK);
+    const LONG stride = Object()->Stride();
+    ASSERT_EQ(stride, (kWidth + 31) / 32 * 4);
+    std::vector<std::int32_t> ordered, falling;
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        ordered.insert(ordered.end(), {i * 1000 + 1, (i + 1) * 1000 + 1});
+        falling.insert(falling.end(), {(999 - i) * 7 + 1, kWidth - i});
+    }
+    ordered.insert(ordered.end(), {1000 * 1000 + 1, 0x7FFFFFFF, -1});
+    falling.push_back(-1);
+    for (LONG line = 0; line < 4; ++line) {
+        const auto& runs = line % 2 ? falling : ordered;
+        EXPECT_EQ(sink->AddScanline1(VN_RASTER_RLC_32, line, 1, static_cast<LONG>(4 * runs.size()),
+                                     reinterpret_cast<const BYTE*>(runs.data())),
+                  S_OK);
+    }
+    for (LONG line = 0; line < 4; ++line) {
+        SCOPED_TRACE(line);
+        const std::uint8_t* row = Object()->Line(line);
+        EXPECT_EQ(row[0], 0x7F); // pixel 0 clear, 1-7 set
+        EXPECT_EQ(row[stride / 2], 0xFF);
+        // The falling runs end at the image's last pixel, the first of its byte; the
+        // ordered ones run on to the row's end.
+        EXPECT_EQ(row[(kWidth - 1) / 8], line % 2 ? 0x80 : 0xFF);
+        EXPECT_EQ(row[stride - 1], line % 2 ? 0 : 0xFF);
+    }
+}
+
 TEST_F(RasterSinkTest, OtherKindsAndCallsOutsideTheImage) {
     StartSink();
     const BYTE line[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

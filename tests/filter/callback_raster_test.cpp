@@ -1,7 +1,7 @@
 // Raster images: the host calls of each raster slot for 1-bit and 8-bit images, the palette
 // shift and its clamped counts, placement under named children, one raster open at a time,
-// the bound on the images of a load, and what bad handles, hostile sizes, rows outside the
-// image and host failures get.
+// the raster budget of a load, and what bad handles, hostile sizes, rows outside the image
+// and host failures get.
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -190,24 +190,73 @@ TEST_F(RasterTest, ANewRasterLetsGoOfTheOneLeftOpen) {
     EXPECT_EQ(cb->SetRasterPalette(second, 256, kColors), E_FAIL);
 }
 
-// The images of one load are bounded together: rasters placed count until the load ends,
-// rasters let go unplaced give their bytes back.
-TEST_F(RasterTest, TheImagesOfALoadAreBounded) {
-    const std::int32_t width = 4096, height = 16384; // 64 MiB at 8 bits per pixel
+// The raster bytes of one load are bounded by what it makes, not by what it holds: a
+// header without rows makes nothing, storage is made at an image's first row, and bytes
+// made stay spent when the image is let go. Past the budget an image's rows and placement
+// never reach the host, and each image left out is counted.
+TEST_F(RasterTest, TheRasterBytesALoadMakesAreBounded) {
+    constexpr std::uint64_t kImage = 64 * 1024; // 256 x 256 at 8 bits per pixel
+    cb->rasterBudget.SetLimit(3 * kImage);
     DgnHandle raster = 0;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(cb->CreateRasterBlock(&raster, width, height, 8), S_OK); // each left open
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, 256, 256, 8), S_OK); // each left open
+        ASSERT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
     }
-    for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 0u);
+    EXPECT_EQ(cb->rasterBudget.Made(), 0u);
+
+    // Made at the first row, once; let go unplaced, its bytes stay spent.
+    const std::vector<std::uint8_t> row(256, 1);
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 256, 256, 8), S_OK);
+    ASSERT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
+    EXPECT_EQ(cb->AddRasterRow(raster, 5, row.data()), S_OK);
+    EXPECT_EQ(cb->AddRasterRow(raster, 6, row.data()), S_OK);
+    EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 1u);
+    EXPECT_EQ(cb->ReleaseUnplacedRaster(), S_OK);
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(cb->CreateRasterBlock(&raster, width, height, 8), S_OK);
+        ASSERT_EQ(cb->CreateRasterBlock(&raster, 256, 256, 8), S_OK);
+        ASSERT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
+        EXPECT_EQ(cb->AddRasterRow(raster, 255, row.data()), S_OK);
         EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), S_OK);
     }
+    EXPECT_EQ(cb->rasterBudget.Made(), 3 * kImage);
+    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 0u);
+
+    // The budget is spent: the next image is neither made nor placed.
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 256, 256, 8), S_OK);
+    ASSERT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
     vnhost::ClearJournal();
-    EXPECT_EQ(cb->CreateRasterBlock(&raster, width, height, 8), E_OUTOFMEMORY);
-    EXPECT_EQ(cb->CreateRasterBlock(&raster, 1, 1, 8), E_OUTOFMEMORY);
+    EXPECT_EQ(cb->AddRasterRow(raster, 0, row.data()), E_OUTOFMEMORY);
+    EXPECT_EQ(cb->AddRasterRow(raster, 255, row.data()), E_OUTOFMEMORY);
+    EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), E_OUTOFMEMORY);
     EXPECT_EQ(HostCalls(), Lines{});
+    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 1u);
+    EXPECT_EQ(vnhost::LiveObjects("RasterBlock"), 2); // the two placed
+    // One larger than the whole budget is refused at once, and counted.
+    EXPECT_EQ(cb->CreateRasterBlock(&raster, 256, 3 * 256 + 1, 8), E_OUTOFMEMORY);
+    EXPECT_EQ(HostCalls(), Lines{});
+    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 2u);
+    // A header without rows still costs nothing.
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 256, 256, 8), S_OK);
+    EXPECT_EQ(cb->ReleaseUnplacedRaster(), S_OK);
+    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 2u);
+}
+
+// The budget grows with the bytes read of the design, from its floor.
+TEST_F(RasterTest, TheBudgetGrowsWithTheDesignRead) {
+    RasterBudget budget;
+    EXPECT_EQ(budget.Limit(), RasterBudget::kFloor);
+    budget.Grow(RasterBudget::kFloor / RasterBudget::kPerDesignByte - 1);
+    EXPECT_EQ(budget.Limit(), RasterBudget::kFloor);
+    budget.Grow(std::uint64_t{1} << 30);
+    EXPECT_EQ(budget.Limit(), (std::uint64_t{1} << 30) * RasterBudget::kPerDesignByte);
+    budget.Grow(1); // never shrinks
+    EXPECT_EQ(budget.Limit(), (std::uint64_t{1} << 30) * RasterBudget::kPerDesignByte);
+    EXPECT_TRUE(budget.Take(budget.Limit()));
+    EXPECT_FALSE(budget.Take(1));
+    EXPECT_TRUE(budget.UsedUp());
 }
 
 using RasterSlot = std::function<HRESULT(CParserCallback&, DgnHandle)>;
@@ -256,8 +305,8 @@ TEST_F(RasterTest, HostileSizesAreRefusedBeforeAnythingIsMade) {
         {1, 1, 24, E_INVALIDARG},         {1, 1, -8, E_INVALIDARG},
         {INT32_MAX, 1, 8, E_OUTOFMEMORY}, {INT32_MAX, INT32_MAX, 1, E_OUTOFMEMORY},
         {1, INT32_MAX, 8, E_OUTOFMEMORY}, {65536, 65536, 8, E_OUTOFMEMORY},
-        {4096, 16385, 8, E_OUTOFMEMORY}, // one row above the bound
-        {4096, 16384, 8, S_OK},          // exactly the bound
+        {4096, 65537, 8, E_OUTOFMEMORY}, // one row above the load's budget
+        {4096, 65536, 8, S_OK},          // exactly the budget: nothing made until a row
         {32768, 16384, 1, S_OK},
     };
     for (const SizeCase& c : cases) {
@@ -274,6 +323,7 @@ TEST_F(RasterTest, HostileSizesAreRefusedBeforeAnythingIsMade) {
         EXPECT_EQ(HostCalls(), Lines{});
     }
     EXPECT_EQ(cb->CreateRasterBlock(nullptr, 1, 1, 8), E_POINTER);
+    EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 0u);
 }
 
 TEST_F(RasterTest, RowsOutsideTheImageAndBadPalettesAreRefused) {
@@ -312,6 +362,8 @@ TEST_F(RasterTest, PaletteCountsAreClampedAndEveryEntryWritten) {
         // null), so that reading one more would be caught.
         std::vector<DgnColor> given(kColors, kColors + std::clamp(c.count, 1, 256));
         EXPECT_EQ(cb->SetRasterPalette(raster, c.count, given.data()), S_OK);
+        EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 0u); // made at the first row
+        EXPECT_EQ(cb->AddRasterRow(raster, 0, kRow), S_OK);
         const auto storage = vnhost::Calls("CreateRasterStorage");
         ASSERT_EQ(storage.size(), 1u);
         EXPECT_EQ(storage[0].args[6], std::to_string(c.colors));
@@ -328,13 +380,26 @@ TEST_F(RasterTest, HostFailuresArePassedOn) {
     EXPECT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), E_OUTOFMEMORY);
     EXPECT_EQ(raster, 0xBADu);
 
+    // Storage the host refuses at the first row is not asked for again at every row, and
+    // gives its bytes back to the budget.
     ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
+    EXPECT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
     vnhost::FailCall("CreateRasterStorage", E_OUTOFMEMORY);
-    EXPECT_EQ(cb->SetRasterPalette(raster, 256, kColors), E_OUTOFMEMORY);
+    EXPECT_EQ(cb->AddRasterRow(raster, 0, kRow), E_OUTOFMEMORY);
+    EXPECT_EQ(cb->AddRasterRow(raster, 1, kRow), E_FAIL);
+    EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 1u);
+    EXPECT_EQ(cb->rasterBudget.Made(), 0u);
+
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
+    EXPECT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
     vnhost::FailCall("AddScanline1", E_ACCESSDENIED);
     EXPECT_EQ(cb->AddRasterRow(raster, 0, kRow), E_ACCESSDENIED);
-    // Without storage the host refuses the row; the callback passes that on.
-    EXPECT_EQ(cb->AddRasterRow(raster, 1, kRow), E_FAIL);
+    EXPECT_EQ(cb->AddRasterRow(raster, 1, kRow), S_OK);
+    // Without colours there is no storage, and the row is refused.
+    ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
+    vnhost::ClearJournal();
+    EXPECT_EQ(cb->AddRasterRow(raster, 0, kRow), E_FAIL);
+    EXPECT_EQ(HostCalls(), Lines{});
 }
 
 // A failed host call of the placement is answered; the block is still ended and let go.

@@ -5,7 +5,9 @@
 // placed in the node: unrotated, at 0, 90 and 45 degrees of initial rotation; not placed
 // when the document's crop or rotation is missing, mistyped, not finite or out of range;
 // skipped when the file cannot be opened; not attached with "LoadRaster" off; and a design
-// referenced as a raster of itself is loaded once, without recursing.
+// referenced as a raster of itself is loaded once, without recursing. The load's raster
+// budget: headers without rows make nothing, a file attached many times is decoded once,
+// and images and attachments past the budget are left out and counted on the node.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "filter_fixture.h"
 #include "platform/atl/atlcom.h"
 #include "platform/registrar.h"
+#include "raster_budget.h"
 #include "raster_references.h"
 #include "temp_dir.h"
 
@@ -239,6 +242,33 @@ protected:
         for (IDispatch* b : vnhost::BlockRefs(refs.pdispVal))
             if (b == block) return true;
         return false;
+    }
+
+    // A "NotDrawn:" count of the node: its value, -1 when the node has none. Every such
+    // attribute is an I4 of attribute type 2.
+    LONG NotDrawn(const char16_t* kind) const {
+        CComVariant value;
+        LONG type = -1;
+        if (!vnhost::Attribute(node_, kind, &value, &type)) return -1;
+        EXPECT_EQ(value.vt, VT_I4);
+        EXPECT_EQ(type, 2);
+        return value.vt == VT_I4 ? value.lVal : -1;
+    }
+    // Raster blocks added to the block references during the load.
+    static std::size_t RastersRegistered() {
+        std::size_t n = 0;
+        for (const auto& call : vnhost::Calls("IVnBlockRefs::AddBlock"))
+            n += call.args[0].rfind("RasterBlock", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // The names of the node's "NotDrawn:" attributes.
+    std::vector<std::string> NotDrawnKinds() const {
+        std::vector<std::string> out;
+        for (const auto& name : vnhost::AttributeNames(node_)) {
+            const std::string text = vnplat::WideToAnsi(name.c_str());
+            if (text.rfind("NotDrawn:", 0) == 0) out.push_back(text);
+        }
+        return out;
     }
 
     std::string dir_;
@@ -530,6 +560,114 @@ TEST_F(RasterLoadTest, ADesignReferencedAsARasterOfItselfIsLoadedOnce) {
     EXPECT_EQ(vnhost::CountCalls("IVnDocument::Open"), 1u);
     EXPECT_EQ(vnhost::CountCalls("IVnDocument::Close"), 1u);
     EXPECT_FALSE(RasterChild("Raster 0")); // the design's node holds no raster child 0
+}
+
+// A thousand raster headers of 8,192 x 8,192 pixels without rows make no storage at all:
+// nothing is placed and nothing is left out at the budget.
+TEST_F(RasterLoadTest, AThousandRasterHeadersWithoutRowsMakeNothing) {
+    std::vector<dgntest::Element> headers;
+    for (int i = 0; i < 1000; ++i)
+        headers.push_back(dgntest::RasterHeader(2, 8192, 8192, 1.0, {0, 8192, 0}));
+    Load(Design2D(headers));
+    EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 0u);
+    EXPECT_FALSE(RasterChild("Raster 0"));
+    EXPECT_EQ(vnhost::LiveObjects("RasterBlock"), 0);
+    EXPECT_EQ(NotDrawnKinds(), std::vector<std::string>());
+}
+
+// Images of 8,192 x 8,192 pixels (64 MiB at 8 bits) each sent only their last row: the
+// storage the budget of a small design has room for is made and placed; the images after
+// it, and the raster file the design attaches, are left out and counted on the node, and
+// the file is not even opened.
+TEST_F(RasterLoadTest, RasterImagesPastTheBudgetAreCountedOnTheNode) {
+    constexpr std::uint64_t kImage = std::uint64_t{8192} * 8192;
+    const std::uint64_t made = RasterBudget::kFloor / kImage;
+    ASSERT_GE(made, 1u);
+    const std::string png = Write("site.png", PngFile(2, 2, {}));
+    std::vector<dgntest::Element> elements;
+    for (std::uint64_t i = 0; i < made + 2; ++i) {
+        elements.push_back(dgntest::RasterHeader(2, 8192, 8192, 1.0, {0, 8192, 0}));
+        elements.push_back(dgntest::RasterComponent(8191, {1, 2, 3}));
+    }
+    elements.push_back(dgntest::RasterHeader(2, 4, 1, 1.0, {0, 10, 0})); // small, but too late
+    elements.push_back(dgntest::RasterComponent(0, {1, 2, 3, 4}));
+    elements.push_back(dgntest::RasterReference(png, 0, 0, 10, 10));
+    Load(Design2D(elements));
+
+    EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), made);
+    std::uint64_t bytes = 0;
+    for (const auto& call : vnhost::Calls("CreateRasterStorage"))
+        bytes += std::stoull(call.args[0]) * std::stoull(call.args[1]);
+    EXPECT_LE(bytes, RasterBudget::kFloor);
+    EXPECT_TRUE(RasterChild(("Raster " + std::to_string(made - 1)).c_str()));
+    EXPECT_FALSE(RasterChild(("Raster " + std::to_string(made)).c_str()));
+    EXPECT_EQ(vnhost::LiveObjects("RasterBlock"), static_cast<long>(made));
+    EXPECT_EQ(vnhost::CountCalls("IVnDocument::Open"), 0u);
+    EXPECT_EQ(NotDrawn(u"NotDrawn:Rasters"), 3);
+    EXPECT_EQ(NotDrawn(u"NotDrawn:RasterAttachments"), 1);
+}
+
+// 31 attachments of one PNG file: the file is decoded once, its block placed for as many
+// attachments as the budget has room for, each placement spending the image's bytes (3
+// per pixel), and the rest counted.
+TEST_F(RasterLoadTest, ThirtyOneAttachmentsOfOnePngDecodeItOnceAndStopAtTheBudget) {
+    constexpr LONG kSide = 2048;
+    const std::uint64_t image = std::uint64_t{kSide} * kSide * 3;
+    const std::uint64_t placed = RasterBudget::kFloor / image;
+    ASSERT_LT(placed, 31u);
+    const std::string path = Write("grey.png", PngFile(kSide, kSide, {}));
+    std::vector<dgntest::Element> elements;
+    for (int i = 0; i < 31; ++i)
+        elements.push_back(dgntest::RasterReference(path, 100.0 * i, 0, 99, 99));
+    Load(Design2D(elements));
+
+    EXPECT_EQ(vnhost::CountCalls("IVnDocument::Open"), 1u);
+    EXPECT_EQ(vnhost::CountCalls("IVnDocument::Close"), 1u);
+    EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 1u);
+    const auto first = RasterChild("Raster 0");
+    ASSERT_TRUE(first);
+    for (std::uint64_t i = 0; i < placed; ++i) {
+        const std::string name = "Raster " + std::to_string(i);
+        SCOPED_TRACE(name);
+        const auto child = RasterChild(name.c_str());
+        ASSERT_TRUE(child);
+        EXPECT_EQ(child->child, first->child); // one block, placed again
+        const vnhost::Placement p = PlacementOf(name.c_str());
+        EXPECT_EQ(p.dest.left, static_cast<LONG>(100 * i));
+    }
+    EXPECT_FALSE(RasterChild(("Raster " + std::to_string(placed)).c_str()));
+    EXPECT_EQ(RastersRegistered(), 1u);
+    EXPECT_EQ(BlockAttribute(first->child, u"BlockName"), "grey.png");
+    EXPECT_TRUE(Registered(first->child));
+    EXPECT_EQ(NotDrawn(u"NotDrawn:RasterAttachments"), static_cast<LONG>(31 - placed));
+    EXPECT_EQ(NotDrawn(u"NotDrawn:Rasters"), -1);
+}
+
+// A file whose image does not fit what is left is left out at its first attachment, and
+// the budget is then spent (its image was made): the later attachments of that file, and
+// the files after it, are counted without being opened. A file whose crop is unusable
+// spends nothing.
+TEST_F(RasterLoadTest, AFileLargerThanWhatIsLeftSpendsTheBudget) {
+    const std::string huge = Write("huge.fak", {'x'});
+    const std::string odd = dir_ + "odd.fak";
+    const std::string good = Write("good.png", PngFile(2, 2, {}));
+    gFake.block = {{u"CropMaxX", CComVariant(99999.0)}, {u"CropMaxY", CComVariant(99999.0)}};
+    Load(Design2D({dgntest::RasterReference(huge, 0, 0, 10, 10),
+                   dgntest::RasterReference(good, 0, 0, 10, 10),
+                   dgntest::RasterReference(huge, 0, 0, 10, 10)}));
+    EXPECT_EQ(vnhost::CountCalls("IVnDocument::Open"), 1u);
+    EXPECT_FALSE(RasterChild("Raster 0"));
+    EXPECT_EQ(RastersRegistered(), 0u);
+    EXPECT_EQ(NotDrawn(u"NotDrawn:RasterAttachments"), 3);
+
+    Renew();
+    Write("odd.fak", {'x'});
+    gFake.block = {{u"CropMaxX", CComVariant(u"wide")}};
+    Load(Design2D({dgntest::RasterReference(odd, 0, 0, 10, 10),
+                   dgntest::RasterReference(good, 0, 0, 10, 10)}));
+    EXPECT_EQ(vnhost::CountCalls("IVnDocument::Open"), 2u);
+    EXPECT_TRUE(RasterChild("Raster 0"));
+    EXPECT_EQ(NotDrawnKinds(), std::vector<std::string>());
 }
 
 } // namespace
