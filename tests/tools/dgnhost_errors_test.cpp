@@ -54,6 +54,8 @@ TEST(DgnhostErrors, BadInputsGiveOneLineAnExitStatusAndNoOutput) {
          {},
          "a design in the later (V8) format; only V7 designs are read (E_FAIL 0x80004005)"},
         {DGN_SHOWCASE, {"--view", "NOSUCH"}, "no view \"NOSUCH\" (E_FAIL 0x80004005)"},
+        // A view index the design lacks is the same kind of problem as a name.
+        {DGN_SHOWCASE, {"--view", "7"}, "no view 7; views: 0 Default, 1 ROTATED"},
     };
     for (const Case& c : cases) {
         if (std::string(c.file) == "locked.dgn" && !canLock) continue; // root reads anything
@@ -102,8 +104,6 @@ TEST(DgnhostErrors, WrongUseGivesTheUsageAndStatusTwo) {
          "AddExtension, FontFileName, LoadRaster, ReferenceFolders, UseMicrostationFonts\n"},
         {{"svg", "--set", "LoadRaster=maybe", DGN_SHOWCASE, "-o", out},
          "dgnhost: " DGN_SHOWCASE ": setting \"LoadRaster\" takes 1 or 0, not \"maybe\"\n"},
-        {{"svg", "--view", "7", DGN_SHOWCASE, "-o", out},
-         "dgnhost: " DGN_SHOWCASE ": no view 7; views: 0 Default, 1 ROTATED\n"},
     };
     for (const Case& c : cases) {
         const Ran r = RunDgnhost(c.args);
