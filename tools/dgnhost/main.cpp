@@ -145,9 +145,10 @@ int RunSvg(const CommandLine& line) {
     const bool png = !toStdout && IsPngName(line.output);
     if (!toStdout && SameFile(file, line.output))
         return Report(line.output, Failure::Because("is the design being read; not overwritten"));
-    LoadedDesign design;
+    // The design is let go before a PNG is rendered: the two need not be in memory at once.
+    auto design = std::make_unique<LoadedDesign>();
     Failure failure;
-    if (!design.Load(file, line.load, &failure)) return Report(file, failure);
+    if (!design->Load(file, line.load, &failure)) return Report(file, failure);
 
     SvgOptions options = line.svg;
     options.progress = line.load.progress;
@@ -155,7 +156,7 @@ int RunSvg(const CommandLine& line) {
     SvgSummary summary;
     if (toStdout) {
         const std::string name = "standard output";
-        if (!WriteSvg(design.Node(), options, stdout, &failure, &summary))
+        if (!WriteSvg(design->Node(), options, stdout, &failure, &summary))
             return Report(failure.stopped ? file : name, failure);
         if (std::fflush(stdout) != 0)
             return Report(name, Failure::Because(std::string("cannot be written: ") +
@@ -167,12 +168,13 @@ int RunSvg(const CommandLine& line) {
     if (png) {
         const std::string svg = output.PartialPath() + ".svg";
         SetPartialOutput(svg.c_str());
-        const bool written = WriteSvgFile(svg, design.Node(), options, &failure, &summary);
+        const bool written = WriteSvgFile(svg, design->Node(), options, &failure, &summary);
         SetPartialOutput(output.PartialPath().c_str());
+        design.reset();
         const bool rendered = written && RenderPng(svg, output.PartialPath(), &failure);
         std::remove(svg.c_str());
         if (!rendered) return Report(failure.stopped ? file : line.output, failure);
-    } else if (!WriteSvgFile(output.PartialPath(), design.Node(), options, &failure, &summary)) {
+    } else if (!WriteSvgFile(output.PartialPath(), design->Node(), options, &failure, &summary)) {
         return Report(failure.stopped ? file : line.output, failure);
     }
     if (!output.Commit())
