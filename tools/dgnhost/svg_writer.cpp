@@ -31,9 +31,9 @@ constexpr double kWeightStepPixels = 1.0;
 // Tall drawings are fitted to at most this many widths of height.
 constexpr double kMaxAspect = 4.0;
 constexpr std::size_t kCallsBetweenInterruptChecks = 4096;
-// Drawn in drawing order up to this many path elements (a renderer reads at most 1,000,000
-// elements); beyond, grouped by level and pen.
-constexpr long long kMaxOrderedPaths = 400000;
+// Drawn in drawing order up to this many elements, paths and level groups (a renderer reads
+// at most 1,000,000 elements); beyond, grouped by level and pen.
+constexpr long long kMaxOrderedElements = 400000;
 
 struct Box {
     double minX = std::numeric_limits<double>::infinity();
@@ -274,11 +274,12 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
 }
 
 // What the first pass over the drawing finds: its extent on the page, the calls to draw
-// and the path elements drawing order would take.
+// and the paths and level groups drawing order would take.
 struct Survey {
     Box box;
     std::size_t calls = 0;
     long long orderedPaths = 0;
+    long long orderedElements = 0;
 };
 
 // Widens the box by the corners of a strokeless text's box.
@@ -312,6 +313,11 @@ bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
         PenState state;
         PaintKey last;
         bool any = false;
+        long levelOpen = -1;
+        auto level = [&](long layer) {
+            if (layer >= 0 && layer != levelOpen) ++s->orderedElements;
+            if (layer >= 0) levelOpen = layer;
+        };
         for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
             if (++seen % kCallsBetweenInterruptChecks == 0 && Interrupted()) return false;
             const DrawCall c = DecodeCall(call);
@@ -319,6 +325,8 @@ bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
             if (IsStrokelessText(c)) {
                 AddTextBox(c, block.matrix, &s->box);
                 ++s->orderedPaths;
+                ++s->orderedElements;
+                level(state.layer);
                 any = false; // a text ends the run of paths
                 continue;
             }
@@ -327,7 +335,11 @@ bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
                 if (std::isfinite(outline.xy[i]) && std::isfinite(outline.xy[i + 1]))
                     s->box.Add(outline.xy[i], outline.xy[i + 1]);
             const PaintKey key = KeyOf(state, is3D, outline, &serial);
-            if (!any || key != last) ++s->orderedPaths;
+            if (!any || key != last) {
+                ++s->orderedPaths;
+                ++s->orderedElements;
+                level(key.layer);
+            }
             last = key;
             any = true;
         }
@@ -489,7 +501,7 @@ bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure
     }
     bar.Update(50);
     const Mapping map = Fit(survey.box, options.width, BoolAttribute(node, u"DirectionY", true));
-    const bool grouped = survey.orderedPaths > kMaxOrderedPaths;
+    const bool grouped = survey.orderedElements > kMaxOrderedElements;
     SvgPicture picture(out, map, LayerNames(node), grouped, &bar, survey.calls,
                        options.codePage);
     picture.Begin(survey.box);
