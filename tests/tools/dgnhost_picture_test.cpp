@@ -5,7 +5,13 @@
 // rsvg-convert (or are dgnhost's own PNG) and looked at pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -207,6 +213,69 @@ TEST(DgnhostPicture, ARunOfOnePenIsOnePath) {
     EXPECT_EQ(paths, 2u);
     EXPECT_TRUE(Near(d.At(15000, 3250), 255, 0, 0, 60)) << Text(d.At(15000, 3250));
     EXPECT_TRUE(Near(d.At(15000, 1250), 0, 0, 255, 60)) << Text(d.At(15000, 1250));
+}
+
+// dgnhost with its standard error on a terminal of its own: what it wrote there, and its
+// exit status (-1 when it could not be run).
+struct OnTerminal {
+    std::string err;
+    int status = -1;
+};
+
+OnTerminal RunOnTerminal(const std::vector<std::string>& args) {
+    OnTerminal result;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return result;
+    const std::string slave = ::ptsname(master);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int tty = ::open(slave.c_str(), O_RDWR);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (tty < 0 || null < 0) ::_exit(127);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(tty, 2);
+        std::vector<char*> argv;
+        std::string program = DGNHOST_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // Read until the terminal's last writer is gone (EIO), then reap the child.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) {
+            result.err.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    ::close(master);
+    return result;
+}
+
+TEST(DgnhostPicture, TheProgressBarGoesOnThroughTheWritingOfThePicture) {
+    Scratch s("progress");
+    const std::string svg = s.Path("showcase.svg");
+    const OnTerminal r = RunOnTerminal({"svg", DGN_SHOWCASE, "-o", svg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // After the load, the picture's bar, up to its end, cleared again.
+    const std::size_t picture = r.err.find("showcase.dgn: picture [");
+    ASSERT_NE(picture, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("] 100%", picture), std::string::npos) << r.err;
+    EXPECT_NE(r.err.rfind("\r\033[K"), std::string::npos);
+    EXPECT_TRUE(FileExists(svg));
 }
 
 TEST(DgnhostPicture, TheTwoMillionElementShowcaseRenders) {
