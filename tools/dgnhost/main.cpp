@@ -174,6 +174,7 @@ int RunSvg(const CommandLine& line) {
         const bool rendered = written && RenderPng(svg, output.PartialPath(), &failure);
         std::remove(svg.c_str());
         if (!rendered) return Report(failure.stopped ? file : line.output, failure);
+        if (Interrupted()) return Report(file, Failure::Stopped()); // during the rendering
     } else if (!WriteSvgFile(output.PartialPath(), design->Node(), options, &failure, &summary)) {
         return Report(failure.stopped ? file : line.output, failure);
     }

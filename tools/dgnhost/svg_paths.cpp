@@ -9,8 +9,10 @@ namespace {
 // One path's data stays short: the renderer's streamed XML reading fails on attribute
 // values of a few megabytes, and a path of 64 KB is a small part of a large picture.
 constexpr std::size_t kMaxPathData = 64 << 10;
-// A grouped drawing is written out whenever this much path data is held.
+// A grouped drawing is written out whenever this much path data, or this many groups, is
+// held.
 constexpr std::size_t kMaxHeldData = 64 << 20;
+constexpr std::size_t kMaxHeldGroups = 100000;
 
 } // namespace
 
@@ -44,7 +46,7 @@ void PathGroups::Account() {
 
 PathGroup& PathGroups::For(const PaintKey& key, bool* fresh) {
     Account();
-    if (grouped_ && held_ >= kMaxHeldData) Flush();
+    if (grouped_ && (held_ >= kMaxHeldData || groups_.size() >= kMaxHeldGroups)) Flush();
     std::size_t at = kNone;
     if (grouped_) {
         auto found = index_.find(key);
@@ -66,6 +68,8 @@ PathGroup& PathGroups::For(const PaintKey& key, bool* fresh) {
 
 void PathGroups::AddElement(const PaintKey& key, std::string element) {
     Account();
+    if (grouped_ && (held_ >= kMaxHeldData || groups_.size() >= kMaxHeldGroups)) Flush();
+    held_ += element.size();
     PathGroup& g = Add(key);
     g.attributes = std::move(element);
     g.markup = true;
