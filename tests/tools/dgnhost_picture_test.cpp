@@ -179,6 +179,17 @@ TEST(DgnhostPicture, APngNameGivesThePictureAsPngWithTheSvgsPixels) {
     }
 }
 
+TEST(DgnhostPicture, APngTooLargeToMakeIsRefusedInOneLineAndLeavesNothing) {
+    Scratch s("huge-png");
+    const std::string png = s.Path("huge.png");
+    const Ran r = RunDgnhost({"svg", "-q", "--width", "20000", DGN_SHOWCASE, "-o", png});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "dgnhost: " + png +
+                         ": the picture, 20000 x 14300 pixels, is too large for a PNG; a smaller "
+                         "--width draws it\n");
+    EXPECT_EQ(s.Others({}), std::vector<std::string>());
+}
+
 TEST(DgnhostPicture, ADashWritesThePictureToStandardOutput) {
     Scratch s("stdout");
     const std::string file = s.Path("showcase.svg");

@@ -20,8 +20,9 @@ const CommandText kCommands[] = {
      "Loads each design as a host does and prints one block per file: 2-D or 3-D, the\n"
      "working units and the global origin they count from, the view windows in use and the\n"
      "views the filter offers, the elements by type, the primitives the host received by\n"
-     "kind, the levels used with their names, and the reference files and fonts the load\n"
-     "asked for.\n"},
+     "kind, the levels used with their names, the drawing's extent in design and master\n"
+     "units (or why nothing is drawn), and the reference files and fonts the load asked\n"
+     "for.\n"},
     {"tree", CommandName::kTree, "dgnhost tree [options] [--primitives | --journal] FILE",
      "Loads the design and prints the host's document tree: nodes, placements with their\n"
      "transforms, attributes, layers, pens, block references, and each block's drawing\n"
