@@ -32,7 +32,9 @@ PlacedText FromCorners(const std::int32_t c[8]) {
         t.y2 = std::max(t.y2, c[2 * i + 1]);
     }
     const double bx = static_cast<double>(c[2]) - c[0], by = static_cast<double>(c[3]) - c[1];
-    if (bx != 0.0 || by != 0.0) t.rotation = std::atan2(by, bx) * 180.0 / 3.14159265358979323846;
+    // To a millionth of a degree, so that every platform's arithmetic gives the same value.
+    if (bx != 0.0 || by != 0.0)
+        t.rotation = std::round(std::atan2(by, bx) * 180.0 / 3.14159265358979323846 * 1e6) / 1e6;
     const double h = std::hypot(static_cast<double>(c[6]) - c[0], static_cast<double>(c[7]) - c[1]);
     t.height = static_cast<LONG>(std::clamp(std::round(h), 1.0, 2147483647.0));
     return t;
