@@ -4,7 +4,8 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 for pkg in cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev locales libpng-dev librsvg2-bin; do
+           libbenchmark-dev locales libpng-dev librsvg2-bin librsvg2-dev pkg-config \
+           fonts-wqy-zenhei; do
     have "$pkg" || need+=("$pkg")
 done
 SUDO=""

@@ -142,6 +142,8 @@ public:
     HRESULT BeginText(DgnHandle block, const char* text, double value, int height,
                       int flags) override;
     HRESULT EndText(DgnHandle block, const char* text) override;
+    // Keeps the placement of a text that drew no strokes, for EndText's box.
+    HRESULT TextPlacement(DgnHandle block, const std::int32_t corners[8]) override;
     // Raises the filter's Progress event; E_FAIL (stop) when a sink set the abort flag.
     int Progress(int percent) override;
     bool IsAborted() const;
@@ -172,6 +174,9 @@ public:
     std::int32_t textMaxX = 0;
     std::int32_t textMaxY = 0;
     std::int32_t trackText = 0;
+    // The placement corners TextPlacement gave the text being drawn; textPlaced tells.
+    std::int32_t textCorners[8] = {};
+    bool textPlaced = false;
     CComPtr<IVnNode> node;           // parent of every block
     CComPtr<IVnBlockRefs> blockRefs; // every new block is added to it when there is one
     char designFolder[DGN_MAX_PATH] = {};

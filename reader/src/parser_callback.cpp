@@ -129,3 +129,6 @@ HRESULT CParserCallbackClass::BeginText(DgnHandle, const char*, double, int, int
 HRESULT CParserCallbackClass::EndText(DgnHandle, const char*) {
     return S_OK;
 }
+HRESULT CParserCallbackClass::TextPlacement(DgnHandle, const std::int32_t[8]) {
+    return S_OK;
+}

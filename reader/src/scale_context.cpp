@@ -304,3 +304,11 @@ HRESULT CDgnScaleContext::EndText(DgnHandle blk, const char* text) {
     CDgnScaleContext& root = Root();
     return root.callback ? root.callback->EndText(blk, text) : S_OK;
 }
+
+HRESULT CDgnScaleContext::EmitTextPlacement(DgnHandle blk, std::int32_t corners[8]) {
+    if (!IsPlainIdentity())
+        for (int i = 0; i < 4; ++i)
+            TransformPoint2D(corners[2 * i], corners[2 * i + 1]);
+    if (!IsRoot()) return parent->EmitTextPlacement(blk, corners);
+    return callback ? callback->TextPlacement(blk, corners) : S_OK;
+}

@@ -72,6 +72,9 @@ public:
     // The text bracket goes straight to the root.
     HRESULT BeginText(DgnHandle blk, const char* text, double value, int height, int flags);
     HRESULT EndText(DgnHandle blk, const char* text);
+    // The corners of a text that drew no strokes (four x, y pairs), through the transforms
+    // up to the root, unclipped: the place of a label is kept even where its box is cut.
+    HRESULT EmitTextPlacement(DgnHandle blk, std::int32_t corners[8]);
 
     // --- Clipping (clip.cpp). Coordinates are those the context's transform produces.
     // The clip polygon counts when it has 3 to DGN_MAX_CLIP_RING_POINTS points; with clipping on

@@ -87,6 +87,20 @@ private:
     double height_;
 };
 
+// The corners of the string's placement, its advance `length` long and `height` high.
+void SendTextPlacement(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
+                       double length, double height) {
+    const double local[4][2] = {{0, 0}, {length, 0}, {length, height}, {0, height}};
+    std::int32_t corners[8];
+    for (int i = 0; i < 4; ++i) {
+        double v[3] = {local[i][0], local[i][1], 0.0};
+        MatrixTransform3(matrix, v);
+        corners[2 * i] = dgn::ToDesignUnits(origin[0] + v[0]);
+        corners[2 * i + 1] = dgn::ToDesignUnits(origin[1] + v[1]);
+    }
+    sc.EmitTextPlacement(sc.block, corners);
+}
+
 } // namespace
 
 int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], const double matrix[9],
@@ -125,9 +139,11 @@ int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], con
         const bool placed2D = StrokePlacer2D::Serves(sc, matrix);
         StrokePlacer2D placer(sc, origin, matrix, width, height);
         double px = 0.0;
+        bool stroked = false;
         DgnTextCodes codes(text, bytes);
         for (unsigned code; codes.Next(&code);) {
             const StrokeGlyph& glyph = kStrokeGlyphs[StrokeGlyphIndex(code)];
+            stroked = stroked || glyph.count > 0;
             if (placed2D) {
                 placer.Glyph(kStrokeSegments + glyph.first, glyph.count, px);
             } else {
@@ -137,6 +153,9 @@ int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], con
             }
             px += kStrokeAdvances[glyph.widthClass] * width;
         }
+        // A string the font has no strokes for (codes above 255, or only spaces) still
+        // tells where it stands.
+        if (!stroked && px != 0.0 && !sc.is3D) SendTextPlacement(sc, origin, matrix, px, height);
     }
 
     sc.EndText(sc.block, named);

@@ -30,6 +30,31 @@ TEST_F(TextTest, EndTextPutsTheStringOverTheBoxOfItsStrokes) {
          "",
          {"IVnVectorBlock::AppendTextElement(2147483647, 2147483647, -2147483648, -2147483648, "
           "0, 0, 0, \"\") = S_OK"}},
+        // A text that drew no strokes but told its placement: the box of its corners, its
+        // turn and its height.
+        {"no strokes, placed",
+         [&](DgnHandle b) {
+             const std::int32_t corners[8] = {5, 5, 25, 5, 25, 15, 5, 15};
+             cb->TextPlacement(b, corners);
+         },
+         "\xA6\xB9",
+         {"IVnVectorBlock::AppendTextElement(5, 5, 25, 15, 0, 10, 0, \"\u00A6\u00B9\") = S_OK"}},
+        {"no strokes, placed turned a quarter",
+         [&](DgnHandle b) {
+             const std::int32_t corners[8] = {0, 0, 0, 20, -10, 20, -10, 0};
+             cb->TextPlacement(b, corners);
+         },
+         "AB",
+         {"IVnVectorBlock::AppendTextElement(-10, 0, 0, 20, 90, 10, 0, \"AB\") = S_OK"}},
+        {"strokes and a placement: the strokes' box",
+         [&](DgnHandle b) {
+             const std::int32_t corners[8] = {0, 0, 90, 0, 90, 90, 0, 90};
+             cb->TextPlacement(b, corners);
+             cb->DrawLine(b, 1, 2, 7, 8);
+         },
+         "A",
+         {"IVnVectorBlock::AppendLine(1, 2, 7, 8) = S_OK",
+          "IVnVectorBlock::AppendTextElement(1, 2, 7, 8, 0, 0, 0, \"A\") = S_OK"}},
     };
     const DgnHandle block = Begin();
     for (const auto& c : cases) {

@@ -365,11 +365,13 @@ TEST_F(GetNodeTest, MapsheetAHandsTheHostItsLabelsAndAxesAsStored) {
         });
     };
     // The 16-bit label at byte 1410508, its codes high byte first, its four spaces (codes
-    // 0x0020) single bytes, whole.
+    // 0x0020) single bytes, whole. The built-in font has no strokes for it: its element
+    // carries the box of its placement, turned with the sheet, and its height.
     const std::string label =
         vnplat::AnsiToUtf8("\xA6\xB9\xB4\x54\xA6\x62    \xA4\x47\xA4\x51"
                            "\xA4\xAD\xB8\x55\xA4\xC0\xA4\xA7\xA4\x40\xB9\xCF");
-    EXPECT_TRUE(has("AppendTextElement(", ", 0, 0, 0, \"" + label + "\")"));
+    EXPECT_TRUE(has("AppendTextElement(24164693, 259439262, 24423013, 259462107, -1.25",
+                    ", 17200, 0, \"" + label + "\")"));
     // The ellipse at byte 1541444, whose axes decode as 99.99999999999994: a native ellipse
     // of axes 100 about its centre (23881640.67, 259093707.99), truncated.
     EXPECT_TRUE(has("AppendEllipse(23881640, 259093707, 100, 100, ", ""));

@@ -205,3 +205,52 @@ TEST(StrokeText, UnknownResourceFontFallsBackToTheBuiltInFont) {
 }
 
 } // namespace
+
+namespace {
+
+// The placements a text without strokes reports, as the corner lists it sent.
+struct PlacementCallback : dgntest::RecordingCallback {
+    std::vector<std::vector<std::int32_t>> placements;
+    HRESULT TextPlacement(DgnHandle, const std::int32_t corners[8]) override {
+        placements.emplace_back(corners, corners + 8);
+        return S_OK;
+    }
+};
+
+TEST(StrokeText, ATextWithoutStrokesTellsThePlaceOfItsCharacters) {
+    const double origin[3] = {100, 200, 0};
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double quarter[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1}; // turned a quarter left
+    using Corners = std::vector<std::vector<std::int32_t>>;
+    const struct {
+        const char* what;
+        std::string text;
+        const double* matrix;
+        bool is3D;
+        Corners placements;
+    } cases[] = {
+        {"two 16-bit codes", dgntest::WideText({0xA6B9, 0xB9CF}), identity, false,
+         {{100, 200, 120, 200, 120, 210, 100, 210}}},
+        {"turned a quarter", dgntest::WideText({0xA6B9, 0xB9CF}), quarter, false,
+         {{100, 200, 100, 220, 90, 220, 90, 200}}},
+        {"spaces only", "  ", identity, false, {{100, 200, 120, 200, 120, 210, 100, 210}}},
+        {"strokes: no placement", "AB", identity, false, {}},
+        {"an empty text: no placement", "", identity, false, {}},
+        {"3-D: no placement", dgntest::WideText({0xA6B9}), identity, true, {}},
+    };
+    for (const auto& c : cases) {
+        PlacementCallback cb;
+        CDgnParser parser;
+        CDgnScaleContext sc{nullptr};
+        parser.callback = &cb;
+        sc.callback = &cb;
+        sc.is3D = c.is3D ? 1 : 0;
+        cb.BeginBlock(&sc.block, 1, "Master", nullptr);
+        EXPECT_EQ(parser.DrawStrokeText(sc, origin, c.matrix, 10, 10, 0, c.text.data(),
+                                        c.text.size()),
+                  0);
+        EXPECT_EQ(cb.placements, c.placements) << c.what;
+    }
+}
+
+} // namespace

@@ -28,6 +28,10 @@ TEST(DgnhostErrors, BadInputsGiveOneLineAnExitStatusAndNoOutput) {
     Scratch s("bad-inputs");
     dgnhosttest::WriteFile(s.Path("empty.dgn"), {});
     dgnhosttest::WriteFile(s.Path("notes.dgn"), Bytes("These are notes, not a design.\n"));
+    // A PNG's signature: four printable bytes first, then line ends and a control byte.
+    std::vector<std::uint8_t> picture = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    picture.resize(600, 0);
+    dgnhosttest::WriteFile(s.Path("picture.dgn"), picture);
     std::vector<std::uint8_t> later = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     later.resize(1536, 0);
     dgnhosttest::WriteFile(s.Path("later-format.dgn"), later);
@@ -50,10 +54,13 @@ TEST(DgnhostErrors, BadInputsGiveOneLineAnExitStatusAndNoOutput) {
         {"locked.dgn", {}, "cannot be read: permission denied (STG_E_ACCESSDENIED 0x80030005)"},
         {"empty.dgn", {}, "empty file, not a design file (E_FAIL 0x80004005)"},
         {"notes.dgn", {}, "a text file, not a design file (E_FAIL 0x80004005)"},
+        {"picture.dgn", {}, "not a design file (E_FAIL 0x80004005)"},
         {"later-format.dgn",
          {},
          "a design in the later (V8) format; only V7 designs are read (E_FAIL 0x80004005)"},
         {DGN_SHOWCASE, {"--view", "NOSUCH"}, "no view \"NOSUCH\" (E_FAIL 0x80004005)"},
+        // A view index the design lacks is the same kind of problem as a name.
+        {DGN_SHOWCASE, {"--view", "7"}, "no view 7; views: 0 Default, 1 ROTATED"},
     };
     for (const Case& c : cases) {
         if (std::string(c.file) == "locked.dgn" && !canLock) continue; // root reads anything
@@ -69,8 +76,8 @@ TEST(DgnhostErrors, BadInputsGiveOneLineAnExitStatusAndNoOutput) {
             EXPECT_EQ(r.err, line) << command[0] << " " << c.file;
             EXPECT_EQ(r.out, "") << command[0] << " " << c.file;
         }
-        EXPECT_EQ(s.Others({"empty.dgn", "notes.dgn", "later-format.dgn", "folder.dgn", "pipe.dgn",
-                            "locked.dgn"}),
+        EXPECT_EQ(s.Others({"empty.dgn", "notes.dgn", "picture.dgn", "later-format.dgn",
+                            "folder.dgn", "pipe.dgn", "locked.dgn"}),
                   std::vector<std::string>())
             << c.file;
     }
@@ -102,8 +109,6 @@ TEST(DgnhostErrors, WrongUseGivesTheUsageAndStatusTwo) {
          "AddExtension, FontFileName, LoadRaster, ReferenceFolders, UseMicrostationFonts\n"},
         {{"svg", "--set", "LoadRaster=maybe", DGN_SHOWCASE, "-o", out},
          "dgnhost: " DGN_SHOWCASE ": setting \"LoadRaster\" takes 1 or 0, not \"maybe\"\n"},
-        {{"svg", "--view", "7", DGN_SHOWCASE, "-o", out},
-         "dgnhost: " DGN_SHOWCASE ": no view 7; views: 0 Default, 1 ROTATED\n"},
     };
     for (const Case& c : cases) {
         const Ran r = RunDgnhost(c.args);

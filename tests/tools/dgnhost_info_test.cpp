@@ -137,6 +137,57 @@ TEST(DgnhostInfo, TheGlobalOriginStandsBesideTheUnits) {
     }
 }
 
+TEST(DgnhostInfo, TheDrawingsExtentIsGivenInDesignAndMasterUnits) {
+    // 10 sub units of 1,000 design units a master unit, counted from x = 5000.
+    dgnhosttest::Scratch s("extent");
+    dgntest::HeaderOptions header;
+    header.globalOrigin = {5000, 0, 0};
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader(header));
+    d.Add(dgntest::Line2D({10000, 20000}, {50000, 45000}).Level(1));
+    dgnhosttest::WriteFile(s.Path("line.dgn"), d.ToBytes());
+    const Ran r = RunDgnhost({"info", "-q", s.Path("line.dgn")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(HasLine(r.out, "extent: 10000, 20000 to 50000, 45000 design units")) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "extent: 0.5, 2 to 4.5, 4.5 master units")) << r.out;
+}
+
+TEST(DgnhostInfo, APictureWithNothingInItSaysWhy) {
+    dgnhosttest::Scratch s("nothing-drawn");
+    dgntest::Design header;
+    header.Add(dgntest::DesignHeader());
+    dgntest::HeaderOptions options3D;
+    options3D.is3D = true;
+    dgntest::Design surfaces;
+    surfaces.Add(dgntest::DesignHeader(options3D));
+    surfaces.Add(dgntest::BsplineSurfaceHeader());
+    surfaces.Add(dgntest::BsplineSurfaceHeader());
+    const struct {
+        const char* what;
+        dgntest::Design design;
+        const char* why;
+    } cases[] = {
+        {"a header alone", header, "no graphic element"},
+        {"two B-spline surfaces", surfaces, "2 B-spline surface elements are not drawn"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = s.Path("design.dgn");
+        dgnhosttest::WriteFile(file, c.design.ToBytes());
+        const Ran svg = RunDgnhost({"svg", "-q", file, "-o", s.Path("out.svg")});
+        EXPECT_EQ(svg.exitCode, 0) << c.what;
+        EXPECT_EQ(svg.err, "dgnhost: " + file + ": nothing drawn: " + c.why + "\n") << c.what;
+        const Ran info = RunDgnhost({"info", "-q", file});
+        EXPECT_TRUE(HasLine(info.out, std::string("nothing drawn: ") + c.why))
+            << c.what << "\n" << info.out;
+    }
+}
+
+TEST(DgnhostInfo, VersionSaysTheProgramsVersion) {
+    const Ran r = RunDgnhost({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "dgnhost " DGNHOST_VERSION "\n");
+}
+
 TEST(DgnhostInfo, ADesignThatEndsEarlySaysWhereAndKeepsWhatComesBefore) {
     const dgntest::Element line = dgntest::Line2D({0, 0}, {10, 10}).Level(1);
     dgntest::Design cut;

@@ -118,4 +118,32 @@ TEST(DgnhostReferences, AReferenceThatIsAPipeIsLeftOutWithoutWaiting) {
     EXPECT_TRUE(HasLine(r.out, "primitives polygon: 1")) << r.out;
 }
 
+TEST(DgnhostReferences, AReferenceFoundThatIsNoDesignIsListedSoAndLeftOut) {
+    // refs/ holds a folder and a PNG under the names attached beside site.dgn.
+    const Sheets sheets;
+    fs::create_directory(sheets.refs + "/folder.dgn");
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.resize(1024, 0);
+    WriteFile(sheets.refs + "/picture.dgn", png);
+    dgntest::Design plan;
+    plan.Add(dgntest::DesignHeader());
+    for (const char* name : {"C:\\old\\folder.dgn", "C:\\old\\picture.dgn", "C:\\old\\site.dgn"}) {
+        dgntest::ReferenceSpec attach;
+        attach.file = name;
+        plan.Add(dgntest::ReferenceAttachment(attach));
+    }
+    plan.Add(Square(0, 0, 2));
+    const std::string master = sheets.dir + "plan/mixed.dgn";
+    WriteFile(master, plan.ToBytes());
+    const Ran r = RunDgnhost({"info", "-q", "--ref-dir", sheets.refs, master});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& line : {
+             "reference " + sheets.refs + "/folder.dgn: found, not a design (not drawn)",
+             "reference " + sheets.refs + "/picture.dgn: found, not a design (not drawn)",
+             "reference " + sheets.refs + "/site.dgn: found",
+             std::string("blocks: 2"),
+         })
+        EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "svg_text.h"
+
 namespace dgnhost {
 namespace {
 
@@ -18,19 +20,24 @@ const CommandText kCommands[] = {
      "Loads each design as a host does and prints one block per file: 2-D or 3-D, the\n"
      "working units and the global origin they count from, the view windows in use and the\n"
      "views the filter offers, the elements by type, the primitives the host received by\n"
-     "kind, the levels used with their names, and the reference files and fonts the load\n"
-     "asked for.\n"},
+     "kind, the levels used with their names, the drawing's extent in design and master\n"
+     "units (or why nothing is drawn), and the reference files and fonts the load asked\n"
+     "for.\n"},
     {"tree", CommandName::kTree, "dgnhost tree [options] [--primitives | --journal] FILE",
      "Loads the design and prints the host's document tree: nodes, placements with their\n"
      "transforms, attributes, layers, pens, block references, and each block's drawing\n"
      "calls counted by method.\n"
      "  --primitives  list every drawing call instead of the counts\n"
      "  --journal     print every call the module made on host objects instead of the tree\n"},
-    {"svg", CommandName::kSvg, "dgnhost svg [options] [--width N] FILE -o OUT.svg",
+    {"svg", CommandName::kSvg, "dgnhost svg [options] [--width N] FILE -o OUT.svg|OUT.png|-",
      "Loads the design and draws the loaded view as SVG: white page, y up, fitted to the\n"
-     "drawing with a margin; one group per run of a level, named after the level.\n"
-     "  -o OUT.svg    the picture to write\n"
-     "  --width N     its width in pixels (default 1600)\n"},
+     "drawing with a margin; one group per run of a level, named after the level; weight 0\n"
+     "one pixel wide and each step of weight one pixel more, at any width.\n"
+     "  -o OUT.svg    the picture to write; OUT.png renders it as PNG; - writes the SVG\n"
+     "                to standard output\n"
+     "  --width N     its width in pixels (default 1600)\n"
+     "  --codepage CP the double-byte code page of 16-bit texts drawn as text (BIG5, GBK,\n"
+     "                SHIFT_JIS, EUC-KR, ...); default: the first of these that reads them\n"},
     {"convert", CommandName::kConvert, "dgnhost convert [options] IN.dgn OUT.dgn",
      "Loads IN in 2-D mode and saves the loaded view through the export filter as a 2-D\n"
      "design. OUT may not be IN.\n"},
@@ -71,6 +78,7 @@ const char* const kCommonHelp =
     "Options of every command:\n"
     "  --registry FILE    the registry saved in FILE by `dgnhost register --registry FILE`\n"
     "  -h, --help         this text\n"
+    "  --version          dgnhost's version\n"
     "The filter module: without --registry, dgnhost registers the module beside its own\n"
     "program (" DGNHOST_MODULE_FILE ") in a registry of the run's own, as the platform's\n"
     "registration tool does. It finds the filters for .dgn files in the host's filter list\n"
@@ -122,6 +130,10 @@ Parsed ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* t
     const std::string first = argv[1];
     if (first == "-h" || first == "--help") {
         *text = AllUsage() + "\n" + kLoadHelp + kCommonHelp;
+        return Parsed::kHelp;
+    }
+    if (first == "--version") {
+        *text = "dgnhost " DGNHOST_VERSION "\n";
         return Parsed::kHelp;
     }
     const CommandText* command = Find(argv[1]);
@@ -186,6 +198,10 @@ Parsed ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* t
                 return Wrong(text, "--width takes " + std::to_string(kMinSvgWidth) + " to " +
                                        std::to_string(kMaxSvgWidth) + " pixels, not \"" + value +
                                        "\"");
+        } else if (arg == "--codepage" && line->command == CommandName::kSvg) {
+            if (!needValue("a code page")) return Parsed::kWrong;
+            if (!KnownCodePage(value)) return Wrong(text, "--codepage: no code page \"" + value + "\"");
+            line->svg.codePage = value;
         } else if ((arg == "--primitives" || arg == "--journal") &&
                    line->command == CommandName::kTree) {
             (arg == "--primitives" ? line->primitives : line->journal) = true;

@@ -7,10 +7,13 @@
 #include <set>
 
 #include "drawing_calls.h"
+#include "drawing_notes.h"
 #include "host/engine.h"
 #include "node_blocks.h"
 #include "platform/codepage.h"
 #include "platform/filesystem.h"
+#include "svg_text.h"
+#include "svg_writer.h"
 
 namespace dgnhost {
 namespace {
@@ -23,6 +26,7 @@ const char* const kKindNames[kKinds] = {"line",    "polyline", "polygon", "poly-
 struct DrawingCounts {
     long long blocks = 0;
     std::array<long long, kKinds> kinds{};
+    long long textsAsText = 0; // texts without strokes, which svg draws as text
     std::set<long> layers;
 };
 
@@ -60,6 +64,7 @@ DrawingCounts CountDrawing(IUnknown* node) {
                 break;
             case Op::kText:
                 ++counts.kinds[kText];
+                counts.textsAsText += IsStrokelessText(c) ? 1 : 0;
                 break;
             default:
                 break;
@@ -158,6 +163,9 @@ void PrintDrawing(std::FILE* out, const LoadedDesign& design) {
     for (int k = 0; k < kKinds; ++k)
         if (counts.kinds[k] > 0)
             std::fprintf(out, "primitives %s: %lld\n", kKindNames[k], counts.kinds[k]);
+    if (counts.textsAsText > 0)
+        std::fprintf(out, "texts drawn as text (no strokes in the font): %lld\n",
+                     counts.textsAsText);
 
     std::map<long, std::string> names = LayerNames(design.Node());
     std::fprintf(out, "levels used: %zu\n", counts.layers.size());
@@ -170,7 +178,9 @@ void PrintFiles(std::FILE* out, const std::string& path, const LoadedDesign& des
     std::fprintf(out, "references: %zu\n", references.size());
     for (const ReferenceOffer& r : references)
         std::fprintf(out, "reference %s: %s\n", vnplat::NativePath(r.path).c_str(),
-                     r.found ? "found" : "not found");
+                     !r.found                             ? "not found"
+                     : IsDesignFile(vnplat::NativePath(r.path)) ? "found"
+                                                          : "found, not a design (not drawn)");
     // Storages the load bound besides the design itself and its references: font resources.
     const std::u16string self = WindowsPath(path);
     std::vector<std::string> fonts;
@@ -189,6 +199,23 @@ void PrintFiles(std::FILE* out, const std::string& path, const LoadedDesign& des
         std::fprintf(out, "font: %s\n", f.c_str());
 }
 
+// The extent of the drawing in design units and, counted from the global origin, in
+// master units; or why nothing is drawn.
+void PrintExtent(std::FILE* out, const DesignSurvey& s, const LoadedDesign& design) {
+    double b[4];
+    if (!DrawingExtent(design.Node(), b)) {
+        std::fprintf(out, "nothing drawn: %s\n", NothingDrawnReason(s).c_str());
+        return;
+    }
+    std::fprintf(out, "extent: %s, %s to %s, %s design units\n", Number(b[0]).c_str(),
+                 Number(b[1]).c_str(), Number(b[2]).c_str(), Number(b[3]).c_str());
+    const double perMaster = static_cast<double>(s.subPerMaster) * s.unitsPerSub;
+    if (!s.hasUnits || !(perMaster > 0)) return;
+    auto master = [&](double v, int axis) { return Number((v - s.globalOrigin[axis]) / perMaster); };
+    std::fprintf(out, "extent: %s, %s to %s, %s master units\n", master(b[0], 0).c_str(),
+                 master(b[1], 1).c_str(), master(b[2], 0).c_str(), master(b[3], 1).c_str());
+}
+
 } // namespace
 
 void PrintInfo(std::FILE* out, const std::string& path, const DesignSurvey& survey,
@@ -198,6 +225,7 @@ void PrintInfo(std::FILE* out, const std::string& path, const DesignSurvey& surv
     PrintViews(out, design);
     PrintElements(out, survey);
     PrintDrawing(out, design);
+    PrintExtent(out, survey, design);
     PrintFiles(out, path, design);
 }
 

@@ -21,6 +21,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the file's first bytes are plainly text: UTF-8 without control characters but
+// tabs, line and page ends (a PNG, say, starts with four printable bytes, and is none).
+bool PlainText(const std::string& path) {
+    unsigned char head[512];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    std::size_t follow = 0; // continuation bytes a UTF-8 sequence still needs
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = head[i];
+        if (follow > 0) {
+            if ((c & 0xC0) != 0x80) return false;
+            --follow;
+        } else if (c >= 0xC2 && c <= 0xF4) {
+            follow = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        } else if (c >= 0x80 || c == 0x7F ||
+                   (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')) {
+            return false;
+        }
+    }
+    return n > 0; // a sequence cut at the end of the sample still counts
+}
+
 // Why OpenDocument refused the file, from the file's first bytes.
 std::string NotADesign(const std::string& path) {
     DesignSurvey survey;
@@ -31,7 +55,7 @@ std::string NotADesign(const std::string& path) {
     case FileKind::kLaterDesign:
         return "a design in the later (V8) format; only V7 designs are read";
     case FileKind::kText:
-        return "a text file, not a design file";
+        return PlainText(path) ? "a text file, not a design file" : "not a design file";
     default:
         return "not a V7 design file";
     }
@@ -207,8 +231,8 @@ bool LoadedDesign::LoadView(const std::string& view, Failure* failure) {
             std::vector<std::string> names;
             for (std::size_t i = 0; i < views.size(); ++i)
                 names.push_back(std::to_string(i) + " " + views[i].name);
+            // A view the design lacks, by index as by name: the file's problem.
             *failure = Failure::Because("no view " + view + "; views: " + Joined(names));
-            failure->usage = true;
             return false;
         }
         name = views[index].name;

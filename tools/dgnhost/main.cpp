@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "design_survey.h"
+#include "drawing_notes.h"
 #include "failure.h"
 #include "host/engine.h"
 #include "hosted_page.h"
@@ -20,6 +21,7 @@
 #include "node_export.h"
 #include "output_file.h"
 #include "platform/combase.h"
+#include "png_picture.h"
 #include "svg_writer.h"
 
 namespace {
@@ -104,25 +106,82 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Writes the picture into a new file at `path`; false with the reason.
+bool WriteSvgFile(const std::string& path, IUnknown* node, const SvgOptions& options,
+                  Failure* failure, SvgSummary* summary) {
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
+    if (!out) {
+        *failure = Failure::Because(std::string("cannot be created: ") + std::strerror(errno));
+        return false;
+    }
+    const bool written = WriteSvg(node, options, out.get(), failure, summary);
+    if (std::fclose(out.release()) != 0 && written) {
+        *failure = Failure::Because(std::string("cannot be written: ") + std::strerror(errno));
+        return false;
+    }
+    return written;
+}
+
+// What the picture leaves a person to know: that nothing is in it and why, and that a
+// drawing with too many changes of pen is drawn by level and pen.
+void TellAboutPicture(const std::string& file, const SvgSummary& summary) {
+    if (summary.grouped)
+        std::fprintf(stderr,
+                     "dgnhost: %s: %s runs of one pen, more than a renderer reads: drawn "
+                     "by level and pen, not in drawing order\n",
+                     file.c_str(), Counted(summary.orderedPaths).c_str());
+    if (summary.drawn > 0) return;
+    DesignSurvey survey;
+    const std::string why = SurveyDesign(file, &survey) ? NothingDrawnReason(survey)
+                                                        : std::string("no graphic element");
+    std::fprintf(stderr, "dgnhost: %s: nothing drawn: %s\n", file.c_str(), why.c_str());
+}
+
+// The picture as SVG into a file or, for "-", to standard output; as PNG into a file named
+// *.png, rendered from the SVG, which is written beside it first and removed.
 int RunSvg(const CommandLine& line) {
     const std::string& file = line.files[0];
-    if (SameFile(file, line.output))
+    const bool toStdout = line.output == "-";
+    const bool png = !toStdout && IsPngName(line.output);
+    if (!toStdout && SameFile(file, line.output))
         return Report(line.output, Failure::Because("is the design being read; not overwritten"));
-    LoadedDesign design;
+    // The design is let go before a PNG is rendered: the two need not be in memory at once.
+    auto design = std::make_unique<LoadedDesign>();
     Failure failure;
-    if (!design.Load(file, line.load, &failure)) return Report(file, failure);
+    if (!design->Load(file, line.load, &failure)) return Report(file, failure);
 
+    SvgOptions options = line.svg;
+    options.progress = line.load.progress;
+    options.label = fs::path(file).filename().string() + ": picture";
+    SvgSummary summary;
+    if (toStdout) {
+        const std::string name = "standard output";
+        if (!WriteSvg(design->Node(), options, stdout, &failure, &summary))
+            return Report(failure.stopped ? file : name, failure);
+        if (std::fflush(stdout) != 0)
+            return Report(name, Failure::Because(std::string("cannot be written: ") +
+                                                 std::strerror(errno)));
+        TellAboutPicture(file, summary);
+        return kDone;
+    }
     OutputFile output(line.output);
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(output.PartialPath().c_str(), "wb"));
-    if (!out)
-        return Report(line.output,
-                      Failure::Because(std::string("cannot be created: ") + std::strerror(errno)));
-    const bool written = WriteSvg(design.Node(), line.svg, out.get(), &failure);
-    const bool closed = std::fclose(out.release()) == 0;
-    if (!written) return Report(failure.stopped ? file : line.output, failure);
-    if (!closed || !output.Commit())
+    if (png) {
+        const std::string svg = output.PartialPath() + ".svg";
+        SetPartialOutput(svg.c_str());
+        const bool written = WriteSvgFile(svg, design->Node(), options, &failure, &summary);
+        SetPartialOutput(output.PartialPath().c_str());
+        design.reset();
+        const bool rendered = written && RenderPng(svg, output.PartialPath(), &failure);
+        std::remove(svg.c_str());
+        if (!rendered) return Report(failure.stopped ? file : line.output, failure);
+        if (Interrupted()) return Report(file, Failure::Stopped()); // during the rendering
+    } else if (!WriteSvgFile(output.PartialPath(), design->Node(), options, &failure, &summary)) {
+        return Report(failure.stopped ? file : line.output, failure);
+    }
+    if (!output.Commit())
         return Report(line.output,
                       Failure::Because(std::string("cannot be written: ") + std::strerror(errno)));
+    TellAboutPicture(file, summary);
     return kDone;
 }
 

@@ -15,18 +15,25 @@
 #include "interrupt.h"
 #include "node_blocks.h"
 #include "outline.h"
+#include "progress_bar.h"
+#include "svg_output.h"
+#include "svg_paths.h"
+#include "svg_text.h"
 
 namespace dgnhost {
 namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-// The width the line weights are scaled for: at 1,600 pixels weight w is w + 1 pixels.
-constexpr double kReferenceWidth = 1600.0;
+// A weight is a width on the picture, whatever its size: weight 0 one pixel, each step of
+// weight one pixel more.
+constexpr double kWeightStepPixels = 1.0;
 // Tall drawings are fitted to at most this many widths of height.
 constexpr double kMaxAspect = 4.0;
-constexpr std::size_t kMaxBatchedPaths = 1000;
 constexpr std::size_t kCallsBetweenInterruptChecks = 4096;
+// Drawn in drawing order up to this many elements, paths and level groups (a renderer reads
+// at most 1,000,000 elements); beyond, grouped by level and pen.
+constexpr long long kMaxOrderedElements = 400000;
 
 struct Box {
     double minX = std::numeric_limits<double>::infinity();
@@ -40,15 +47,6 @@ struct Box {
         maxY = std::max(maxY, y);
     }
     bool Empty() const { return !(minX <= maxX && minY <= maxY); }
-};
-
-// Page units to pixels: x to the right, y up or down as the node's "DirectionY" says.
-struct Mapping {
-    double scale = 1, ox = 0, oy = 0;
-    double sy = -1; // -1: the page's y grows upward
-    long width = 0, height = 0;
-    double X(double x) const { return ox + scale * x; }
-    double Y(double y) const { return oy + sy * scale * y; }
 };
 
 Mapping Fit(const Box& box, long width, bool yUp) {
@@ -71,61 +69,6 @@ Mapping Fit(const Box& box, long width, bool yUp) {
     m.oy = yUp ? margin + box.maxY * scale : margin - box.minY * scale;
     return m;
 }
-
-// Text output through a buffer of our own; the first write error is kept.
-class Writer {
-public:
-    explicit Writer(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
-    Writer& operator<<(const char* text) {
-        buffer_ += text;
-        return Check();
-    }
-    Writer& operator<<(const std::string& text) {
-        buffer_ += text;
-        return Check();
-    }
-    Writer& Number(double v) {
-        AppendNumber(&buffer_, v);
-        return Check();
-    }
-    // A number with nine significant digits, for scales and transforms.
-    Writer& Precise(double v) {
-        char text[64];
-        auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
-        buffer_.append(text, r.ptr);
-        return Check();
-    }
-    bool Flush() {
-        if (!buffer_.empty() &&
-            std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
-            failed_ = true;
-        buffer_.clear();
-        return !failed_;
-    }
-    bool Failed() const { return failed_; }
-
-    // A number with at most two decimals, without trailing zeros.
-    static void AppendNumber(std::string* s, double v) {
-        char text[64];
-        if (std::fabs(v) < 0.005) v = 0;
-        auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
-        char* end = r.ptr;
-        while (end > text && end[-1] == '0')
-            --end;
-        if (end > text && end[-1] == '.') --end;
-        s->append(text, end);
-    }
-
-private:
-    static constexpr std::size_t kFlushAt = 1 << 20;
-    Writer& Check() {
-        if (buffer_.size() >= kFlushAt) Flush();
-        return *this;
-    }
-    std::FILE* out_;
-    std::string buffer_;
-    bool failed_ = false;
-};
 
 std::string ColorText(std::uint32_t rgb) {
     char text[8];
@@ -193,11 +136,224 @@ std::vector<double> StippleDashes(long pattern) {
     return runs;
 }
 
+// The pen state of a block as its calls set it.
+struct PenState {
+    Pen pen;
+    long layer = -1;
+    // True for a call of the pen state, which it applies.
+    bool Apply(const DrawCall& c) {
+        switch (c.op) {
+        case Op::kDrawColor:
+            pen.draw = Rgb(c.args);
+            return true;
+        case Op::kDrawColorDefault:
+            pen.draw = kBlack;
+            return true;
+        case Op::kFillColor:
+            pen.fill = Rgb(c.args);
+            return true;
+        case Op::kFillColorDefault:
+            pen.fill = kWhite; // the page: what a hole shows
+            return true;
+        case Op::kPen:
+            pen.weight = static_cast<long>(std::clamp(c.args[0], 0.0, 31.0));
+            return true;
+        case Op::kLineStyle:
+            pen.style = static_cast<long>(c.args[0]);
+            return true;
+        case Op::kLineStipple:
+            pen.factor = static_cast<long>(std::clamp(c.args[0], 1.0, 256.0));
+            pen.stipple = static_cast<long>(c.args[1]);
+            return true;
+        case Op::kLayer:
+            layer = static_cast<long>(c.args[0]);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// What an outline is drawn with: the pen (white and near-white drawn black, as on a plot),
+// and for a filled area its fill colour (a 3-D block has none: its draw colour).
+PaintKey KeyOf(const PenState& s, bool is3D, const Outline& o, std::uint64_t* serial) {
+    PaintKey k;
+    k.layer = s.layer;
+    k.stroke = NearWhite(s.pen.draw) ? kBlack : s.pen.draw;
+    k.weight = s.pen.weight;
+    if (is3D) {
+        k.stipple = s.pen.stipple;
+        k.factor = s.pen.factor;
+    } else {
+        k.style = s.pen.style;
+    }
+    if (o.filled) {
+        k.fill = is3D ? s.pen.draw : s.pen.fill;
+        k.rule = o.ends.size() > 1 ? FillRule::kEvenOdd : FillRule::kNonZero;
+        if (k.rule == FillRule::kEvenOdd) k.serial = ++*serial;
+    }
+    return k;
+}
+
+double StrokeWidth(long weight) {
+    return 1.0 + weight * kWeightStepPixels;
+}
+
+// Fill, fill rule, then the stroke's colour, width and dashes.
+std::string PaintAttributes(const PaintKey& k, bool is3D) {
+    std::string a = k.rule == FillRule::kNone ? "fill=\"none\" " : "fill=\"" + ColorText(k.fill) + "\" ";
+    if (k.rule == FillRule::kEvenOdd) a += "fill-rule=\"evenodd\" ";
+    const double width = StrokeWidth(k.weight);
+    a += "stroke=\"" + ColorText(k.stroke) + "\" stroke-width=\"";
+    Writer::AppendNumber(&a, width);
+    a += "\"";
+    const std::vector<double> dashes = is3D ? StippleDashes(k.stipple) : StyleDashes(k.style);
+    const double unit = is3D ? 2.0 * k.factor : width;
+    if (!dashes.empty()) {
+        a += " stroke-linecap=\"butt\" stroke-dasharray=\"";
+        for (std::size_t i = 0; i < dashes.size(); ++i) {
+            if (i) a += " ";
+            Writer::AppendNumber(&a, dashes[i] * unit);
+        }
+        a += "\"";
+    }
+    return a;
+}
+
+double Rounded(double v) {
+    return std::round(v * 100) / 100;
+}
+
+// Twice the signed area of a ring in pixels.
+double RingArea(const Outline& o, const Mapping& m, std::size_t start, std::size_t end) {
+    double area = 0;
+    for (std::size_t i = start; i < end; ++i) {
+        const std::size_t j = i + 1 < end ? i + 1 : start;
+        area += m.X(o.xy[2 * i]) * m.Y(o.xy[2 * j + 1]) - m.X(o.xy[2 * j]) * m.Y(o.xy[2 * i + 1]);
+    }
+    return area;
+}
+
+// The outline as path data of its group. An open outline that starts where the group's
+// last one ended goes on from there (text strokes and hatching are runs of such segments).
+// A lone filled ring goes one way round whatever its own direction, so that the rings of
+// one path fill as their union under the non-zero rule.
+void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
+    std::string* d = &g->d;
+    const bool reverse = o.filled && o.ends.size() == 1 && RingArea(o, m, 0, o.ends[0]) < 0;
+    std::size_t start = 0;
+    for (std::size_t end : o.ends) {
+        for (std::size_t n = start; n < end; ++n) {
+            const std::size_t i = reverse ? end - 1 - (n - start) : n;
+            const double x = Rounded(m.X(o.xy[2 * i]));
+            const double y = Rounded(m.Y(o.xy[2 * i + 1]));
+            if (n == start) {
+                if (!o.closed && g->hasLast && end - start > 1 && x == g->lastX && y == g->lastY)
+                    continue;
+                *d += "M";
+            } else {
+                *d += "L";
+            }
+            Writer::AppendNumber(d, x);
+            *d += " ";
+            Writer::AppendNumber(d, y);
+            g->lastX = x;
+            g->lastY = y;
+            g->hasLast = true;
+        }
+        if (end - start == 1) { // a lone point shows as a dot
+            *d += "L";
+            Writer::AppendNumber(d, g->lastX);
+            *d += " ";
+            Writer::AppendNumber(d, g->lastY);
+        }
+        if (o.closed && end > start) *d += "Z";
+        start = end;
+    }
+    if (o.closed) g->hasLast = false;
+}
+
+// What the first pass over the drawing finds: its extent on the page, the calls to draw
+// and the paths and level groups drawing order would take.
+struct Survey {
+    Box box;
+    std::size_t calls = 0;
+    long long orderedPaths = 0;
+    long long orderedElements = 0;
+};
+
+// Widens the box by the corners of a strokeless text's box.
+void AddTextBox(const DrawCall& c, const double matrix[16], Box* box) {
+    for (int cx : {0, 2})
+        for (int cy : {1, 3}) {
+            double x, y;
+            Place(matrix, c.args[cx], c.args[cy], 0.0, &x, &y);
+            if (std::isfinite(x) && std::isfinite(y)) box->Add(x, y);
+        }
+}
+
+// False when Ctrl-C stops it.
+bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
+    Outline outline;
+    std::size_t seen = 0;
+    std::uint64_t serial = 0;
+    for (const NodeBlock& block : blocks) {
+        if (block.kind == BlockKind::kRaster) {
+            vnhost::RasterImage image;
+            if (!vnhost::RasterStorage(block.block, &image)) continue;
+            for (double u : {0.0, static_cast<double>(image.width)})
+                for (double v : {0.0, static_cast<double>(image.height)}) {
+                    double x, y;
+                    Place(block.matrix, u, v, 0.0, &x, &y);
+                    if (std::isfinite(x) && std::isfinite(y)) s->box.Add(x, y);
+                }
+            continue;
+        }
+        const bool is3D = block.kind == BlockKind::kVector3D;
+        PenState state;
+        PaintKey last;
+        bool any = false;
+        long levelOpen = -1;
+        auto level = [&](long layer) {
+            if (layer >= 0 && layer != levelOpen) ++s->orderedElements;
+            if (layer >= 0) levelOpen = layer;
+        };
+        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
+            if (++seen % kCallsBetweenInterruptChecks == 0 && Interrupted()) return false;
+            const DrawCall c = DecodeCall(call);
+            if (state.Apply(c)) continue;
+            if (IsStrokelessText(c)) {
+                AddTextBox(c, block.matrix, &s->box);
+                ++s->orderedPaths;
+                ++s->orderedElements;
+                level(state.layer);
+                any = false; // a text ends the run of paths
+                continue;
+            }
+            if (!OutlineOf(c, block.matrix, 0.0, &outline)) continue;
+            for (std::size_t i = 0; i + 1 < outline.xy.size(); i += 2)
+                if (std::isfinite(outline.xy[i]) && std::isfinite(outline.xy[i + 1]))
+                    s->box.Add(outline.xy[i], outline.xy[i + 1]);
+            const PaintKey key = KeyOf(state, is3D, outline, &serial);
+            if (!any || key != last) {
+                ++s->orderedPaths;
+                ++s->orderedElements;
+                level(key.layer);
+            }
+            last = key;
+            any = true;
+        }
+    }
+    s->calls = seen;
+    return true;
+}
+
 class SvgPicture {
 public:
-    SvgPicture(std::FILE* out, const Mapping& map, std::map<long, std::string> levelNames)
+    SvgPicture(std::FILE* out, const Mapping& map, std::map<long, std::string> levelNames,
+               bool grouped, ProgressBar* bar, std::size_t calls, const std::string& codePage)
         : out_(out), map_(map), levelNames_(std::move(levelNames)),
-          strokeScale_(map.width / kReferenceWidth) {}
+          paths_(&out_, &levelNames_, grouped), bar_(bar), calls_(calls), strings_(codePage) {}
 
     void Begin(const Box& box) {
         out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -231,7 +387,7 @@ public:
             Raster(block);
         else
             going = Vectors(block);
-        EndLevel();
+        paths_.EndBlock();
         out_ << "</g>\n";
         return going;
     }
@@ -241,178 +397,44 @@ public:
         return out_.Flush();
     }
 
+    long long Drawn() const { return drawn_; }
+    long long TextsAsText() const { return texts_; }
+
 private:
     bool Vectors(const NodeBlock& block) {
-        pen_ = Pen();
-        strokeKnown_ = false;
-        layer_ = -1;
+        PenState state;
         const bool is3D = block.kind == BlockKind::kVector3D;
-        std::size_t seen = 0;
         for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
-            if (++seen % kCallsBetweenInterruptChecks == 0 && Interrupted()) return false;
-            const DrawCall c = DecodeCall(call);
-            switch (c.op) {
-            case Op::kDrawColor:
-                pen_.draw = Rgb(c.args);
-                strokeKnown_ = false;
-                break;
-            case Op::kDrawColorDefault:
-                pen_.draw = kBlack;
-                strokeKnown_ = false;
-                break;
-            case Op::kFillColor:
-                pen_.fill = Rgb(c.args);
-                break;
-            case Op::kFillColorDefault:
-                pen_.fill = kWhite; // the page: what a hole shows
-                break;
-            case Op::kPen:
-                pen_.weight = static_cast<long>(std::clamp(c.args[0], 0.0, 31.0));
-                strokeKnown_ = false;
-                break;
-            case Op::kLineStyle:
-                pen_.style = static_cast<long>(c.args[0]);
-                strokeKnown_ = false;
-                break;
-            case Op::kLineStipple:
-                pen_.factor = static_cast<long>(std::clamp(c.args[0], 1.0, 256.0));
-                pen_.stipple = static_cast<long>(c.args[1]);
-                strokeKnown_ = false;
-                break;
-            case Op::kLayer:
-                Level(static_cast<long>(c.args[0]));
-                break;
-            default:
-                if (OutlineOf(c, block.matrix, map_.scale, &outline_)) Shape(is3D);
-                break;
+            if (++seen_ % kCallsBetweenInterruptChecks == 0) {
+                if (Interrupted()) return false;
+                if (bar_ && calls_ > 0)
+                    bar_->Update(static_cast<long>(50 + 50.0 * seen_ / calls_));
             }
+            const DrawCall c = DecodeCall(call);
+            if (state.Apply(c)) continue;
+            if (IsStrokelessText(c)) {
+                PaintKey key;
+                key.layer = state.layer;
+                key.serial = ++serial_;
+                const std::uint32_t color = NearWhite(state.pen.draw) ? kBlack : state.pen.draw;
+                std::string element =
+                    TextElement(c, call, block.matrix, map_, ColorText(color), &strings_);
+                if (!element.empty()) {
+                    paths_.AddElement(key, std::move(element));
+                    ++texts_;
+                    ++drawn_;
+                }
+                continue;
+            }
+            if (!OutlineOf(c, block.matrix, map_.scale, &outline_)) continue;
+            const PaintKey key = KeyOf(state, is3D, outline_, &serial_);
+            bool fresh = false;
+            PathGroup& g = paths_.For(key, &fresh);
+            if (fresh) g.attributes = PaintAttributes(key, is3D);
+            PathData(outline_, map_, &g);
+            ++drawn_;
         }
         return true;
-    }
-
-    // Each run of drawing on one level goes in a group of its own, opened by the first
-    // shape drawn on the level.
-    void Level(long layer) { layer_ = layer; }
-
-    void OpenLevel() {
-        if (layer_ < 0 || (inLevel_ && openLayer_ == layer_)) return;
-        EndLevel();
-        openLayer_ = layer_;
-        inLevel_ = true;
-        const long level = layer_ + 1; // the host's layer i is the design's level i + 1
-        auto name = levelNames_.find(layer_);
-        const std::string label = name != levelNames_.end() && !name->second.empty()
-                                      ? name->second
-                                      : "Level " + std::to_string(level);
-        out_ << "<g class=\"level-" << std::to_string(level) << "\" inkscape:label=\""
-             << SvgEscaped(label) << "\">\n";
-    }
-
-    void EndLevel() {
-        FlushStrokes();
-        if (inLevel_) out_ << "</g>\n";
-        inLevel_ = false;
-    }
-
-    // Stroke attributes: colour (white and near-white drawn black, as on a plot), width
-    // and dashes.
-    // Made again only when the pen has changed since.
-    const std::string& Stroke(bool is3D) {
-        if (!strokeKnown_) {
-            stroke_ = StrokeAttributes(is3D);
-            strokeKnown_ = true;
-        }
-        return stroke_;
-    }
-
-    std::string StrokeAttributes(bool is3D) const {
-        const std::uint32_t color = NearWhite(pen_.draw) ? kBlack : pen_.draw;
-        const double width = std::max(0.5, (pen_.weight + 1) * strokeScale_);
-        std::string a = "stroke=\"" + ColorText(color) + "\" stroke-width=\"";
-        Writer::AppendNumber(&a, width);
-        a += "\"";
-        std::vector<double> dashes;
-        double unit = width;
-        if (is3D) {
-            dashes = StippleDashes(pen_.stipple);
-            unit = 2.0 * pen_.factor * std::max(1.0, strokeScale_);
-        } else {
-            dashes = StyleDashes(pen_.style);
-            unit = std::max(1.0, width);
-        }
-        if (!dashes.empty()) {
-            a += " stroke-linecap=\"butt\" stroke-dasharray=\"";
-            for (std::size_t i = 0; i < dashes.size(); ++i) {
-                if (i) a += " ";
-                Writer::AppendNumber(&a, dashes[i] * unit);
-            }
-            a += "\"";
-        }
-        return a;
-    }
-
-    // The outline as path data. An open outline that starts where the path in hand ended
-    // goes on from there (text strokes and hatching are runs of such segments).
-    void PathData(std::string* d, bool join) {
-        std::size_t start = 0;
-        for (std::size_t end : outline_.ends) {
-            for (std::size_t i = start; i < end; ++i) {
-                const double x = Rounded(map_.X(outline_.xy[2 * i]));
-                const double y = Rounded(map_.Y(outline_.xy[2 * i + 1]));
-                if (i == start) {
-                    if (join && end - start > 1 && x == lastX_ && y == lastY_) continue;
-                    *d += "M";
-                } else {
-                    *d += "L";
-                }
-                Writer::AppendNumber(d, x);
-                *d += " ";
-                Writer::AppendNumber(d, y);
-                lastX_ = x;
-                lastY_ = y;
-            }
-            if (end - start == 1) { // a lone point shows as a dot
-                *d += "L";
-                Writer::AppendNumber(d, lastX_);
-                *d += " ";
-                Writer::AppendNumber(d, lastY_);
-            }
-            if (outline_.closed && end > start) *d += "Z";
-            start = end;
-        }
-        if (outline_.closed) lastX_ = lastY_ = std::numeric_limits<double>::quiet_NaN();
-    }
-
-    static double Rounded(double v) { return std::round(v * 100) / 100; }
-
-    void Shape(bool is3D) {
-        OpenLevel();
-        const std::string& stroke = Stroke(is3D);
-        if (outline_.filled) {
-            // A filled area is filled with the fill colour (a 3-D block has none: its draw
-            // colour) and outlined with the pen, rings inside rings left open (even-odd).
-            FlushStrokes();
-            std::string& d = filledPath_;
-            d.clear();
-            PathData(&d, false);
-            const std::uint32_t fill = is3D ? pen_.draw : pen_.fill;
-            out_ << "<path d=\"" << d << "\" fill=\"" << ColorText(fill) << "\""
-                 << (outline_.ends.size() > 1 ? " fill-rule=\"evenodd\" " : " ") << stroke
-                 << "/>\n";
-            return;
-        }
-        // Consecutive open lines of one stroke become one path.
-        if (stroke != batchStroke_ || batched_ >= kMaxBatchedPaths) FlushStrokes();
-        batchStroke_ = stroke;
-        PathData(&batch_, batched_ > 0);
-        ++batched_;
-    }
-
-    void FlushStrokes() {
-        if (batched_ > 0)
-            out_ << "<path d=\"" << batch_ << "\" fill=\"none\" " << batchStroke_ << "/>\n";
-        batch_.clear();
-        batched_ = 0;
     }
 
     void Raster(const NodeBlock& block) {
@@ -427,6 +449,7 @@ private:
             out_ << "<!-- a raster block whose image cannot be shown -->\n";
             return;
         }
+        ++drawn_;
         // Pixel (u, v) of the image is at the page point the placement gives it.
         const double* m = block.matrix;
         const double a = map_.scale * m[0], c = map_.scale * m[1], e = map_.X(m[3]);
@@ -444,84 +467,44 @@ private:
     Writer out_;
     Mapping map_;
     std::map<long, std::string> levelNames_;
-    double strokeScale_;
-    Pen pen_;
-    std::string stroke_; // the attributes of the pen's stroke
-    bool strokeKnown_ = false;
+    PathGroups paths_;
+    ProgressBar* bar_;
+    std::size_t calls_;
+    std::size_t seen_ = 0;
+    TextStrings strings_;
     Outline outline_;
-    std::string filledPath_;
-    bool inLevel_ = false;
-    long layer_ = -1;     // the host's current layer
-    long openLayer_ = -1; // the layer of the group open now
-    double lastX_ = std::numeric_limits<double>::quiet_NaN();
-    double lastY_ = std::numeric_limits<double>::quiet_NaN();
-    std::string batch_;
-    std::string batchStroke_;
-    std::size_t batched_ = 0;
+    std::uint64_t serial_ = 0;
+    long long drawn_ = 0;
+    long long texts_ = 0;
 };
-
-// The extent of everything drawn, on the page. False when Ctrl-C stops it.
-bool Extent(const std::vector<NodeBlock>& blocks, Box* box) {
-    Outline outline;
-    std::size_t seen = 0;
-    for (const NodeBlock& block : blocks) {
-        if (block.kind == BlockKind::kRaster) {
-            vnhost::RasterImage image;
-            if (!vnhost::RasterStorage(block.block, &image)) continue;
-            for (double u : {0.0, static_cast<double>(image.width)})
-                for (double v : {0.0, static_cast<double>(image.height)}) {
-                    double x, y;
-                    Place(block.matrix, u, v, 0.0, &x, &y);
-                    if (std::isfinite(x) && std::isfinite(y)) box->Add(x, y);
-                }
-            continue;
-        }
-        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
-            if (++seen % kCallsBetweenInterruptChecks == 0 && Interrupted()) return false;
-            if (!OutlineOf(DecodeCall(call), block.matrix, 0.0, &outline)) continue;
-            for (std::size_t i = 0; i + 1 < outline.xy.size(); i += 2)
-                if (std::isfinite(outline.xy[i]) && std::isfinite(outline.xy[i + 1]))
-                    box->Add(outline.xy[i], outline.xy[i + 1]);
-        }
-    }
-    return true;
-}
 
 } // namespace
 
-std::string SvgEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) >= 0x20) out += c;
-        }
-    }
-    return out;
+bool DrawingExtent(IUnknown* node, double box[4]) {
+    Survey survey;
+    if (!SurveyDrawing(BlocksOf(node), &survey) || survey.box.Empty()) return false;
+    box[0] = survey.box.minX;
+    box[1] = survey.box.minY;
+    box[2] = survey.box.maxX;
+    box[3] = survey.box.maxY;
+    return true;
 }
 
-bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure* failure) {
+bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure* failure,
+              SvgSummary* summary) {
+    ProgressBar bar(options.progress, options.label);
     const std::vector<NodeBlock> blocks = BlocksOf(node);
-    Box box;
-    if (!Extent(blocks, &box)) {
+    Survey survey;
+    if (!SurveyDrawing(blocks, &survey)) {
         *failure = Failure::Stopped();
         return false;
     }
-    const Mapping map = Fit(box, options.width, BoolAttribute(node, u"DirectionY", true));
-    SvgPicture picture(out, map, LayerNames(node));
-    picture.Begin(box);
+    bar.Update(50);
+    const Mapping map = Fit(survey.box, options.width, BoolAttribute(node, u"DirectionY", true));
+    const bool grouped = survey.orderedElements > kMaxOrderedElements;
+    SvgPicture picture(out, map, LayerNames(node), grouped, &bar, survey.calls,
+                       options.codePage);
+    picture.Begin(survey.box);
     // Images first: vectors are drawn over them.
     for (BlockKind pass : {BlockKind::kRaster, BlockKind::kVector2D})
         for (const NodeBlock& block : blocks) {
@@ -534,6 +517,13 @@ bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure
     if (!picture.End()) {
         *failure = Failure::Because("cannot be written");
         return false;
+    }
+    bar.Update(100);
+    if (summary) {
+        summary->drawn = picture.Drawn();
+        summary->textsAsText = picture.TextsAsText();
+        summary->orderedPaths = survey.orderedPaths;
+        summary->grouped = grouped;
     }
     return true;
 }

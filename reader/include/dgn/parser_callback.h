@@ -1,6 +1,6 @@
 // The reader's one window on the world. The reader opens no file, draws nothing and
 // touches no host object itself: everything it needs and everything it produces passes
-// through the 40 operations of CParserCallbackClass below.
+// through the 41 operations of CParserCallbackClass below.
 //
 // Contract
 // - Ownership. The caller creates the callback, hands it to DgnCreateParser and keeps it
@@ -27,7 +27,9 @@
 // - Brackets. Every model (the master, each reference attachment, each shared-cell
 //   instance) is drawn between BeginBlock and EndBlock; blocks nest, so several block
 //   handles may be live at once, and every primitive goes to the handle of the model
-//   that draws it. The strokes of one text string come between BeginText and EndText.
+//   that draws it. The strokes of one text string come between BeginText and EndText;
+//   a 2-D text of which no character has strokes (such as 16-bit codes in the built-in
+//   font) sends TextPlacement there instead, so that its place is still known.
 //   A raster lives from CreateRasterBlock to PlaceRasterBlock, with SetRasterPalette
 //   and one AddRasterRow per row between. Rows come in any order, each row's data
 //   holding ((bits per pixel x width + 31) / 32) x 4 bytes; PlaceRasterBlock follows the
@@ -158,6 +160,11 @@ public:
     virtual HRESULT BeginText(DgnHandle block, const char* text, double value, int height,
                               int flags);
     virtual HRESULT EndText(DgnHandle block, const char* text);
+
+    // 40: the place of a 2-D text that drew no strokes, between BeginText and EndText: the
+    // corners of its placement (origin, one advance per character along the baseline, then
+    // up by the text height; turned with the text) as four (x, y) pairs in that order.
+    virtual HRESULT TextPlacement(DgnHandle block, const std::int32_t corners[8]);
 
 protected:
     CParserCallbackClass() = default;

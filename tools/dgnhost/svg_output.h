@@ -1,0 +1,75 @@
+// What the pictures share: the mapping of the page to pixels and the text output.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace dgnhost {
+
+// Page units to pixels: x to the right, y up or down as the node's "DirectionY" says.
+struct Mapping {
+    double scale = 1, ox = 0, oy = 0;
+    double sy = -1; // -1: the page's y grows upward
+    long width = 0, height = 0;
+    double X(double x) const { return ox + scale * x; }
+    double Y(double y) const { return oy + sy * scale * y; }
+};
+
+// Text output through a buffer of its own; the first write error is kept.
+class Writer {
+public:
+    explicit Writer(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
+    Writer& operator<<(const char* text) {
+        buffer_ += text;
+        return Check();
+    }
+    Writer& operator<<(const std::string& text) {
+        buffer_ += text;
+        return Check();
+    }
+    Writer& Number(double v) {
+        AppendNumber(&buffer_, v);
+        return Check();
+    }
+    // A number with nine significant digits, for scales and transforms.
+    Writer& Precise(double v) {
+        char text[64];
+        auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
+        buffer_.append(text, r.ptr);
+        return Check();
+    }
+    bool Flush() {
+        if (!buffer_.empty() &&
+            std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
+            failed_ = true;
+        buffer_.clear();
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
+
+    // A number with at most two decimals, without trailing zeros.
+    static void AppendNumber(std::string* s, double v) {
+        char text[64];
+        if (std::fabs(v) < 0.005) v = 0;
+        auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+        char* end = r.ptr;
+        while (end > text && end[-1] == '0')
+            --end;
+        if (end > text && end[-1] == '.') --end;
+        s->append(text, end);
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 20;
+    Writer& Check() {
+        if (buffer_.size() >= kFlushAt) Flush();
+        return *this;
+    }
+    std::FILE* out_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+} // namespace dgnhost
