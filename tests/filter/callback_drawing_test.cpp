@@ -128,7 +128,8 @@ TEST_F(DrawingTest, SlotsIn3DMode) {
         // closed outline (a ring that does not end at its start gets its closing line).
         {"one ring",
          [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kRingsPath, kOneRing, 1); },
-         {"IVnVectorBlock3D::AppendPolygon(10, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = S_OK"}},
+         {"IVnVectorBlock3D::AppendPolygon(10, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = "
+          "S_OK"}},
         {"two rings",
          [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kRingsPath, kTwoRings, 3); },
          {"IVnVectorBlock3D::AppendPolygon(9, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = S_OK",
@@ -136,7 +137,8 @@ TEST_F(DrawingTest, SlotsIn3DMode) {
           "IVnVectorBlock3D::AppendLine(3, 2, 2, 2, 1, 1) = S_OK"}},
         {"one ring among empty ones",
          [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kRingsPath, kRingAfterNone, 2); },
-         {"IVnVectorBlock3D::AppendPolygon(10, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = S_OK"}},
+         {"IVnVectorBlock3D::AppendPolygon(10, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = "
+          "S_OK"}},
         {"weight", [](CB& c, DgnHandle b) { return c.SetLineWeight(b, 3); }, {}},
         {"width", [](CB& c, DgnHandle b) { return c.SetLineWidth(b, 3); }, {}},
         {"fill colour", [](CB& c, DgnHandle b) { return c.SetFillColor(b, 0x123456); }, {}},
