@@ -197,6 +197,7 @@ TEST(LinearDimension, AutomaticTexts) {
         {"feet and inches with a blank", 1250, 100, 12, 2, 0, 0x0800, 0x0020, 1, "12' 6"},
         {"feet and inches need flag bit 11", 1250, 100, 12, 2, 0, 0, 0x00A0, 1, "12 1/2"},
         {"an inch mark after a fraction", 35625, 10000, 1, 8, 0, 0x0800, 0x0040, 1, "3 9/16\""},
+        {"no inch mark without flag bit 11", 35625, 10000, 1, 8, 0, 0, 0x0040, 1, "3 9/16"},
         {"an inch mark after feet and inches", 1250, 100, 12, 2, 0, 0x0800, 0x00E0, 1, "12'-6\""},
         {"never an inch mark after decimals", 1250, 100, 1, 0x82, 0, 0x0800, 0x0040, 1, "12.5"},
         {"a negative scale", 1250, 100, 1, 0x82, 0, 0, 0, -1, "-12.5"},
