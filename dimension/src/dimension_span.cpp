@@ -81,7 +81,8 @@ bool DrawSpan(const Chain& c, const DgnDimensionPoint& start, const DgnDimension
 
     // A witness line starts one witness offset from its point towards the dimension line:
     // along M's y axis for a point below the line, against it for a point above.
-    const double towardsLine = h < 0.0 ? -d.WitnessOffset() : d.WitnessOffset();
+    const double offset = d.WitnessOffset(); // in doubles: any 32-bit value negates
+    const double towardsLine = h < 0.0 ? -offset : offset;
     double gap[3], from[3], to[3];
     if (!(start.flags & kPointNoWitness)) {
         dimgeom::Apply(c.m, 0.0, towardsLine, 0.0, gap);
