@@ -46,7 +46,7 @@ bool MeetingPoint(const double A[2], double a, const double B[2], double a2, boo
 // One dimension between P and Q: its witness lines run from the points along M's y axis,
 // and its dimension line at `lineY` from P along that axis, parallel to the x axis at a.
 struct WitnessFrame {
-    double W[3]; // M x (0, witness offset, 0): a point to the start of its witness line
+    double W[3]; // M x (0, witness offset, 0): along the witness lines
     double O[3]; // M x (0, extensionY, 0): a point to the end of its witness line
     double a2;   // direction of the witness lines
     double A[3]; // P + O, the end of the first witness line

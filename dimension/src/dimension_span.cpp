@@ -79,9 +79,14 @@ bool DrawSpan(const Chain& c, const DgnDimensionPoint& start, const DgnDimension
                                     h < 0.0 ? h - extension : h + extension, extension, f))
         return false; // the dimension line would run along the witness lines
 
-    double from[3], to[3];
+    // A witness line starts one witness offset from its point towards the dimension line:
+    // along M's y axis for a point below the line, against it for a point above.
+    const double offset = d.WitnessOffset(); // in doubles: any 32-bit value negates
+    const double towardsLine = h < 0.0 ? -offset : offset;
+    double gap[3], from[3], to[3];
     if (!(start.flags & kPointNoWitness)) {
-        Add(P, f.W, from);
+        dimgeom::Apply(c.m, 0.0, towardsLine, 0.0, gap);
+        Add(P, gap, from);
         Add(P, f.O, to);
         Segment(c, from, to);
     }
@@ -93,7 +98,8 @@ bool DrawSpan(const Chain& c, const DgnDimensionPoint& start, const DgnDimension
     double v[3];
     dimgeom::Apply(c.m, 0.0, (h < 0.0 ? 2.0 : -2.0) * crosses * extension, 0.0, v);
     if (!(end.flags & kPointNoWitness)) {
-        Add(Q, f.W, from);
+        dimgeom::Apply(c.m, 0.0, crosses ? -towardsLine : towardsLine, 0.0, gap);
+        Add(Q, gap, from);
         Add(f.K, v, to);
         Segment(c, from, to);
     }
@@ -160,6 +166,16 @@ void DrawUnderline(const Chain& c, const double anchor[3], const double tm[9], d
     const double from[3] = {anchor[0] + rise[0], anchor[1] + rise[1], anchor[2]};
     const double to[3] = {from[0] + u[0], from[1] + u[1], anchor[2]};
     Segment(c, from, to);
+}
+
+bool ResourceFontDraws(CDgnParser& parser, const DgnDimensionView& d) {
+    DgnFontRecord* font = nullptr;
+    return parser.fontUsable && SUCCEEDED(parser.LoadFont(static_cast<int>(d.Font()), &font)) &&
+           font != nullptr;
+}
+
+void FractionsForFont(const Chain& c, char* text, std::size_t size) {
+    if (!ResourceFontDraws(c.parser, c.d)) dimtext::SpellFractions(text, size);
 }
 
 void FormatDecimal(const Chain& c, double v, char* out, std::size_t size) {

@@ -71,6 +71,15 @@ void RestoreColors(const Chain& c);
 // lift above it, along the text rotation.
 void DrawUnderline(const Chain& c, const double anchor[3], const double tm[9], double w);
 
+// True when the element's font comes from the font resource; false when its texts are
+// drawn in the built-in font.
+bool ResourceFontDraws(CDgnParser& parser, const DgnDimensionView& d);
+
+// A formatted fraction value made readable in the font that will draw it: the built-in
+// font has no fraction shapes, so its fractions are written as digits; a resource font
+// keeps its own fraction characters.
+void FractionsForFont(const Chain& c, char* text, std::size_t size);
+
 // The value with the chain's decimals, trimmed unless flag bit 4 keeps the zeros.
 void FormatDecimal(const Chain& c, double v, char* out, std::size_t size);
 

@@ -72,6 +72,33 @@ void SignMagnitudeText(bool negative, char* text, std::size_t size) {
     text[length + 1] = '\0';
 }
 
+void SpellFractions(char* text, std::size_t size) {
+    if (size == 0) return;
+    char spelled[dimlayout::kTextBytes];
+    spelled[0] = '\0';
+    bool changed = false;
+    char previous = '\0';
+    for (const char* at = text; *at != '\0'; previous = *at++) {
+        const auto code = static_cast<unsigned char>(*at);
+        if (code < 129 || code > 191) {
+            AppendChar(spelled, sizeof spelled, *at);
+            continue;
+        }
+        // Code 128 + D/2 + (n - 1)/2: D/2 is the highest power of two in code - 128.
+        const int rest = code - 128;
+        int half = 1;
+        while (half * 2 <= rest)
+            half *= 2;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%s%d/%d",
+                      previous >= '0' && previous <= '9' ? " " : "", 2 * (rest - half) + 1,
+                      2 * half);
+        Append(spelled, sizeof spelled, digits);
+        changed = true;
+    }
+    if (changed) Copy(text, size, spelled);
+}
+
 void FormatValue(double v, int decimals, char* out, std::size_t size) {
     FormatFixed(std::fabs(v), decimals, out, size);
     SignMagnitudeText(v < 0.0, out, size);

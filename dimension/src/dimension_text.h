@@ -20,5 +20,8 @@ void FormatValue(double v, int decimals, char* out, std::size_t size);
 // Puts a "-" in front of a magnitude's text when the value was negative and the text
 // shows more than zero (a digit 1-9 or a fraction character).
 void SignMagnitudeText(bool negative, char* text, std::size_t size);
+// Writes every fraction character (129-191) of a formatted value as its digits, "n/D",
+// after a blank when a digit comes before it: for a font that has no fraction shapes.
+void SpellFractions(char* text, std::size_t size);
 
 } // namespace dimtext

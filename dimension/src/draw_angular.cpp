@@ -109,11 +109,7 @@ int DrawAngular(CDgnParser& parser, const DgnElementView& e, CDgnScaleContext& s
     if (!d.Flag(kFlagKeepZeros)) TrimNumberText(text);
     char sign = kSizeSign;
     if (lines) {
-        DgnFontRecord* font = nullptr;
-        sign = parser.fontUsable && SUCCEEDED(parser.LoadFont(static_cast<int>(d.Font()), &font)) &&
-                       font != nullptr
-                   ? kResourceDegreeSign
-                   : kBuiltInDegreeSign;
+        sign = dimspan::ResourceFontDraws(parser, d) ? kResourceDegreeSign : kBuiltInDegreeSign;
     }
     dimtext::AppendChar(text, sizeof text, sign);
     const double w = static_cast<double>(std::strlen(text)) * d.TextWidth();

@@ -53,6 +53,7 @@ std::size_t SegmentText(const Chain& c, const DgnDimensionPoint& end, double v, 
                                       (c.d.UnitFlags() & kUnitDashSeparator) != 0);
         else
             CDgnParser::FormatFraction(text, kTextBytes, v, static_cast<int>(accuracy));
+        dimspan::FractionsForFont(c, text, kTextBytes);
         if (units && (c.d.UnitFlags() & kUnitInchMark)) dimtext::AppendChar(text, kTextBytes, '"');
     } else {
         dimtext::FormatValue(v, c.decimals, text, kTextBytes);

@@ -22,9 +22,10 @@ std::size_t LocationText(const Chain& c, const DgnDimensionPoint& end, double v,
         return std::strlen(text);
     }
     const unsigned accuracy = c.d.Accuracy();
-    if (stacked && !c.d.Flag(kFlagAltAccuracy) && accuracy >= 2 && accuracy <= 32)
+    if (stacked && !c.d.Flag(kFlagAltAccuracy) && accuracy >= 2 && accuracy <= 32) {
         CDgnParser::FormatFraction(text, kTextBytes, v, static_cast<int>(accuracy));
-    else
+        dimspan::FractionsForFont(c, text, kTextBytes);
+    } else
         dimtext::FormatValue(v, c.decimals, text, kTextBytes);
     return dimspan::FinishValueText(c, text);
 }

@@ -9,6 +9,10 @@
 
 namespace {
 
+// The 3-D block's polygon modes.
+constexpr LONG kOpenPolyline = 9;
+constexpr LONG kFilledPolygon = 10;
+
 // 3.14159265 / 180 in double precision: the host's degrees are taken against this value.
 constexpr double kRadiansPerDegree = 0.017453292500000002;
 
@@ -221,10 +225,36 @@ HRESULT CParserCallback::DrawLine3D(DgnHandle block, double x1, double y1, doubl
     return target->AppendLine(x1, y1, z1, x2, y2, z2);
 }
 
-// A 3-D block takes no areas made of several rings: they are dropped.
-HRESULT CParserCallback::DrawPolyPolygon3D(DgnHandle block, const double*, const std::int32_t*,
-                                           std::int32_t) {
-    return Block3D(block) != nullptr ? S_OK : E_FAIL;
+// A 3-D block cuts no holes: an area of one ring is drawn as a filled polygon; an area of
+// several rings has each ring drawn as a closed outline, so that no hole shows as filled.
+HRESULT CParserCallback::DrawPolyPolygon3D(DgnHandle block, const double* points,
+                                           const std::int32_t* ringCounts, std::int32_t ringCount) {
+    IVnVectorBlock3D* target = Block3D(block);
+    if (target == nullptr) return E_FAIL;
+    if (ringCount < 0) return E_INVALIDARG;
+    if (ringCount > 0 && ringCounts == nullptr) return E_POINTER;
+    std::int64_t total = 0;
+    std::int32_t rings = 0;
+    for (std::int32_t i = 0; i < ringCount; ++i) {
+        if (ringCounts[i] < 0) return E_INVALIDARG;
+        total += ringCounts[i];
+        if (total > INT32_MAX) return E_INVALIDARG;
+        if (ringCounts[i] > 0) ++rings;
+    }
+    if (total > 0 && points == nullptr) return E_POINTER;
+    const double* ring = points;
+    for (std::int32_t i = 0; i < ringCount; ++i) {
+        const std::int32_t n = ringCounts[i];
+        if (n == 0) continue;
+        if (rings == 1) return target->AppendPolygon(kFilledPolygon, n, ring, 0);
+        HRESULT hr = target->AppendPolygon(kOpenPolyline, n, ring, 0);
+        const double* last = ring + 3 * (std::int64_t{n} - 1);
+        if (SUCCEEDED(hr) && (last[0] != ring[0] || last[1] != ring[1] || last[2] != ring[2]))
+            hr = target->AppendLine(last[0], last[1], last[2], ring[0], ring[1], ring[2]);
+        if (FAILED(hr)) return hr;
+        ring += 3 * std::int64_t{n};
+    }
+    return S_OK;
 }
 
 HRESULT CParserCallback::AppendPolygon3D(DgnHandle block, std::int32_t count, const double* points,
@@ -235,11 +265,9 @@ HRESULT CParserCallback::AppendPolygon3D(DgnHandle block, std::int32_t count, co
 }
 
 HRESULT CParserCallback::DrawPolyline3D(DgnHandle block, std::int32_t count, const double* points) {
-    constexpr LONG kOpenPolyline = 9;
     return AppendPolygon3D(block, count, points, kOpenPolyline);
 }
 
 HRESULT CParserCallback::DrawPolygon3D(DgnHandle block, std::int32_t count, const double* points) {
-    constexpr LONG kFilledPolygon = 10;
     return AppendPolygon3D(block, count, points, kFilledPolygon);
 }

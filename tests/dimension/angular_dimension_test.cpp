@@ -212,3 +212,37 @@ TEST(AngularDimension, TextColour) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AngularDimension, AWrappedAngleReadingForwardStartsItsTextAtTheAnchor) {
+    // Legs at 300 and 100 degrees wrap through 0 to 160 degrees. The chord reads forward
+    // (it is not turned), and the text still starts at its anchor on the start leg,
+    // (500, -866) on the arc, not one text width back along the chord.
+    DimensionSpec s = RightAngle(5);
+    s.points = {PlainPoint(0, 0), PlainPoint(500, -866), PlainPoint(-174, 985)};
+    DimensionRun r;
+    r.Draw(s);
+    EXPECT_EQ(r.Texts(), Calls{"Text \"160.0172^\" 507,-863"});
+}
+
+TEST(AngularDimension, AngleSizeCentresItsArcOnTheVertexInWholeUnits) {
+    // The vertex half way along a line from (0, 0) to (1999, 1999): (999.5, 999.5). Kind 5
+    // centres its arc at (999, 999), half a unit down and left of where kind 9 centres it,
+    // on the vertex itself; both arcs have the radius 1004.4 to point 1 and start on its
+    // leg, at 5.7 degrees.
+    for (const auto& [kind, start] :
+         {std::pair<std::uint8_t, std::string>{5, "DrawPolyline 101 15 1998,1098 1982,1202 "},
+          std::pair<std::uint8_t, std::string>{9, "DrawPolyline 101 15 1998,1099 1983,1202 "}}) {
+        DimensionRun r;
+        const std::int32_t line[] = {0, 0, 0, 1999, 1999, 0};
+        ASSERT_EQ(r.parser.AddAssocRecord3D(7, DGN_TYPE_LINE, 2, line), 1);
+        DimensionSpec s = RightAngle(kind);
+        s.points = {AssocPoint(7, 6, 1073741824), PlainPoint(1999, 1099), PlainPoint(1099, 1999)};
+        const Calls drawn = r.Draw(s);
+        ASSERT_FALSE(drawn.empty()) << int(kind);
+        EXPECT_EQ(drawn[0].substr(0, start.size()), start) << int(kind);
+    }
+}
+
+} // namespace

@@ -132,9 +132,9 @@ TEST(CustomLinearDimension, NegativeOffsetPutsTheLineBelow) {
     DimensionRun r(100);
     const Calls drawn = r.Draw(s);
     ASSERT_EQ(drawn.size(), 6u);
-    EXPECT_EQ(drawn[0], "DrawLine 101 0 50 0 -600");
+    EXPECT_EQ(drawn[0], "DrawLine 101 0 -50 0 -600");
     EXPECT_EQ(drawn[1], "DrawLine 101 0 -500 1000 -500");
-    EXPECT_EQ(drawn[4], "DrawLine 101 1000 50 1000 -600");
+    EXPECT_EQ(drawn[4], "DrawLine 101 1000 -50 1000 -600");
 }
 
 TEST(CustomLinearDimension, WitnessFlagUnderlineAndTextColour) {

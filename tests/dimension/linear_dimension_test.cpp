@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dimension_fixture.h"
+#include "font_builder.h"
 
 namespace {
 
@@ -187,19 +188,20 @@ TEST(LinearDimension, AutomaticTexts) {
         std::string shown;
     } const cases[] = {
         {"decimals, trimmed", 1250, 100, 1, 0x82, 0, 0, 0, 1, "12.5"},
-        {"sixteenths", 35625, 10000, 1, 8, 0, 0, 0, 1, "3\x8C"},
+        {"sixteenths, in digits for the built-in font", 35625, 10000, 1, 8, 0, 0, 0, 1, "3 9/16"},
         {"a whole number alone", 30000, 10000, 1, 8, 0, 0, 0, 1, "3"},
         {"the alternate accuracy", 35625, 10000, 1, 8, 0x81, 0x0020, 0, 1, "3.6"},
         {"the alternate accuracy, whole", 30000, 10000, 1, 8, 0x81, 0x0020, 0, 1, "3"},
         {"a fraction code outside the powers truncates", 37000, 10000, 1, 3, 0, 0, 0, 1, "3"},
         {"feet and inches", 1250, 100, 12, 2, 0, 0x0800, 0x00A0, 1, "12'-6"},
         {"feet and inches with a blank", 1250, 100, 12, 2, 0, 0x0800, 0x0020, 1, "12' 6"},
-        {"feet and inches need flag bit 11", 1250, 100, 12, 2, 0, 0, 0x00A0, 1, "12\x81"},
-        {"an inch mark after a fraction", 35625, 10000, 1, 8, 0, 0x0800, 0x0040, 1, "3\x8C\""},
+        {"feet and inches need flag bit 11", 1250, 100, 12, 2, 0, 0, 0x00A0, 1, "12 1/2"},
+        {"an inch mark after a fraction", 35625, 10000, 1, 8, 0, 0x0800, 0x0040, 1, "3 9/16\""},
+        {"no inch mark without flag bit 11", 35625, 10000, 1, 8, 0, 0, 0x0040, 1, "3 9/16"},
         {"an inch mark after feet and inches", 1250, 100, 12, 2, 0, 0x0800, 0x00E0, 1, "12'-6\""},
         {"never an inch mark after decimals", 1250, 100, 1, 0x82, 0, 0x0800, 0x0040, 1, "12.5"},
         {"a negative scale", 1250, 100, 1, 0x82, 0, 0, 0, -1, "-12.5"},
-        {"a negative fraction", 35625, 10000, 1, 8, 0, 0, 0, -1, "-3\x8C"},
+        {"a negative fraction", 35625, 10000, 1, 8, 0, 0, 0, -1, "-3 9/16"},
         {"a negative value that shows as zero has no sign", 1, 100, 1, 0x81, 0, 0, 0, -1, "0"},
         {"the scale multiplies", 1250, 100, 1, 0x82, 0, 0, 0, 2, "25"},
         {"no master units: the UORs themselves", 1250, 0, 1, 0x82, 0, 0, 0, 1, "1250"},
@@ -218,6 +220,71 @@ TEST(LinearDimension, AutomaticTexts) {
         const Calls begun = r.cb.CallsStartingWith("BeginText");
         ASSERT_EQ(begun.size(), 1u) << c.name;
         EXPECT_EQ(begun[0], "BeginText 101 \"" + c.shown + "\" 0 10 0") << c.name;
+    }
+}
+
+TEST(LinearDimension, FractionsInTheBuiltInFontDrawTheirDigits) {
+    // The built-in font has no fraction shapes: without a font resource 3.5625 in
+    // sixteenths and 50.5 in halves draw, stroke for stroke and at the same place, what the
+    // stored texts "3 9/16" and "50 1/2" draw (not "3", nor "50" and a diameter sign).
+    struct Case {
+        std::int32_t length; // UORs, 10000 a master unit
+        std::uint8_t accuracy;
+        const char* digits;
+    } const cases[] = {{35625, 8, "3 9/16"}, {505000, 1, "50 1/2"}, {3750, 4, "3/8"}};
+    for (const auto& c : cases) {
+        DimensionSpec s = Horizontal();
+        s.points[1] = PlainPoint(c.length, 0);
+        s.accuracy = c.accuracy;
+        DimensionRun automatic(10000), stored(10000);
+        automatic.Draw(s);
+        stored.Draw(WithStoredText(s, c.digits));
+        EXPECT_EQ(automatic.cb.Calls(), stored.cb.Calls()) << c.digits;
+        EXPECT_EQ(automatic.cb.CallsStartingWith("BeginText"),
+                  Calls{std::string("BeginText 101 \"") + c.digits + "\" 0 10 0"});
+    }
+}
+
+TEST(LinearDimension, AResourceFontKeepsItsFractionCharacters) {
+    // Font 1 is in the font resource: its own shape draws the sixteenths; font 7 is not,
+    // so the built-in font draws the digits.
+    for (const auto& [font, shown] : {std::pair<std::uint8_t, std::string>{1, "3\x8C"},
+                                      std::pair<std::uint8_t, std::string>{7, "3 9/16"}}) {
+        DimensionRun r(10000);
+        r.cb.AddPathFile("FONT.RSC", SampleFont().ToBytes());
+        r.parser.fontUsable = r.parser.OpenFontResource("FONT.RSC") ? 1 : 0;
+        ASSERT_EQ(r.parser.fontUsable, 1);
+        DimensionSpec s = Horizontal();
+        s.points[1] = PlainPoint(35625, 0);
+        s.accuracy = 8;
+        s.font = font;
+        r.Draw(s);
+        EXPECT_EQ(r.cb.CallsStartingWith("BeginText"),
+                  Calls{"BeginText 101 \"" + shown + "\" 0 10 0"})
+            << int(font);
+    }
+}
+
+TEST(LinearDimension, WitnessLinesStartTowardsTheDimensionLine) {
+    // Points at y = 120, witness offset 3: a line 40 above starts them at 123, a line 40
+    // below at 117, never on the far side of the point across the measured geometry.
+    struct Case {
+        std::int32_t h;
+        const char* first;
+        const char* second;
+    } const cases[] = {
+        {40, "DrawLine 101 0 123 0 260", "DrawLine 101 1000 123 1000 260"},
+        {-40, "DrawLine 101 0 117 0 -20", "DrawLine 101 1000 117 1000 -20"},
+    };
+    for (const auto& c : cases) {
+        DimensionSpec s = Horizontal();
+        s.points = {PlainPoint(0, 120, 0, c.h), PlainPoint(1000, 120)};
+        s.witnessOffset = 3;
+        DimensionRun r(100);
+        const Calls drawn = r.Draw(s);
+        ASSERT_EQ(drawn.size(), 6u) << c.h;
+        EXPECT_EQ(drawn[0], c.first) << c.h;
+        EXPECT_EQ(drawn[4], c.second) << c.h;
     }
 }
 
@@ -350,15 +417,16 @@ TEST(LinearDimension, ChainsAcrossTheLineReachOverIt) {
     // Point 1 lies above the dimension line, points 0 and 2 below it. The line carried to
     // the second dimension lies below point 1 (a negative h), and the witness lines from
     // the far side of the line reach one extension over it: to 400 from above, to 600
-    // from below (not back at 400, short of the line).
+    // from below (not back at 400, short of the line). Point 1's witness lines start one
+    // witness offset below it, towards the line, at 750 (not above it at 850).
     DimensionSpec s = Horizontal();
     s.points = {PlainPoint(0, 0, 0, 500), PlainPoint(1000, 800), PlainPoint(2000, 0)};
     DimensionRun r(100);
     EXPECT_EQ(r.Draw(s), (Calls{"DrawLine 101 0 50 0 600", "DrawLine 101 0 500 1000 500",
                                 "DrawPolyline 101 3 19,503 0,500 19,496",
                                 "DrawPolyline 101 3 980,496 1000,500 980,503",
-                                "DrawLine 101 1000 850 1000 400", "Text \"10\" 0,507",
-                                "DrawLine 101 1000 850 1000 400", "DrawLine 101 1000 500 2000 500",
+                                "DrawLine 101 1000 750 1000 400", "Text \"10\" 0,507",
+                                "DrawLine 101 1000 750 1000 400", "DrawLine 101 1000 500 2000 500",
                                 "DrawPolyline 101 3 1019,503 1000,500 1019,496",
                                 "DrawPolyline 101 3 1980,496 2000,500 1980,503",
                                 "DrawLine 101 2000 50 2000 600", "Text \"10\" 1000,507"}));
@@ -370,9 +438,10 @@ TEST(LinearDimension, NegativeOffsetPutsTheLineBelow) {
     DimensionRun r(100);
     const Calls drawn = r.Draw(s);
     ASSERT_EQ(drawn.size(), 6u);
-    EXPECT_EQ(drawn[0], "DrawLine 101 0 50 0 -600");
+    // The witness lines start one witness offset below the points, towards the line.
+    EXPECT_EQ(drawn[0], "DrawLine 101 0 -50 0 -600");
     EXPECT_EQ(drawn[1], "DrawLine 101 0 -500 1000 -500");
-    EXPECT_EQ(drawn[4], "DrawLine 101 1000 50 1000 -600");
+    EXPECT_EQ(drawn[4], "DrawLine 101 1000 -50 1000 -600");
     EXPECT_EQ(drawn[5], "Text \"10\" 0,-492");
 }
 
@@ -380,8 +449,9 @@ TEST(LinearDimension, CrossingAVerticalPairOnATurnedAxis) {
     // An axis at 45 degrees measuring (0, 0) to (0, 1000): the dimension line at 300 along
     // the turned y axis passes between the points (point 1 lies at 707 along it). The
     // second witness line runs from point 1 over the line and one extension beyond, to 200
-    // along the axis: (358, 641). Were the vertical pair taken as never crossed, it would
-    // end at 400, at (217, 782), short of the dimension line.
+    // along the axis: (358, 641), from one witness offset short of point 1 towards the line,
+    // (35, 964). Were the vertical pair taken as never crossed, it would end at 400, at
+    // (217, 782), short of the dimension line.
     DimensionSpec s = Horizontal();
     s.rotation = {1518500250, -1518500250, 1518500250, 1518500250};
     s.points = {PlainPoint(0, 0, 0, 300), PlainPoint(0, 1000)};
@@ -389,7 +459,7 @@ TEST(LinearDimension, CrossingAVerticalPairOnATurnedAxis) {
     const Calls drawn = r.Draw(s);
     ASSERT_EQ(drawn.size(), 6u);
     EXPECT_EQ(drawn[1], "DrawLine 101 -212 212 287 712");
-    EXPECT_EQ(drawn[4], "DrawLine 101 -35 1035 358 641");
+    EXPECT_EQ(drawn[4], "DrawLine 101 35 964 358 641");
 }
 
 TEST(LinearDimension, ShortChainsDrawNothing) {

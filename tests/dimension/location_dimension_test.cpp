@@ -81,7 +81,8 @@ TEST(LocationDimension, StackSpacing) {
         DimensionRun r;
         Calls lines;
         for (const auto& call : r.Draw(s))
-            if (call.rfind("DrawLine 101 0 ", 0) == 0 && call.find(" 0 10 ") == std::string::npos)
+            if (call.rfind("DrawLine 101 0 ", 0) == 0 && call.find(" 0 10 ") == std::string::npos &&
+                call.find(" 0 -10 ") == std::string::npos)
                 lines.push_back(call);
         EXPECT_EQ(lines, c.lines) << c.name;
     }
@@ -97,7 +98,7 @@ TEST(LocationDimension, Texts) {
         std::int32_t length;
         std::string shown;
     } const cases[] = {
-        {"stacked: eighths", 4, 4, 0, 1000, 2375, "2\x85"},
+        {"stacked: eighths, in digits for the built-in font", 4, 4, 0, 1000, 2375, "2 3/8"},
         {"stacked: accuracy 1 is a whole number", 4, 1, 0, 1000, 2375, "2"},
         {"stacked: the alternate accuracy is decimal", 4, 4, 0x0020, 1000, 2375, "2"},
         {"single: never a fraction", 3, 4, 0, 1000, 2375, "2"},

@@ -23,6 +23,11 @@ struct SlotCase {
 const std::int32_t kSquare[] = {0, 0, 10, 0, 10, 10, 0, 10};
 const std::int32_t kRings[] = {3, 1};
 const double kPath[] = {0, 0, 0, 1.5, 2.5, -3};
+// A closed outer ring of four points and an open hole of three.
+const double kRingsPath[] = {0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1, 2, 1, 1, 3, 1, 1, 3, 2, 2};
+const std::int32_t kOneRing[] = {4};
+const std::int32_t kTwoRings[] = {4, 0, 3};
+const std::int32_t kRingAfterNone[] = {0, 4};
 
 void RunCases(CParserCallback* cb, int mode3D, const std::vector<SlotCase>& cases) {
     cb->mode3D = mode3D;
@@ -119,7 +124,21 @@ TEST_F(DrawingTest, SlotsIn3DMode) {
          [](CB& c, DgnHandle b) { return c.DrawPolygon3D(b, 3, nullptr); },
          {},
          E_FAIL},
-        {"rings", [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kPath, kRings, 2); }, {}},
+        // The 3-D block cuts no holes: one ring is a filled polygon, several rings each a
+        // closed outline (a ring that does not end at its start gets its closing line).
+        {"one ring",
+         [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kRingsPath, kOneRing, 1); },
+         {"IVnVectorBlock3D::AppendPolygon(10, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = "
+          "S_OK"}},
+        {"two rings",
+         [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kRingsPath, kTwoRings, 3); },
+         {"IVnVectorBlock3D::AppendPolygon(9, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = S_OK",
+          "IVnVectorBlock3D::AppendPolygon(9, 3, [2, 1, 1, 3, 1, 1, 3, 2, 2], 0) = S_OK",
+          "IVnVectorBlock3D::AppendLine(3, 2, 2, 2, 1, 1) = S_OK"}},
+        {"one ring among empty ones",
+         [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kRingsPath, kRingAfterNone, 2); },
+         {"IVnVectorBlock3D::AppendPolygon(10, 4, [0, 0, 1, 9, 0, 1, 9, 9, 1, 0, 0, 1], 0) = "
+          "S_OK"}},
         {"weight", [](CB& c, DgnHandle b) { return c.SetLineWeight(b, 3); }, {}},
         {"width", [](CB& c, DgnHandle b) { return c.SetLineWidth(b, 3); }, {}},
         {"fill colour", [](CB& c, DgnHandle b) { return c.SetFillColor(b, 0x123456); }, {}},
@@ -163,7 +182,7 @@ TEST_F(DrawingTest, BadHandlesAreRefusedWithoutAHostCall) {
     const std::vector<std::pair<const char*, Slot>> slots3D = {
         {"DrawLine3D", [](CB& c, DgnHandle b) { return c.DrawLine3D(b, 0, 0, 0, 1, 1, 1); }},
         {"DrawPolyPolygon3D",
-         [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kPath, kRings, 2); }},
+         [](CB& c, DgnHandle b) { return c.DrawPolyPolygon3D(b, kRingsPath, kTwoRings, 3); }},
         {"DrawPolyline3D", [](CB& c, DgnHandle b) { return c.DrawPolyline3D(b, 2, kPath); }},
         {"DrawPolygon3D", [](CB& c, DgnHandle b) { return c.DrawPolygon3D(b, 2, kPath); }},
     };
@@ -234,6 +253,19 @@ TEST_F(DrawingTest, ArraysThatDoNotAddUpAreRefused) {
     EXPECT_EQ(HostCalls(), Lines{});
     EXPECT_EQ(cb->DrawPolyline(block, 0, nullptr), S_OK); // nothing to read; the host decides
     EXPECT_EQ(HostCalls(), Lines{"IVnVectorBlock::AppendPolygon(0, null, 0) = S_OK"});
+}
+
+TEST_F(DrawingTest, RingArraysOf3DAreasThatDoNotAddUpAreRefused) {
+    cb->mode3D = 1;
+    const DgnHandle block = Begin("Solid");
+    const std::int32_t negative[] = {4, -1};
+    const std::int32_t huge[] = {INT32_MAX, 2};
+    EXPECT_EQ(cb->DrawPolyPolygon3D(block, kRingsPath, kTwoRings, -1), E_INVALIDARG);
+    EXPECT_EQ(cb->DrawPolyPolygon3D(block, kRingsPath, negative, 2), E_INVALIDARG);
+    EXPECT_EQ(cb->DrawPolyPolygon3D(block, kRingsPath, huge, 2), E_INVALIDARG);
+    EXPECT_EQ(cb->DrawPolyPolygon3D(block, kRingsPath, nullptr, 2), E_POINTER);
+    EXPECT_EQ(cb->DrawPolyPolygon3D(block, nullptr, kTwoRings, 3), E_POINTER);
+    EXPECT_EQ(HostCalls(), Lines{});
 }
 
 TEST_F(DrawingTest, HostFailuresComeBackUnchanged) {

@@ -170,3 +170,33 @@ TEST_F(MasterPassTest, ShortAndFailingStreamReads) {
 }
 
 } // namespace
+
+TEST_F(MasterPassTest, A3DPassDrawsFilledHoleGroupsWithoutCuttingHoles) {
+    // Two hole cells of a 3-D design, each with an outer square filled in colour 5: the
+    // first holds one ring (a line beside it), the second a filled hole too. The 3-D block
+    // cuts no holes: the ring alone is a filled polygon; the square and its hole are two
+    // closed outlines, so the hole never shows filled. Each in the group's colour.
+    dgntest::HeaderOptions options;
+    options.is3D = true;
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader(options));
+    const std::vector<dgntest::Point3> square = {
+        {0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}, {0, 0, 1}};
+    const auto outer = [&] {
+        return dgntest::Shape3D(square).Linkage(dgntest::FillColorLinkage(5));
+    };
+    d.AddGroup(dgntest::CellHeader3D("ONE", {0, 0, 0}).Hole(),
+               {outer(), dgntest::Line3D({9, 9, 9}, {9, 9, 9})});
+    d.AddGroup(dgntest::CellHeader3D("TWO", {0, 0, 0}).Hole(),
+               {outer(), dgntest::Shape3D({{2, 2, 1}, {3, 2, 1}, {3, 3, 1}, {2, 2, 1}})
+                             .Hole()
+                             .Linkage(dgntest::FillColorLinkage(5))});
+    ASSERT_EQ(Load(d.ToBytes(), 1), S_OK);
+    const std::string ring = "[0, 0, 1, 10, 0, 1, 10, 10, 1, 0, 10, 1, 0, 0, 1]";
+    EXPECT_EQ(TreeLinesStarting({"        AppendPolygon", "        AppendDrawColor(255, 0, 255)"}),
+              (Lines{"        AppendDrawColor(255, 0, 255)",
+                     "        AppendPolygon(10, 5, " + ring + ", 0)",
+                     "        AppendDrawColor(255, 0, 255)",
+                     "        AppendPolygon(9, 5, " + ring + ", 0)",
+                     "        AppendPolygon(9, 4, [2, 2, 1, 3, 2, 1, 3, 3, 1, 2, 2, 1], 0)"}));
+}

@@ -122,6 +122,17 @@ TEST_F(ModulePage, AnEditMarksThePageDirtyAndApplyWritesAllSixSettings) {
     EXPECT_EQ(Setting(u"2DDisplayList"), "true");
 }
 
+TEST_F(ModulePage, AnIndeterminateCheckBoxAppliesAsUnchecked) {
+    // "LoadRaster" shows checked; put in the third state, it is written as false.
+    const HWND dlg = Activate();
+    vnplat::UserClick(dlg, IDC_ADD_EXTENSION);
+    ASSERT_TRUE(CheckDlgButton(dlg, IDC_LOAD_RASTER, BST_INDETERMINATE));
+    ASSERT_EQ(IsDlgButtonChecked(dlg, IDC_LOAD_RASTER), BST_INDETERMINATE);
+    ASSERT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(Setting(u"LoadRaster"), "false");
+    EXPECT_EQ(Setting(u"UseMicrostationFonts"), "true");
+}
+
 TEST_F(ModulePage, PageInfoComesFromTheModulesStringsAndDialog) {
     PROPPAGEINFO info{};
     ASSERT_EQ(page->GetPageInfo(&info), S_OK);

@@ -367,6 +367,19 @@ TEST_F(RasterLoadTest, APngIsPlacedUnrotatedAndTurnedByItsInitialRotation) {
     }
 }
 
+TEST_F(RasterLoadTest, AFractionalOriginKeepsTheExtentFromTheWholeLeftEdge) {
+    // Origin x 10.5 and extent 199.75: the left edge is the whole unit 10, and the right
+    // edge the extent from there, 209 (not 210, from 10.5 + 199.75).
+    const std::string path = Write("site.png", PngFile(4, 2, {}));
+    Load(Design2D({dgntest::RasterReference(path, 10.5, 0, 199.75, 399)}));
+    const vnhost::Placement p = PlacementOf("Raster 0");
+    EXPECT_TRUE(p.hasDest);
+    EXPECT_EQ(p.dest.left, 10);
+    EXPECT_EQ(p.dest.right, 209);
+    EXPECT_EQ(p.dest.top, 0);
+    EXPECT_EQ(p.dest.bottom, 399);
+}
+
 // Two images, one with its rows out of order, and a third whose last row never comes: the
 // first two
 // are children of the node with their pixels, palettes and placement; the third is let go.

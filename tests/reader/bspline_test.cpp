@@ -104,6 +104,21 @@ TEST(Bspline, TheOrderComesFromTheLowFourBitsOfWord20) {
     ExpectOnBezier(lines[0], {{0, 0}, {0, 800}, {400, 1200}, {800, 800}, {800, 0}}, 40);
 }
 
+TEST(Bspline, OrderBitsAboveTheLowFourAreNotTheOrders) {
+    // Word 20 = 0x00F2 over twenty poles: order 4, the same curve as word 20 = 2, however
+    // many more poles the upper bits would let a higher order use.
+    std::vector<Point2> poles;
+    for (int i = 0; i < 20; ++i)
+        poles.push_back({100 * i, (i % 2) * 500});
+    PassRun high(dgntest::Design2D(
+        {dgntest::BsplineCurveHeader(2).SetWord(20, 0x00F2), dgntest::BsplinePoles2D(poles)}));
+    PassRun plain(
+        dgntest::Design2D({dgntest::BsplineCurveHeader(4), dgntest::BsplinePoles2D(poles)}));
+    const Calls curve = plain.cb.CallsStartingWith("DrawPolyline");
+    ASSERT_EQ(curve.size(), 1u);
+    EXPECT_EQ(high.cb.CallsStartingWith("DrawPolyline"), curve);
+}
+
 TEST(Bspline, ShortAndMalformedPoleElements) {
     const Element header = dgntest::BsplineCurveHeader(4);
     struct Case {

@@ -145,6 +145,17 @@ TEST(Multiline, AnglesOtherThanSquareCutTheLines) {
                      "DrawLine 101 949 -50 1050 50", "DrawLine 101 -49 -50 49 50"}));
 }
 
+TEST(Multiline, EachCapTakesItsOwnAngle) {
+    // A start cap at 45 degrees and a square end cap: the lines start cut as in the
+    // 45-degree example and end square, as in the straight one.
+    MultilineSpec m = Straight({PlainMlinePoint(0, 0), PlainMlinePoint(1000, 0)});
+    m.startCap = 0.7853981634;
+    m.endCap = 1.5707963268;
+    EXPECT_EQ(Lines(dgntest::Multiline(m)),
+              (Calls{"DrawLine 101 -49 -50 999 -50", "DrawLine 101 49 50 1000 50",
+                     "DrawLine 101 999 -50 1000 50", "DrawLine 101 -49 -50 49 50"}));
+}
+
 TEST(Multiline, TooLittleToDraw) {
     MultilineSpec noLines = Straight({PlainMlinePoint(0, 0), PlainMlinePoint(1000, 0)});
     noLines.lines.clear();

@@ -261,6 +261,36 @@ TEST(ReferenceFile, ASingularMasterRotationLeavesTheReferenceUnclipped) {
     EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 -40 -40 160 160"}));
 }
 
+TEST(ReferenceFile, TheTwoHundredthClipPointStillBounds) {
+    // A square whose last corner, (0, 100), is the list's 200th point: the closing edge
+    // runs down the left side, so the line enters at x = 0. Were the list read short, the
+    // ring would close from (50, 100) and the line would enter at x = 5.
+    std::vector<Point2> square = {{0, 0}, {100, 0}, {100, 100}};
+    for (int i = 0; i < 196; ++i)
+        square.push_back({99 - i / 4, 100});
+    square.push_back({0, 100});
+    ASSERT_EQ(square.size(), 200u);
+    EXPECT_EQ(ClippedAlongTen(square), (Calls{"DrawLine 102 0 10 100 10"}));
+}
+
+TEST(ReferenceFile, AClipUnderATurnedMasterViewIsTurnedBack) {
+    // The master's view is turned a quarter turn: view (x, y) is the master's (y, -x)
+    // turned. The clip x in [-100, 0], y in [-20, 0] of the view is the master's x in
+    // [-20, 0], y in [0, 100]: the reference's line x = -10 is kept from y = 0 to 100, and
+    // drawn through the turned view from (0, -10) to (-100, -10).
+    dgntest::HeaderOptions options;
+    options.views[0].rotation = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    Design master;
+    master.Add(dgntest::DesignHeader(options));
+    ReferenceSpec spec = Attach(kRef);
+    spec.clip = {{-100, -20}, {0, -20}, {0, 0}, {-100, 0}};
+    master.Add(dgntest::ReferenceAttachment(spec));
+    RefRead r;
+    r.Serve(kRef, dgntest::Design2D({dgntest::Line2D({-10, -50}, {-10, 150}).Level(1)}));
+    r.Read(master);
+    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 0 -10 -100 -10"}));
+}
+
 TEST(ReferenceFile, TheLevelMaskFiltersTheReferenceOnly) {
     ReferenceSpec spec = Attach(kRef);
     spec.levels = {0x0005, 0, 0, 0}; // levels 1 and 3
@@ -323,6 +353,62 @@ TEST(ReferenceFile, AnAttachmentsLevelSymbologyHoldsForItsPassOnly) {
               (Calls{"101 3 0x00C0C0C0 9", "102 4 0x00404040 7", "101 3 0x00C0C0C0 9"}));
     EXPECT_EQ(off.parser.levelSymbology.words[0], 0x0300 | (2 << 3) | 1);
     EXPECT_EQ(off.parser.levelSymbology.colorOverride, 1);
+}
+
+TEST(ReferenceFile, AnAttachmentOverridesOnlyWhatItsMaskHoldsWhole) {
+    // The master's level symbology on; the attachment's words give level 1 colour 6,
+    // weight 11 and style 5. Style (bits 0-2), weight (3-7) and colour (8-15) are each
+    // taken only with all of their bits set. A mask of 0 takes nothing from the
+    // attachment: the reference reads its own level symbology (colour 5, weight 4, style 3).
+    // Otherwise the line keeps what is not overridden of its own: colour 8, weight 7,
+    // style 6 (style values go out through the line-style table).
+    struct Case {
+        const char* name;
+        std::uint16_t mask;
+        const char* pen; // "block style colour weight" of the reference's line
+    } const cases[] = {
+        {"weight whole", 0x00F8, "102 4 0x00404040 11"},
+        {"weight without its high bit", 0x0078, "102 4 0x00404040 7"},
+        {"style without its high bit", 0x0003, "102 4 0x00404040 7"},
+        {"colour without its high bit", 0x7F00, "102 4 0x00404040 7"},
+        {"colour whole", 0xFF00, "102 4 0x00007FFF 7"},
+        {"no mask", 0x0000, "102 1 0x00FF00FF 4"},
+    };
+    for (const auto& c : cases) {
+        ReferenceSpec spec = Attach(kRef);
+        spec.symbologyMask = c.mask;
+        spec.levelSymbology.assign(63, 0);
+        spec.levelSymbology[0] = 0x0600 | (11 << 3) | 5;
+        RefRead r;
+        r.Serve(kRef, SymbologyReference());
+        r.Read(SymbologyMaster(spec, true));
+        const Calls pens = r.PenOfLines();
+        ASSERT_EQ(pens.size(), 3u) << c.name;
+        EXPECT_EQ(pens[1], c.pen) << c.name;
+    }
+}
+
+TEST(ReferenceFile, AHoleGroupStillPendingAtTheReferencesEndIsDrawnInItsBlock) {
+    // The reference ends inside a hole cell that claims 500 words more than it holds: its
+    // square and hole are drawn as one area in the reference's block before it ends.
+    Design reference;
+    reference.Add(dgntest::DesignHeader());
+    const Element outer = dgntest::Shape2D({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}})
+                              .Level(1)
+                              .Linkage(dgntest::FillColorLinkage(5));
+    const Element hole = dgntest::Shape2D({{2, 2}, {3, 2}, {3, 3}, {2, 2}}).Level(1).Hole();
+    reference.Add(dgntest::CellHeader2D("HOLES", {0, 0})
+                      .Hole()
+                      .ComponentWords(
+                          static_cast<std::uint32_t>(outer.WordCount() + hole.WordCount() + 500)));
+    reference.Add(Element(outer).Complex());
+    reference.Add(Element(hole).Complex());
+    RefRead r;
+    r.Serve(kRef, reference);
+    r.Read(dgntest::Design2D({dgntest::ReferenceAttachment(Attach(kRef))}));
+    EXPECT_EQ(r.Only({"DrawPolyPolygon", "EndBlock"}),
+              (Calls{"DrawPolyPolygon 102 2 [0,0 10,0 10,10 0,10 0,0] [2,2 3,2 3,3 2,2]",
+                     "EndBlock 102", "EndBlock 101"}));
 }
 
 TEST(ReferenceFile, FilesThatAreMissingOrNoDesignsAreSkippedAndTheRestLoads) {

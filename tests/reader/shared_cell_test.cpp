@@ -309,6 +309,25 @@ TEST(SharedCells, PenStateUnderEachOverride) {
     }
 }
 
+TEST(SharedCells, ComponentStylesFourToSevenGoOutWhole) {
+    // A component's style is all three bits of its symbology, sent through the line-style
+    // table: 4 -> 3, 5 -> 2, 6 -> 4, 7 -> 1.
+    const std::pair<std::uint16_t, const char*> styles[] = {{4, "SetLineStyle 102 3"},
+                                                            {5, "SetLineStyle 102 2"},
+                                                            {6, "SetLineStyle 102 4"},
+                                                            {7, "SetLineStyle 102 1"}};
+    for (const auto& [style, sent] : styles) {
+        Design d = Start();
+        Define(d, "PEN", {dgntest::Line2D({0, 0}, {10, 0}).Level(3).Symbology(2, 4, style)});
+        d.Add(Place("PEN", {0, 0, 0}).Level(7).Symbology(5));
+        PassRun r(d);
+        Calls set;
+        for (const auto& call : InBlock(r, 102))
+            if (call.rfind("SetLineStyle", 0) == 0) set.push_back(call);
+        EXPECT_EQ(set, Calls{sent}) << style;
+    }
+}
+
 TEST(SharedCells, ColourOverrideOnTextsShapesAndEllipses) {
     // Under the override the text takes the instance's colour, the filled shape the fill
     // colour the instance set, and the filled ellipse its own fill; a later instance

@@ -130,6 +130,22 @@ TEST(TagValue, ValuesAndNamesReported) {
     }
 }
 
+TEST(TagValue, TheFirstOfTwoTagsOfOneNumberNamesTheValue) {
+    // Set 7 defines tag number 1 twice: the first definition gives the name and default.
+    Design d;
+    d.Add(dgntest::DesignHeader());
+    d.Add(dgntest::TagSetDefinition(
+        "TWICE", {{"FIRST", 1, "", 1, "one", 0, 0.0}, {"SECOND", 1, "", 1, "two", 0, 0.0}}, 7));
+    d.Add(dgntest::Line2D({100, 200}, {300, 200}).Linkage(dgntest::AssocIdLinkage(kTagged)));
+    TagValueSpec own = Text(1, "X"), empty = Text(1, "");
+    own.setNumber = empty.setNumber = 7;
+    d.Add(dgntest::TagValue2D(own));
+    d.Add(dgntest::TagValue2D(empty));
+    PassRun r(d);
+    EXPECT_EQ(r.cb.CallsStartingWith("AddTagValue"),
+              (Calls{"AddTagValue 101 \"FIRST\" \"X\"", "AddTagValue 101 \"FIRST\" \"one\""}));
+}
+
 TEST(TagValue, WhatIsNeitherReportedNorDrawn) {
     TagValueSpec hidden = Text(1, "101");
     hidden.hidden = true;
