@@ -26,7 +26,9 @@ struct ProcessResult {
 };
 
 // What a person might do to a running program: press Ctrl-C after a while (SIGINT), or
-// give up on it (SIGKILL). Zero: never.
+// give up on it (SIGKILL). Zero: never. A time says nothing of how far a program has got on
+// another machine: a test that must interrupt a program at a point of its run has the
+// program mark that point (dgnhost's DGNHOST_RAISE) instead; killAfter only ends a hang.
 struct ProcessLimits {
     std::chrono::milliseconds interruptAfter{0};
     std::chrono::seconds killAfter{0};
