@@ -1,6 +1,7 @@
 // dgnhost's failures as a person meets them: bad inputs, wrong use, output it must not
-// overwrite and Ctrl-C. Each gives one line naming the file and the reason, its exit status,
-// and leaves no output file behind.
+// overwrite, Ctrl-C and the signals that end it. Each gives one line naming the file and the
+// reason and its exit status (a signal that ends it, its own), and leaves no output file
+// behind.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
