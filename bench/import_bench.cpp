@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -32,17 +33,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The host engine and the filter module for the whole run: the module registered from its
+// file in the build, its import and export filters found in the host's filter list.
 struct Host {
     Host() {
+        std::string changes;
+        dgnhost::Failure failure;
+        dgnhost::RegisterModule(VN_FILTER_MODULE_PATH, false, "", &changes, &failure);
         vnhost::Install();
         vnhost::EnableJournal(false);
-        dgnhost::LoadFilterModule();
+        dgnhost::FindDesignFilters(VN_FILTER_MODULE_PATH, &filters, &failure);
     }
+    dgnhost::DesignFilters filters;
 };
 
-void StartHost() {
+const dgnhost::DesignFilters& StartHost() {
     static Host host;
     vnhost::Reset();
+    return host.filters;
 }
 
 // A file of this process's own in the temporary folder, removed at exit.
@@ -106,9 +114,11 @@ const std::string& MixDesign(long elements) {
     return path;
 }
 
-std::unique_ptr<dgnhost::LoadedDesign> Load(const std::string& path) {
+std::unique_ptr<dgnhost::LoadedDesign> Load(const std::string& path,
+                                            const dgnhost::DesignFilters& filters) {
     auto design = std::make_unique<dgnhost::LoadedDesign>();
     dgnhost::LoadOptions options;
+    options.filter = filters.import;
     options.progress = false;
     dgnhost::Failure failure;
     if (!design->Load(path, options, &failure)) return nullptr;
@@ -142,11 +152,11 @@ void Report(benchmark::State& state, std::uintmax_t bytes, long elements, const 
 void BM_Import(benchmark::State& state) {
     const long elements = static_cast<long>(state.range(0));
     const std::string& path = MixDesign(elements);
-    StartHost();
+    const dgnhost::DesignFilters& filters = StartHost();
     HeapUse heap;
     for (auto _ : state) {
         std::unique_ptr<dgnhost::LoadedDesign> design;
-        heap = Measure([&] { design = Load(path); });
+        heap = Measure([&] { design = Load(path, filters); });
         if (!design) state.SkipWithError("the import failed");
         state.PauseTiming();
         design.reset();
@@ -159,15 +169,15 @@ BENCHMARK(BM_Import)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_Export(benchmark::State& state) {
     const long elements = static_cast<long>(state.range(0));
-    StartHost();
-    const std::unique_ptr<dgnhost::LoadedDesign> design = Load(MixDesign(elements));
+    const dgnhost::DesignFilters& filters = StartHost();
+    const std::unique_ptr<dgnhost::LoadedDesign> design = Load(MixDesign(elements), filters);
     const std::string out = TemporaryFile("export-" + std::to_string(elements) + ".dgn");
     const std::u16string target = dgnhost::WindowsPath(out);
     HeapUse heap;
     for (auto _ : state) {
         dgnhost::Failure failure;
         heap = Measure([&] {
-            if (!design || !dgnhost::SaveNode(design->Node(), target, &failure))
+            if (!design || !dgnhost::SaveNode(design->Node(), filters.save, target, &failure))
                 state.SkipWithError("the export failed");
         });
     }
@@ -200,12 +210,12 @@ void BM_Import3GB(benchmark::State& state) {
         file.write(reinterpret_cast<const char*>(end), 2);
         if (!file) state.SkipWithError("the design cannot be written");
     }
-    StartHost();
+    const dgnhost::DesignFilters& filters = StartHost();
     HeapUse heap;
     dgnhost::ProgressReports progress;
     for (auto _ : state) {
         std::unique_ptr<dgnhost::LoadedDesign> design;
-        heap = Measure([&] { design = Load(path); });
+        heap = Measure([&] { design = Load(path, filters); });
         if (!design) {
             state.SkipWithError("the import failed");
             break;

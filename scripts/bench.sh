@@ -22,8 +22,8 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 out=build-bench
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDGN_BUILD_BENCH=ON \
-    -DDGN_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+    -DDGN_BUILD_BENCH=ON -DDGN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$out" -j "$(nproc)"
 
 # The designs of the import benchmarks and the comparison, written by ogr2ogr once.

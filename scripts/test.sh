@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test in both configurations: normal (g++), and with AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang++, halting at the first report, leaks included);
-# then runs the fuzz targets for a bounded time and the Windows check.
+# builds the benchmarks in release mode (running none); then runs the fuzz targets for a
+# bounded time and the Windows check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,6 +20,12 @@ run_config() {
 # configured with otherwise), and warnings in the project's own code fail the build, as
 # in CI.
 run_config build -DCMAKE_CXX_COMPILER=g++ -DDGN_WERROR=ON
+
+# Every benchmark program, built as scripts/bench.sh builds it (in its folder), so that a
+# benchmark the code has moved away from fails here; none is run.
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+    -DDGN_BUILD_BENCH=ON -DDGN_BUILD_TESTS=OFF -DDGN_WERROR=ON >/dev/null
+cmake --build build-bench -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_config build-asan -DCMAKE_CXX_COMPILER=clang++ -DDGN_SANITIZE=ON -DDGN_WERROR=ON
 

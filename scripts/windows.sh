@@ -111,9 +111,12 @@ for sample in ../shared/samples/smalltest-2d.dgn ../shared/samples/truss-2d.dgn;
 done
 for design in "${designs[@]}"; do
     name=$(basename "$design" .dgn)
-    build/tools/dgnhost/dgnhost tree --primitives -q "$design" >"$out/$name.dgnhost.txt" ||
+    # Both hosts put the path they are given as the "Original URL", so both get one path:
+    # the design's real one (through a symbolic link, as ../shared may be, a file has more).
+    path=$(realpath "$design")
+    build/tools/dgnhost/dgnhost tree --primitives -q "$path" >"$out/$name.dgnhost.txt" ||
         fail "$name: dgnhost could not load it"
-    wine build-mingw/tools/winhost/winhost.exe "$(winpath "$(realpath "$design")")" \
+    wine build-mingw/tools/winhost/winhost.exe "$(winpath "$path")" \
         2>>"$log" | sed -E 's/^( *@"Original URL" \(0\) = BSTR ")[A-Za-z]:/\1/' \
         >"$out/$name.windows.txt" || fail "$name: the load under Wine failed"
     diff -u "$out/$name.dgnhost.txt" "$out/$name.windows.txt" >"$out/$name.diff" ||

@@ -3,10 +3,10 @@
 // the element (the sanitizer run checks every access), and ends its brackets.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
+#include "cpu_time.h"
 #include "pass_run.h"
 
 namespace {
@@ -217,10 +217,9 @@ TEST(HostileDimensions, FinishFastAndClean) {
             d.Add(DesignHeader(c.header));
             for (const auto& e : c.elements)
                 d.Add(e);
-            const auto start = std::chrono::steady_clock::now();
+            const double start = dgntest::ThreadCpuSeconds();
             PassRun r(d);
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = dgntest::ThreadCpuSeconds() - start;
             EXPECT_EQ(r.read, S_OK) << c.name;
             EXPECT_LT(seconds, 2.0) << c.name;
             EXPECT_TRUE(r.cb.BracketErrors().empty()) << c.name;

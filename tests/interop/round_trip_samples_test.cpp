@@ -1,17 +1,21 @@
-// The round trip of every 2-D design in ../shared/samples: `dgnhost convert` (run as a
-// process) loads it in 2-D mode and saves it through the export filter; the import of the
-// converted file must hand the host what the first import did, kind by kind and point by
-// point, on the same layers in the same colour indexes; and ogrinfo reads the converted
-// file without a warning.
+// The round trip of every 2-D design in ../shared/samples, and of builder-made designs that
+// pin what a round trip once got wrong: `dgnhost convert` (run as a process) loads it in
+// 2-D mode and saves it through the export filter; the import of the converted file must
+// hand the host the drawing the first import did, segment by segment and point by point,
+// on the same layers in the same colour indexes; and ogrinfo reads the converted file
+// without a warning.
 //
 // What a round trip changes, by design:
 // - native arcs and ellipses come back as the line strings (ellipses: shapes) the export
 //   strokes them into: n + 1 points for a span of n x 6 degrees, 61 for an ellipse;
 // - a closed ring gains its closing vertex (a shape always repeats its first vertex), and
 //   an unfilled polyline of more than 101 points comes back as line strings sharing their
-//   joints, so polylines are compared by their segments and rings without their closing
-//   points;
-// - a polyline of one point comes back as a line from that point to itself;
+//   joints, so rings are compared without their closing points, and lines and unfilled
+//   polylines by their segments: a line is the segment between its ends, a polyline its
+//   segments between vertices that differ;
+// - a polyline whose points all coincide (a line string of two equal vertices, a polyline
+//   of one point) comes back as a line from that point to itself: both are the segment of
+//   that point to itself;
 // - text elements and line weights are not written (the texts' strokes are);
 // - colours are compared as the default palette's indexes the export maps them to; a
 //   filled area carries the fill colour in force.
@@ -26,6 +30,7 @@
 #include <set>
 #include <sstream>
 
+#include "dgn_builder.h"
 #include "host_fixture.h"
 #include "import_node.h"
 #include "ogr_features.h"
@@ -56,10 +61,10 @@ struct Curve {
 };
 using Pen = std::string; // "layer colour"
 struct Drawing {
-    std::multiset<std::string> lines, segments, areas;
+    std::multiset<std::string> segments, areas; // segments: of lines and unfilled polylines
     std::vector<Curve> curves;
     std::vector<std::pair<Ring, Pen>> polylines, polygons; // polygons: filled
-    std::size_t texts = 0;
+    std::size_t lines = 0, texts = 0;
 };
 
 std::string P(Pt p) {
@@ -108,7 +113,10 @@ Drawing DrawingOf(IUnknown* node) {
             if (p.method == "AppendLayer") layer = static_cast<long>(n[0]);
             if (p.method == "AppendDrawColor1") draw = PaletteIndex(n);
             if (p.method == "AppendFillColor1") fill = PaletteIndex(n);
-            if (p.method == "AppendLine") d.lines.insert(linePen + " " + P(at(0)) + " " + P(at(2)));
+            if (p.method == "AppendLine") {
+                d.segments.insert(linePen + " " + P(at(0)) + " " + P(at(2)));
+                ++d.lines;
+            }
             if (p.method == "AppendTextElement") ++d.texts;
             if (p.method == "AppendPolygon") {
                 const auto count = static_cast<std::size_t>(n[0]);
@@ -118,8 +126,6 @@ Drawing DrawingOf(IUnknown* node) {
                 const bool filled = n.back() != 0;
                 if (filled)
                     d.polygons.push_back({r, areaPen});
-                else if (count == 1) // a lone point comes back as a line of it
-                    d.lines.insert(linePen + " " + P(r[0]) + " " + P(r[0]));
                 else
                     d.polylines.push_back({r, linePen});
             }
@@ -176,9 +182,16 @@ bool IsStroke(const Ring& points, const Curve& c) {
     return true;
 }
 
+// The segments of a polyline between vertices that differ; one whose points all coincide
+// is the segment of that point to itself, as a line of it is.
 void AddSegments(std::multiset<std::string>* segments, const Ring& r, const std::string& pen) {
-    for (std::size_t i = 1; i < r.size(); ++i)
-        if (!(r[i] == r[i - 1])) segments->insert(pen + " " + P(r[i - 1]) + " " + P(r[i]));
+    bool any = false;
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        if (r[i] == r[i - 1]) continue;
+        segments->insert(pen + " " + P(r[i - 1]) + " " + P(r[i]));
+        any = true;
+    }
+    if (!any && !r.empty()) segments->insert(pen + " " + P(r[0]) + " " + P(r[0]));
 }
 
 // How many of `a` are missing from `b` (a multiset difference).
@@ -219,12 +232,9 @@ protected:
         const interop::ImportedNode imported = interop::ImportDefaultNode(bytes);
         return imported.node ? DrawingOf(imported.node) : Drawing();
     }
-};
 
-TEST_F(RoundTripTest, EverySample2DComesBackWithItsDrawingLevelsAndColours) {
-    const std::vector<fs::path> samples = Samples2D();
-    if (samples.empty()) GTEST_SKIP() << "no samples beside the project";
-    for (const fs::path& path : samples) {
+    // Converts the design with dgnhost and expects the converted file to draw what it did.
+    void ExpectTheSameDrawingBack(const fs::path& path) {
         SCOPED_TRACE(path.filename().string());
         const std::string out = dgntest::ProcessTempDir() + path.stem().string() + "-converted.dgn";
         const dgntest::ProcessResult convert = dgntest::RunProcess(
@@ -233,12 +243,9 @@ TEST_F(RoundTripTest, EverySample2DComesBackWithItsDrawingLevelsAndColours) {
         Drawing first = Import(Load(path));
         Drawing back = Import(Load(out));
 
-        // Lines, and the lines one-point polylines become.
+        // Lines and unfilled polylines, by their segments. The converted polylines that
+        // stroke a native curve of the first import are that curve.
         std::string miss;
-        EXPECT_EQ(Missing(first.lines, back.lines, &miss), 0u) << "line " << miss;
-        EXPECT_EQ(Missing(back.lines, first.lines, &miss), 0u) << "line " << miss;
-        // Polylines: the converted ones that stroke a native curve of the first import are
-        // that curve; the others are compared with the first import's by their segments.
         std::vector<bool> stroked(first.curves.size(), false);
         std::size_t strokes = 0;
         auto takeStroke = [&](const Ring& r, const std::string& pen, bool filled) {
@@ -273,13 +280,12 @@ TEST_F(RoundTripTest, EverySample2DComesBackWithItsDrawingLevelsAndColours) {
         EXPECT_TRUE(back.curves.empty());
 
         // The table of kinds.
-        std::printf("%s: %zu lines, %zu polyline segments, %zu filled polygons, %zu areas, %zu "
-                    "arcs and ellipses stroked, %zu texts (not written); back: %zu lines, %zu "
-                    "segments, %zu polygons, %zu areas\n",
-                    path.filename().c_str(), first.lines.size(), first.segments.size(),
+        std::printf("%s: %zu lines, %zu segments of lines and polylines, %zu filled polygons, "
+                    "%zu areas, %zu arcs and ellipses stroked, %zu texts (not written); back: "
+                    "%zu lines, %zu segments, %zu polygons, %zu areas\n",
+                    path.filename().c_str(), first.lines, first.segments.size(),
                     first.polygons.size(), first.areas.size(), first.curves.size(), first.texts,
-                    back.lines.size(), back.segments.size(), backPolygons.size(),
-                    back.areas.size());
+                    back.lines, back.segments.size(), backPolygons.size(), back.areas.size());
 
         const interop::OgrReport report = interop::ReadWithOgrInfo(out);
         if (report.ran) {
@@ -288,8 +294,33 @@ TEST_F(RoundTripTest, EverySample2DComesBackWithItsDrawingLevelsAndColours) {
         }
         fs::remove(out);
     }
+};
+
+TEST_F(RoundTripTest, EverySample2DComesBackWithItsDrawingLevelsAndColours) {
+    const std::vector<fs::path> samples = Samples2D();
+    if (samples.empty()) GTEST_SKIP() << "no samples beside the project";
+    for (const fs::path& path : samples)
+        ExpectTheSameDrawingBack(path);
     if (!interop::ReadWithOgrInfo(samples.front().string()).ran)
         std::printf("%s\n", interop::OgrInfoMissing());
+}
+
+// A line string whose two vertices coincide reaches the host as a two-point polyline and
+// comes back from the export as a line of that point: the same segment, not a line more.
+TEST_F(RoundTripTest, ALineStringOfTwoCoincidentVerticesComesBackAsTheSameSegment) {
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader());
+    d.Add(dgntest::LineString2D({{5000, 7000}, {5000, 7000}}).Level(2).Symbology(3));
+    d.Add(dgntest::Line2D({0, 0}, {10000, 0}).Level(2));
+    d.Add(dgntest::LineString2D({{0, 1000}, {4000, 3000}, {8000, 1000}}).Level(4).Symbology(1));
+    const fs::path path =
+        fs::path(dgntest::ProcessTempDir()) / "line-string-of-two-coincident-vertices.dgn";
+    const Bytes bytes = d.ToBytes();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ExpectTheSameDrawingBack(path);
+    fs::remove(path);
 }
 
 } // namespace

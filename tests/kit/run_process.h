@@ -26,15 +26,35 @@ struct ProcessResult {
 };
 
 // What a person might do to a running program: press Ctrl-C after a while (SIGINT), or
-// give up on it (SIGKILL). Zero: never.
+// give up on it (SIGKILL). Zero: never. A time says nothing of how far a program has got on
+// another machine: a test that must interrupt a program at a point of its run has the
+// program mark that point (dgnhost's DGNHOST_RAISE) instead; killAfter only ends a hang.
 struct ProcessLimits {
     std::chrono::milliseconds interruptAfter{0};
     std::chrono::seconds killAfter{0};
 };
 
+// This process's environment with `extra` (NAME=VALUE each) in place of its own variables
+// of those names.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& x : extra)
+            replaced = replaced || x.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
 // Runs argv[0], looked up in PATH, with the arguments argv[1...], and waits for it.
+// `environment` (NAME=VALUE each) is added to the program's environment.
 inline ProcessResult RunProcess(const std::vector<std::string>& argv,
-                                ProcessLimits limits = ProcessLimits()) {
+                                ProcessLimits limits = ProcessLimits(),
+                                const std::vector<std::string>& environment = {}) {
     ProcessResult result;
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0) return result;
@@ -53,8 +73,13 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv,
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> envText = EnvironmentWith(environment);
+    std::vector<char*> env;
+    for (std::string& e : envText)
+        env.push_back(e.data());
+    env.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);

@@ -2,13 +2,13 @@
 // along the line, and hostile parameters that must finish at once.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cpu_time.h"
 #include "dgn_parser.h"
 #include "recording_callback.h"
 
@@ -219,7 +219,7 @@ TEST(Hatch, HostileParametersFinishAtOnce) {
         {"steep over the whole plane", &huge, 1e-5, 1e5, 0},
         {"dense zigzag", &zigzag, 0, 100, 0},
     };
-    const auto begin = std::chrono::steady_clock::now();
+    const double begin = dgntest::ThreadCpuSeconds();
     for (const auto& c : cases) {
         Hatching h;
         EXPECT_EQ(h.Run(*c.poly, c.angle, c.spacing), S_OK) << c.name;
@@ -228,8 +228,7 @@ TEST(Hatch, HostileParametersFinishAtOnce) {
             EXPECT_EQ(h.Spans().size(), 9u) << c.name; // drawn as horizontal lines
         }
     }
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 5);
+    EXPECT_LT(dgntest::ThreadCpuSeconds() - begin, 5.0);
 }
 
 TEST(Hatch, EdgeCrossings) {

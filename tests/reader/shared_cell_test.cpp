@@ -2,11 +2,11 @@
 // memory through their own placement, pen state, colour lock and block, nested included.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cpu_time.h"
 #include "dgn_parser.h"
 #include "direct_run.h"
 #include "memory_callback.h"
@@ -534,9 +534,9 @@ struct CountedRun {
         EXPECT_EQ(DgnCreateParser(cb.get(), &parser), S_OK);
         DgnOpenDesign(parser, MemoryCallback::kFile);
         cb->Rewind();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = dgntest::ThreadCpuSeconds();
         read = DgnReadDesign(parser, MemoryCallback::kFile, nullptr);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = dgntest::ThreadCpuSeconds() - start;
         DgnDestroyParser(parser);
     }
 };
@@ -578,7 +578,7 @@ TEST(SharedCells, FanOutIsBoundedByTheReadsBudget) {
         EXPECT_LE(r.cb->primitives, static_cast<std::uint64_t>(DGN_SHARED_CELL_WORD_BUDGET / 26));
         EXPECT_GE(r.cb->primitives, levels == 5 ? 100000u : 1u); // the line after, at least
         EXPECT_LT(r.seconds, 20.0) << levels;
-        std::printf("fan-out of %d levels: %llu primitives in %.3f s\n", levels,
+        std::printf("fan-out of %d levels: %llu primitives in %.3f s of processor time\n", levels,
                     static_cast<unsigned long long>(r.cb->primitives), r.seconds);
     }
 }

@@ -1,11 +1,13 @@
 // dgnhost's failures as a person meets them: bad inputs, wrong use, output it must not
-// overwrite and Ctrl-C. Each gives one line naming the file and the reason, its exit status,
-// and leaves no output file behind.
+// overwrite, Ctrl-C and the signals that end it. Each gives one line naming the file and the
+// reason and its exit status (a signal that ends it, its own), and leaves no output file
+// behind.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "dgn_builder.h"
@@ -147,24 +149,74 @@ TEST(DgnhostErrors, TheInputIsNeverOverwrittenAndAnUncreatableOutputIsReported) 
     EXPECT_EQ(s.Others({"plan.dgn"}), std::vector<std::string>());
 }
 
-TEST(DgnhostErrors, CtrlCStopsTheLoadWithStatus130AndNoOutput) {
-    Scratch s("interrupt");
-    // Enough elements that the load is still running when Ctrl-C comes.
+// A design whose load reports its progress many times and whose one block holds many
+// more drawing calls than dgnhost draws or saves between two checks for a stop.
+std::string LargeDesign(const Scratch& s) {
     dgntest::Design d;
     d.Add(dgntest::DesignHeader());
-    for (int i = 0; i < 400000; ++i)
+    for (int i = 0; i < 50000; ++i)
         d.Add(dgntest::Line2D({i, 0}, {i, 1000}).Level(1 + i % 3).Symbology(i % 7));
     const std::string design = s.Path("large.dgn");
     dgnhosttest::WriteFile(design, d.ToBytes());
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"svg", design, "-o", s.Path("out.svg")},
-          std::vector<std::string>{"convert", design, s.Path("out.dgn")}}) {
-        const Ran r =
-            RunDgnhost(command, {std::chrono::milliseconds(300), std::chrono::seconds(120)});
-        EXPECT_EQ(r.signal, 0) << command[0];
-        EXPECT_EQ(r.exitCode, 130) << command[0] << "\n" << r.err;
-        EXPECT_EQ(r.err, "dgnhost: " + design + ": stopped\n") << command[0];
-        EXPECT_EQ(s.Others({"large.dgn"}), std::vector<std::string>()) << command[0];
+    return design;
+}
+
+// DGNHOST_RAISE makes dgnhost raise the signal itself at a known point of the run: at a
+// percentage of the load, or once the output file is being written.
+Ran RunRaising(const std::vector<std::string>& command, const std::string& raise) {
+    return RunDgnhost(command, {{}, std::chrono::seconds(120)}, {"DGNHOST_RAISE=" + raise});
+}
+
+TEST(DgnhostErrors, CtrlCStopsTheLoadWithStatus130AndNoOutput) {
+    Scratch s("interrupt");
+    const std::string design = LargeDesign(s);
+    // Half-way through the load, and while the picture or the design is being written.
+    for (const char* when : {"INT@50", "INT@output"}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"svg", design, "-o", s.Path("out.svg")},
+              std::vector<std::string>{"convert", design, s.Path("out.dgn")}}) {
+            const Ran r = RunRaising(command, when);
+            EXPECT_EQ(r.signal, 0) << command[0] << " " << when;
+            EXPECT_EQ(r.exitCode, 130) << command[0] << " " << when << "\n" << r.err;
+            EXPECT_EQ(r.err, "dgnhost: " + design + ": stopped\n") << command[0] << " " << when;
+            EXPECT_EQ(s.Others({"large.dgn"}), std::vector<std::string>())
+                << command[0] << " " << when;
+        }
+    }
+}
+
+TEST(DgnhostErrors, TermAndHangUpEndTheRunAndLeaveNoPartialOutput) {
+    Scratch s("terminate");
+    const std::string design = LargeDesign(s);
+    struct Case {
+        const char* raise;
+        int signal;
+    } const cases[] = {
+        {"TERM@output", SIGTERM},
+        {"HUP@output", SIGHUP},
+        {"TERM@50", SIGTERM}, // during the load, before any output
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"svg", design, "-o", s.Path("out.svg")},
+              std::vector<std::string>{"convert", design, s.Path("out.dgn")}}) {
+            const Ran r = RunRaising(command, c.raise);
+            EXPECT_EQ(r.signal, c.signal) << command[0] << " " << c.raise << "\n" << r.err;
+            EXPECT_EQ(r.out, "") << command[0] << " " << c.raise;
+            EXPECT_EQ(s.Others({"large.dgn"}), std::vector<std::string>())
+                << command[0] << " " << c.raise;
+        }
+    }
+}
+
+// The variable does nothing unless it names a signal and a point of the run.
+TEST(DgnhostErrors, AMalformedRaiseVariableIsIgnored) {
+    Scratch s("raise-ignored");
+    for (const char* raise : {"", "INT", "KILL@50", "INT@101", "INT@-1", "INT@half", "TERM@"}) {
+        const Ran r = RunRaising({"svg", DGN_SHOWCASE, "-o", s.Path("out.svg")}, raise);
+        EXPECT_EQ(r.exitCode, 0) << raise << "\n" << r.err;
+        EXPECT_TRUE(FileExists(s.Path("out.svg"))) << raise;
+        std::filesystem::remove(s.Path("out.svg"));
     }
 }
 

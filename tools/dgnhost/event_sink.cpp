@@ -39,6 +39,7 @@ HRESULT EventSink::Progress(LONG percent, VARIANT_BOOL* abort) {
     if (percent < reports_.last) reports_.inOrder = false;
     reports_.last = percent;
     if (bar_) bar_->Update(percent);
+    AtProgress(percent);
     if (Interrupted()) *abort = VARIANT_TRUE;
     return S_OK;
 }
