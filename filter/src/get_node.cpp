@@ -3,6 +3,7 @@
 // and block references. The first load also copies the design's views, creates an
 // unloaded node for each further view and attaches the raster files the design references
 // (raster_references.cpp).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -177,6 +178,23 @@ void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callbac
     }
     Put(node, OLESTR("BlockRefs"), CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)),
         kBlockAttribute);
+    // What the read left out at its budgets, one attribute per kind it left something of.
+    DgnOmissions omitted = {};
+    if (SUCCEEDED(DgnGetOmissions(parser, &omitted))) {
+        const struct {
+            const OLECHAR* name;
+            std::uint32_t count;
+        } kinds[] = {
+            {OLESTR("NotDrawn:SharedCellInstances"), omitted.sharedCellInstances},
+            {OLESTR("NotDrawn:ReferenceAttachments"), omitted.referenceAttachments},
+            {OLESTR("NotDrawn:Elements"), omitted.elements},
+        };
+        for (const auto& kind : kinds)
+            if (kind.count != 0)
+                Put(node, kind.name,
+                    CComVariant(static_cast<LONG>(std::min<std::uint32_t>(kind.count, 0x7FFFFFFF))),
+                    kBlockAttribute);
+    }
     if (viewIndex == 0) Put(node, OLESTR("Default"), CComVariant(true), kSettingAttribute);
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,14 @@ public:
     // the pass's own context (a nested pass that sets the queue aside flushes its own).
     HRESULT FlushHoleGroup(CDgnScaleContext& sc);
     void FlushDeferredDimensions(CDgnScaleContext& sc);
+    // Ends what an element without the complex bit, or the end of the pass, cuts short:
+    // the open complex shape drawn with the components collected, the armed hole group
+    // with its rings. 0, a drawing's result, or E_OUTOFMEMORY.
+    int FinishOpenAreas(CDgnScaleContext& sc);
+    // Passes over the components of a cell whose body is not drawn, element by element, at
+    // most `words` words: the first element without the complex bit, or the end of the
+    // file, ends them, and the read goes on from that element.
+    void SkipCellComponents(DgnHandle file, long long words);
 
     // Passes over count words of the file, stopping at its end; false when it ended first.
     bool SkipWords(DgnHandle file, long long count);
@@ -158,6 +167,19 @@ public:
     int GetColorTable(DgnColor* out, int count) const;
     int GetLevel(int index, char* name, int* display, std::uint32_t* rgb) const;
     int GetRasterRef(int index, DgnRasterRef* out) const;
+    // What the read left out, by kind.
+    const DgnOmissions& Omissions() const { return omitted; }
+    // The read's drawing budget: whether the work sent so far (by the root above sc) has
+    // reached it, and its growth by the bytes of a file the read takes in.
+    bool DrawingBudgetSpent(const CDgnScaleContext& sc) const {
+        return sc.DrawWork() >= drawBudget;
+    }
+    void GrowDrawingBudget(std::uint32_t fileBytes) {
+        drawBudget += DGN_DRAW_BUDGET_PER_BYTE * fileBytes;
+    }
+    static void CountOmission(std::uint32_t& count) {
+        if (count != UINT32_MAX) ++count;
+    }
     int GetViewCount() const { return viewCount; }
     int GetRasterRefCount() const { return rasterRefCount; }
     int GetDimension() const { return is3D ? 3 : 2; }
@@ -547,6 +569,11 @@ private:
     // stop (no further attachment is followed then), and the element buffer of the
     // reference pass, made with the first one.
     int referencesFollowed = 0;
+    // The drawing budget, the reference files it grew by (each counted once), and what
+    // the read left out.
+    std::uint64_t drawBudget = DGN_DRAW_BUDGET_FLOOR;
+    std::vector<std::string> budgetedFiles;
+    DgnOmissions omitted = {};
     bool stopRequested = false;
     std::unique_ptr<DgnElementBuffer> referenceBuffer;
 

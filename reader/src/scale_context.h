@@ -93,7 +93,18 @@ public:
     HRESULT ClipLine3D(DgnHandle blk, const std::int32_t* polygon, int n, const std::int32_t p1[3],
                        const std::int32_t p2[3]);
 
+    // The drawing work of a read, kept by the root context: one for each primitive sent to
+    // the callback and one for each of its points (a line counts 3).
+    std::uint64_t DrawWork() const { return RootContext().drawWork; }
+    const CDgnScaleContext& RootContext() const {
+        const CDgnScaleContext* c = this;
+        while (c->parent != nullptr)
+            c = c->parent;
+        return *c;
+    }
+
     CDgnScaleContext* parent;
+    std::uint64_t drawWork = 0; // at the root
     std::int32_t isIdentity = 1;
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;

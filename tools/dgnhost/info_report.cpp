@@ -9,6 +9,7 @@
 #include "drawing_calls.h"
 #include "host/engine.h"
 #include "node_blocks.h"
+#include "omissions.h"
 #include "platform/codepage.h"
 #include "platform/filesystem.h"
 
@@ -199,6 +200,7 @@ void PrintInfo(std::FILE* out, const std::string& path, const DesignSurvey& surv
     PrintElements(out, survey);
     PrintDrawing(out, design);
     PrintFiles(out, path, design);
+    PrintOmissions(out, design.Node());
 }
 
 } // namespace dgnhost
