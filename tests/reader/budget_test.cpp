@@ -1,0 +1,174 @@
+// The bounds of one read: a flat design draws every instance however many it holds;
+// headers whose counts lie end at the first element that is not their component; a
+// definition met inside the one before it is stored; and designs whose drawing multiplies
+// stop at the read's drawing budget, at an element's edge, with what was left out counted.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "budget_designs.h"
+#include "dgn/dgn_api.h"
+#include "dgn_parser.h"
+#include "memory_callback.h"
+#include "pass_run.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// A read through the handle API into a callback that counts what it is sent; references
+// open the design itself.
+struct CountedRead {
+    std::vector<std::uint8_t> bytes;
+    MemoryCallback cb;
+    HRESULT read = E_FAIL;
+    DgnOmissions omitted = {};
+
+    explicit CountedRead(std::vector<std::uint8_t> design)
+        : bytes(std::move(design)), cb(bytes.data(), bytes.size()) {
+        cb.ServeReferences(true);
+        std::uint32_t parser = 0;
+        EXPECT_EQ(DgnCreateParser(&cb, &parser), S_OK);
+        EXPECT_EQ(DgnOpenDesign(parser, MemoryCallback::kFile), 0);
+        cb.Rewind();
+        read = DgnReadDesign(parser, MemoryCallback::kFile, nullptr);
+        EXPECT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
+        DgnDestroyParser(parser);
+    }
+    std::uint64_t Work() const { return cb.primitives + cb.points; }
+};
+
+TEST(ReadBudget, AFlatDesignOfFiftyThousandInstancesDrawsThemAll) {
+    const CountedRead r(dgntest::FlatInstancesDesign(50000));
+    EXPECT_EQ(r.read, S_OK);
+    EXPECT_EQ(r.cb.primitives, 4u * 50000);
+    EXPECT_EQ(r.cb.points, 20u * 4 * 50000);
+    EXPECT_EQ(r.omitted.sharedCellInstances, 0u);
+    EXPECT_EQ(r.omitted.referenceAttachments, 0u);
+    EXPECT_EQ(r.omitted.elements, 0u);
+}
+
+TEST(ReadBudget, ACountThatLiesEndsAtTheFirstElementThatIsNoComponent) {
+    // The shape is drawn from the two components it has, and the five lines after it are
+    // drawn as lines of their own.
+    const Calls lines = {"DrawLine 101 0 200 0 300", "DrawLine 101 1 200 1 300",
+                         "DrawLine 101 2 200 2 300", "DrawLine 101 3 200 3 300",
+                         "DrawLine 101 4 200 4 300"};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> design;
+        Calls before;
+    } cases[] = {
+        {"a complex count of 65,535", dgntest::LyingComplexCountDesign(),
+         {"DrawPolyline 101 4 0,0 100,0 100,100 0,0"}},
+        // A cell without levels draws nothing of its own: its component is passed over.
+        {"a cell length of 60,000 words", dgntest::LyingCellLengthDesign(), {}},
+    };
+    for (const auto& c : cases) {
+        dgntest::PassRun r(c.design);
+        EXPECT_EQ(r.read, S_OK) << c.name;
+        Calls expected = c.before;
+        expected.insert(expected.end(), lines.begin(), lines.end());
+        EXPECT_EQ(r.Drawn(), expected) << c.name;
+    }
+}
+
+TEST(ReadBudget, ADefinitionInsideTheOneBeforeItIsStoredAndSharesItsCopy) {
+    // OUTER's words hold INNER and a line string of 800 vertices: both instances draw the
+    // line string, and the store holds the bytes once.
+    const std::vector<std::uint8_t> bytes = dgntest::NestedDefinitionDesign();
+    dgntest::RecordingCallback cb;
+    CDgnParser parser;
+    parser.callback = &cb;
+    const DgnHandle file = cb.AddFile(bytes);
+    ASSERT_EQ(parser.CheckDesignFile(file), 0);
+    cb.FileOf(file).pos = 0;
+    EXPECT_EQ(parser.ParseDesignFile(file, nullptr), S_OK);
+    ASSERT_EQ(parser.SharedCellCount(), 2);
+    EXPECT_EQ(parser.SharedCell(0)->Name(), "OUTER");
+    EXPECT_EQ(parser.SharedCell(1)->Name(), "INNER");
+    EXPECT_EQ(parser.SharedCell(0)->storage, parser.SharedCell(1)->storage);
+    EXPECT_LE(parser.SharedCell(0)->storage->size(), bytes.size());
+    EXPECT_EQ(cb.CallsStartingWith("DrawPolyline").size(), 2u);
+    for (const std::string& call : cb.CallsStartingWith("DrawPolyline"))
+        EXPECT_NE(call.find(" 800 "), std::string::npos) << call;
+}
+
+TEST(ReadBudget, WhatMultipliesStopsAtTheBudgetAndIsCounted) {
+    // Each design would draw tens of millions of primitives; the read stops near its
+    // budget (the floor and 16 for each byte of each file, the design counted once), ends
+    // no element half-way, and says what it left out.
+    const std::uint64_t kOneElement = 60000; // the most one element here draws: two hatch directions
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> design;
+        std::uint32_t DgnOmissions::*kind;
+    } cases[] = {
+        {"five levels of 16 instances of a 255-character text",
+         dgntest::TextFanOutDesign(5, 16), &DgnOmissions::sharedCellInstances},
+        {"20 hatched shapes attached to themselves 255 times",
+         dgntest::HatchedSelfAttachedDesign("self.dgn", 20, 255),
+         &DgnOmissions::referenceAttachments},
+        {"200 long texts attached to themselves 255 times",
+         dgntest::TextsSelfAttachedDesign("self.dgn", 200, 255),
+         &DgnOmissions::referenceAttachments},
+        {"4,000 hatched shapes", dgntest::HatchedSelfAttachedDesign("self.dgn", 4000, 0),
+         &DgnOmissions::elements},
+    };
+    for (const auto& c : cases) {
+        const CountedRead r(c.design);
+        EXPECT_EQ(r.read, S_OK) << c.name;
+        const std::uint64_t files = r.omitted.referenceAttachments > 0 ? 2 : 1;
+        const std::uint64_t budget =
+            DGN_DRAW_BUDGET_FLOOR + DGN_DRAW_BUDGET_PER_BYTE * files * r.bytes.size();
+        EXPECT_GE(r.Work(), budget) << c.name;
+        EXPECT_LT(r.Work(), budget + kOneElement) << c.name;
+        EXPECT_GT(r.omitted.*c.kind, 0u) << c.name;
+    }
+}
+
+// Counts as MemoryCallback does and keeps the last line drawn and the names of the blocks.
+struct LastCalls : MemoryCallback {
+    using MemoryCallback::MemoryCallback;
+    std::vector<std::int64_t> lastLine; // block, x1, y1, x2, y2
+    std::vector<std::string> blocks;
+    HRESULT DrawLine(DgnHandle block, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                     std::int32_t y2) override {
+        lastLine = {block, x1, y1, x2, y2};
+        return MemoryCallback::DrawLine(block, x1, y1, x2, y2);
+    }
+    HRESULT BeginBlock(DgnHandle* block, int state, const char* name, const char* file) override {
+        blocks.push_back(name != nullptr ? name : "");
+        return MemoryCallback::BeginBlock(block, state, name, file);
+    }
+};
+
+TEST(ReadBudget, PastTheBudgetTheMastersOwnElementsAreStillDrawn) {
+    // The fan-out spends the budget; the line placed after it is cheap and is drawn, the
+    // instance after that is not.
+    std::vector<std::uint8_t> bytes = dgntest::TextFanOutDesign(5, 16);
+    dgntest::Design tail;
+    tail.Add(dgntest::Line2D({7, 7}, {8, 8}).Level(1));
+    tail.Add(dgntest::SharedCellInstance("L1", dgntest::CellPlacement{}).Level(1));
+    const std::vector<std::uint8_t> more = tail.ToBytes();
+    bytes.resize(bytes.size() - 2); // the end word goes after the tail
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    LastCalls cb(bytes.data(), bytes.size());
+    std::uint32_t parser = 0;
+    ASSERT_EQ(DgnCreateParser(&cb, &parser), S_OK);
+    EXPECT_EQ(DgnOpenDesign(parser, MemoryCallback::kFile), 0);
+    cb.Rewind();
+    EXPECT_EQ(DgnReadDesign(parser, MemoryCallback::kFile, nullptr), S_OK);
+    DgnOmissions omitted = {};
+    EXPECT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
+    DgnDestroyParser(parser);
+    EXPECT_EQ(cb.lastLine, (std::vector<std::int64_t>{1, 7, 7, 8, 8})); // in the master's block
+    ASSERT_FALSE(cb.blocks.empty());
+    EXPECT_NE(cb.blocks.back(), "L1");
+    EXPECT_GT(omitted.sharedCellInstances, 1u); // the fan-out's and the last instance
+}
+
+} // namespace
