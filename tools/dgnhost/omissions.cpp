@@ -13,9 +13,9 @@ struct OmissionKind {
 
 const OmissionKind kKinds[] = {
     {u"NotDrawn:SharedCellInstances", "shared-cell instances not drawn",
-     "the load's drawing budget was reached"},
+     "the load's drawing budget or nesting limit was reached"},
     {u"NotDrawn:ReferenceAttachments", "reference attachments not drawn",
-     "the load's drawing budget was reached"},
+     "the load's drawing budget or attachment limit was reached"},
     {u"NotDrawn:Elements", "elements drawn without their hatching",
      "the load's drawing budget was reached"},
     {u"NotDrawn:Rasters", "raster images not placed", "the load's raster budget was reached"},
