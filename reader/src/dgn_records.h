@@ -158,5 +158,10 @@ constexpr long long DGN_SHARED_CELL_WORD_BUDGET = 16LL * 1024 * 1024;
 // the master goes on being drawn.
 constexpr std::uint64_t DGN_DRAW_BUDGET_FLOOR = std::uint64_t{1} << 25;
 constexpr std::uint64_t DGN_DRAW_BUDGET_PER_BYTE = 16;
+// What expanding draws besides its primitives, in the same units: an instance (its block
+// at the host) costs 16, and each component walked 1 more for each 64 of its words, so an
+// instance that draws nothing still spends the budget.
+constexpr std::uint64_t DGN_INSTANCE_WORK = 16;
+constexpr unsigned DGN_COMPONENT_WORDS_PER_WORK = 64;
 constexpr int DGN_COMPLEX_MAX_POINTS = 4096;
 constexpr int DGN_HOLE_RING_STEP = 100;

@@ -114,9 +114,10 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
     // A reference pass ends at an element's edge once the read's drawing budget is spent;
     // the master's own elements go on (what amplifies checks the budget itself).
     const bool budgeted = sc.parent != nullptr;
+    const CDgnScaleContext& root = sc.RootContext();
     bool stop = false;
     while (!stop) {
-        if (budgeted && DrawingBudgetSpent(sc)) {
+        if (budgeted && root.drawWork >= drawBudget) {
             CountOmission(omitted.referenceAttachments);
             break;
         }

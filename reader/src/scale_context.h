@@ -126,9 +126,10 @@ public:
     std::uint8_t doubleOutput = 0;
     std::uint8_t colorLocked = 0;
 
+    CDgnScaleContext& Root();
+
 private:
     bool IsRoot() const { return parent == nullptr; }
-    CDgnScaleContext& Root();
     void Transform2D(std::int32_t* points, long long n) const;
     void Transform3D(std::int32_t* points, long long n) const;
 

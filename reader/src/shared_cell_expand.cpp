@@ -70,6 +70,8 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
     }
     DgnElementBuffer& component = *componentBuffers[depth];
 
+    CDgnScaleContext& root = sc.Root();
+    root.drawWork += DGN_INSTANCE_WORK;
     CDgnScaleContext child(&sc);
     child.is3D = sc.is3D;
     child.fileHandle = 0; // the components come from memory: no file is read for them
@@ -122,13 +124,13 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
         DgnElementHeader header{};
         // A component that would run past the definition's end ends the walk; a spent
         // budget ends it at a component's edge.
-        const CDgnScaleContext& root = sc.RootContext();
         while (walk.Next(&offset, &header)) {
             if (sharedCellBudget <= 0 || root.drawWork >= drawBudget) {
                 CountOmission(omitted.sharedCellInstances);
                 break;
             }
             sharedCellBudget -= header.TotalWords();
+            root.drawWork += 1 + header.TotalWords() / DGN_COMPONENT_WORDS_PER_WORK;
             component.Load(components + offset, header.TotalWords());
             DrawSharedCellComponent(child, component, header.TotalWords(), e);
         }
