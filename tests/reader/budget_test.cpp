@@ -124,27 +124,66 @@ TEST(ReadBudget, WhatMultipliesStopsAtTheBudgetAndIsCounted) {
         const std::uint64_t files = r.omitted.referenceAttachments > 0 ? 2 : 1;
         const std::uint64_t budget =
             DGN_DRAW_BUDGET_FLOOR + DGN_DRAW_BUDGET_PER_BYTE * files * r.bytes.size();
-        EXPECT_GE(r.Work(), budget) << c.name;
+        // Instances spend a little of it besides what they draw.
+        EXPECT_GT(r.Work(), budget - budget / 100) << c.name;
         EXPECT_LT(r.Work(), budget + kOneElement) << c.name;
         EXPECT_GT(r.omitted.*c.kind, 0u) << c.name;
     }
 }
 
-// Counts as MemoryCallback does and keeps the last line drawn and the names of the blocks.
+// Counts as MemoryCallback does, and keeps the last line drawn, the name of the last block
+// begun and the number of blocks.
 struct LastCalls : MemoryCallback {
     using MemoryCallback::MemoryCallback;
     std::vector<std::int64_t> lastLine; // block, x1, y1, x2, y2
-    std::vector<std::string> blocks;
+    std::string lastBlock;
+    std::uint64_t blocks = 0;
     HRESULT DrawLine(DgnHandle block, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                      std::int32_t y2) override {
         lastLine = {block, x1, y1, x2, y2};
         return MemoryCallback::DrawLine(block, x1, y1, x2, y2);
     }
     HRESULT BeginBlock(DgnHandle* block, int state, const char* name, const char* file) override {
-        blocks.push_back(name != nullptr ? name : "");
+        lastBlock = name != nullptr ? name : "";
+        ++blocks;
         return MemoryCallback::BeginBlock(block, state, name, file);
     }
 };
+
+TEST(ReadBudget, InstancesThatDrawNothingStillSpendTheBudget) {
+    // Six levels of 16 instances over a component that draws nothing, placed 200 times:
+    // each placed instance may walk its own words, so only the drawing budget, which
+    // every instance and component walked spends, bounds the whole.
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader());
+    dgntest::Element leaf(56);
+    leaf.Words(std::vector<std::uint16_t>(10));
+    d.AddGroup(dgntest::SharedCellDefinition("L0"), {leaf});
+    for (int level = 1; level <= 6; ++level)
+        d.AddGroup(dgntest::SharedCellDefinition("L" + std::to_string(level)),
+                   std::vector<dgntest::Element>(
+                       16, dgntest::SharedCellInstance("L" + std::to_string(level - 1),
+                                                       dgntest::CellPlacement{})));
+    for (int i = 0; i < 200; ++i)
+        d.Add(dgntest::SharedCellInstance("L6", dgntest::CellPlacement{}));
+    const std::vector<std::uint8_t> bytes = d.ToBytes();
+    LastCalls cb(bytes.data(), bytes.size());
+    std::uint32_t parser = 0;
+    ASSERT_EQ(DgnCreateParser(&cb, &parser), S_OK);
+    EXPECT_EQ(DgnOpenDesign(parser, MemoryCallback::kFile), 0);
+    cb.Rewind();
+    EXPECT_EQ(DgnReadDesign(parser, MemoryCallback::kFile, nullptr), S_OK);
+    DgnOmissions omitted = {};
+    EXPECT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
+    DgnDestroyParser(parser);
+    EXPECT_EQ(cb.primitives, 0u);
+    // Each instance spends at least its own share: the blocks stay within what the budget
+    // pays for (without it, each placed instance would open some 180,000).
+    const std::uint64_t budget =
+        DGN_DRAW_BUDGET_FLOOR + DGN_DRAW_BUDGET_PER_BYTE * bytes.size();
+    EXPECT_LE(cb.blocks, budget / DGN_INSTANCE_WORK + 1);
+    EXPECT_GT(omitted.sharedCellInstances, 100u);
+}
 
 TEST(ReadBudget, PastTheBudgetTheMastersOwnElementsAreStillDrawn) {
     // The fan-out spends the budget; the line placed after it is cheap and is drawn, the
@@ -166,8 +205,7 @@ TEST(ReadBudget, PastTheBudgetTheMastersOwnElementsAreStillDrawn) {
     EXPECT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
     DgnDestroyParser(parser);
     EXPECT_EQ(cb.lastLine, (std::vector<std::int64_t>{1, 7, 7, 8, 8})); // in the master's block
-    ASSERT_FALSE(cb.blocks.empty());
-    EXPECT_NE(cb.blocks.back(), "L1");
+    EXPECT_NE(cb.lastBlock, "L1");
     EXPECT_GT(omitted.sharedCellInstances, 1u); // the fan-out's and the last instance
 }
 
