@@ -152,11 +152,11 @@ constexpr long long DGN_SHARED_CELL_WORD_BUDGET = 16LL * 1024 * 1024;
 // every instance: the work sent to the callback (one for each primitive and one for each
 // of its points) may reach a floor plus so much for each byte of the files read (each
 // file counted once). The largest real map sheet draws about 45,000 primitives from
-// 1.8 MB, far below the floor; a hostile design of 1 MB stops near 50 million, which the
-// host holds in well under 1 GB. Past it, instances and reference passes are not drawn
+// 1.8 MB, far below the floor; a hostile design of 1 MB stops near 34 million, which the
+// host holds in about 300 MB (2-D) or 650 MB (3-D, in doubles). Past it, instances and reference passes are not drawn
 // (or end at an element's edge) and hatch patterns are left out; every other element of
 // the master goes on being drawn.
-constexpr std::uint64_t DGN_DRAW_BUDGET_FLOOR = std::uint64_t{1} << 25;
+constexpr std::uint64_t DGN_DRAW_BUDGET_FLOOR = std::uint64_t{1} << 24;
 constexpr std::uint64_t DGN_DRAW_BUDGET_PER_BYTE = 16;
 // What expanding draws besides its primitives, in the same units: an instance (its block
 // at the host) costs 16, and each component walked 1 more for each 64 of its words, so an

@@ -126,6 +126,7 @@ public:
     std::uint8_t doubleOutput = 0;
     std::uint8_t colorLocked = 0;
 
+    // The context that calls the callback, whose drawWork the read's budget is kept in.
     CDgnScaleContext& Root();
 
 private:
