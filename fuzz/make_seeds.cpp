@@ -534,6 +534,7 @@ int main(int argc, char** argv) {
     WriteBytes(dir, "flat-instances-2d.dgn", FlatInstancesDesign(300));
     WriteBytes(dir, "lying-complex-count-2d.dgn", LyingComplexCountDesign());
     WriteBytes(dir, "lying-cell-length-2d.dgn", LyingCellLengthDesign());
+    WriteBytes(dir, "lying-definition-length-2d.dgn", LyingDefinitionLengthDesign());
     WriteBytes(dir, "nested-definition-2d.dgn", NestedDefinitionDesign());
     WriteBytes(dir, "text-fan-out-2d.dgn", TextFanOutDesign(5, 16));
     WriteBytes(dir, "hatched-self-attached-2d.dgn", HatchedSelfAttachedDesign("site.dgn", 8, 100));

@@ -129,7 +129,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
             // A passed-over shared-cell definition takes its components with it.
             if (element.Type() == DGN_TYPE_SHARED_CELL_DEF)
-                SkipWords(file, element.CellExtentWords() - words);
+                SkipCellComponents(file, element.CellExtentWords() - words);
             continue;
         }
 

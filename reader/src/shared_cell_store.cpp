@@ -6,6 +6,22 @@
 #include "dgn_parser.h"
 #include "layout_shared_cell.h"
 
+namespace {
+
+// The bytes of the leading elements that carry the complex bit: a definition's components,
+// which the first element without it (or one the bytes cut short) ends.
+std::size_t ComponentBytes(const std::uint8_t* bytes, std::size_t size) {
+    DgnElementWalk walk(bytes, size);
+    std::size_t offset = 0;
+    std::size_t end = 0;
+    DgnElementHeader header{};
+    while (walk.Next(&offset, &header) && header.complex)
+        end = walk.Position();
+    return end;
+}
+
+} // namespace
+
 std::size_t CDgnParser::ReadSharedCellName(const DgnElementView& e,
                                            char (&out)[DGN_SHARED_CELL_NAME_CHARS + 1]) {
     std::size_t n = 0;
@@ -22,10 +38,10 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
     if (e.Word(DGN_WORD_CELL_LENGTH) == 0) return 0; // an empty definition
     const long long words = e.DeclaredWords();
     const long long total = e.CellExtentWords();
-    const long long rest = total - words; // component words still in the file
+    long long rest = total - words; // component words still in the file
     if (rest < 0) return 0;
-    const auto size = static_cast<std::size_t>(total) * 2;
-    const auto restBytes = static_cast<std::uint32_t>(rest * 2);
+    auto size = static_cast<std::size_t>(total) * 2;
+    auto restBytes = static_cast<std::uint32_t>(rest * 2);
 
     std::unique_ptr<DgnStoredCell> cell(new (std::nothrow) DgnStoredCell());
     if (!cell) return E_OUTOFMEMORY;
@@ -53,8 +69,26 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         // stay 0.
         std::memcpy(copy->data(), e.Data(), e.ByteCount());
         std::uint8_t* read = copy->data() + words * 2;
-        if (ReadWords(sc.fileHandle, static_cast<unsigned>(rest), read) < restBytes)
+        const unsigned got = ReadWords(sc.fileHandle, static_cast<unsigned>(rest), read);
+        // Whatever its length claims, the definition ends at the first element that is no
+        // component: the file goes back to it, and the read meets it as an element.
+        const auto kept = static_cast<std::uint32_t>(ComponentBytes(read, got));
+        const bool endOfDesign = kept + 2 <= got && dgn::Word(read + kept) == 0xFFFF;
+        const bool noComponent = endOfDesign || (kept + 2 * DGN_HEADER_WORDS <= got &&
+                                                 !(read[kept] & DGN_COMPLEX_BIT));
+        if (got < restBytes && !noComponent)
             return 0; // cut short by the end of the file: the read goes on from there
+        if (kept < restBytes) {
+            callback->SeekFile(sc.fileHandle, -static_cast<std::int32_t>(got - kept),
+                               DGN_SEEK_CUR);
+            bytesConsumed -= got - kept;
+            restBytes = kept;
+            rest = kept / 2;
+            size = static_cast<std::size_t>(words) * 2 + kept;
+            copy->resize(size);
+            copy->shrink_to_fit();
+            read = copy->data() + words * 2;
+        }
         cell->storage = std::move(copy);
         components = read;
     }

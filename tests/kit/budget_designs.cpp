@@ -68,6 +68,16 @@ std::vector<std::uint8_t> LyingCellLengthDesign() {
     return d.ToBytes();
 }
 
+std::vector<std::uint8_t> LyingDefinitionLengthDesign() {
+    Design d = Start();
+    d.Add(SharedCellDefinition("LIAR").ComponentWords(60000));
+    d.Add(Line2D({0, 0}, {100, 0}).Level(1).Complex());
+    for (int i = 0; i < 5; ++i)
+        d.Add(Line2D({i, 200}, {i, 300}).Level(1));
+    d.Add(Place("LIAR", {1000, 0, 0}).Level(1));
+    return d.ToBytes();
+}
+
 std::vector<std::uint8_t> NestedDefinitionDesign() {
     Design d = Start();
     std::vector<Point2> vertices;

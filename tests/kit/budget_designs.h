@@ -18,6 +18,9 @@ std::vector<std::uint8_t> LyingComplexCountDesign();
 // A 2-D cell header without level words whose length claims 60,000 words: one component,
 // then five ordinary lines without the complex bit.
 std::vector<std::uint8_t> LyingCellLengthDesign();
+// A shared-cell definition whose length claims 60,000 words: one component, then five
+// ordinary lines without the complex bit, then an instance of it placed at (1000, 0).
+std::vector<std::uint8_t> LyingDefinitionLengthDesign();
 // A definition OUTER whose component words hold a second definition INNER (its first
 // component) and a line string of 800 vertices; both are placed, side by side.
 std::vector<std::uint8_t> NestedDefinitionDesign();

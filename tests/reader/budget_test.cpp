@@ -66,14 +66,41 @@ TEST(ReadBudget, ACountThatLiesEndsAtTheFirstElementThatIsNoComponent) {
          {"DrawPolyline 101 4 0,0 100,0 100,100 0,0"}},
         // A cell without levels draws nothing of its own: its component is passed over.
         {"a cell length of 60,000 words", dgntest::LyingCellLengthDesign(), {}},
+        {"a definition length of 60,000 words", dgntest::LyingDefinitionLengthDesign(), {}},
     };
     for (const auto& c : cases) {
         dgntest::PassRun r(c.design);
         EXPECT_EQ(r.read, S_OK) << c.name;
         Calls expected = c.before;
         expected.insert(expected.end(), lines.begin(), lines.end());
-        EXPECT_EQ(r.Drawn(), expected) << c.name;
+        Calls drawn = r.Drawn();
+        if (drawn.size() > lines.size() + c.before.size())
+            drawn.resize(lines.size() + c.before.size()); // what follows the lines: below
+        EXPECT_EQ(drawn, expected) << c.name;
     }
+    // The definition keeps its one component, which its instance draws.
+    dgntest::PassRun r(dgntest::LyingDefinitionLengthDesign());
+    EXPECT_EQ(r.cb.CallsStartingWith("DrawLine 102 "), Calls{"DrawLine 102 1000 0 1100 0"});
+}
+
+TEST(ReadBudget, ADefinitionThatClaimsWordsPastTheDesignsEndKeepsItsComponents) {
+    // The length claims 60,000 words; one component, then the end of the design.
+    dgntest::Design d;
+    d.Add(dgntest::DesignHeader());
+    d.Add(dgntest::SharedCellDefinition("LIAR").ComponentWords(60000));
+    d.Add(dgntest::Line2D({0, 0}, {100, 0}).Level(1).Complex());
+    const std::vector<std::uint8_t> bytes = d.ToBytes();
+    dgntest::RecordingCallback cb;
+    CDgnParser parser;
+    parser.callback = &cb;
+    const DgnHandle file = cb.AddFile(bytes);
+    ASSERT_EQ(parser.CheckDesignFile(file), 0);
+    cb.FileOf(file).pos = 0;
+    EXPECT_EQ(parser.ParseDesignFile(file, nullptr), S_OK);
+    ASSERT_EQ(parser.SharedCellCount(), 1);
+    const dgntest::Element line = dgntest::Line2D({0, 0}, {100, 0});
+    EXPECT_EQ(parser.SharedCell(0)->Size(),
+              2 * (dgntest::SharedCellDefinition("LIAR").WordCount() + line.WordCount()));
 }
 
 TEST(ReadBudget, ADefinitionInsideTheOneBeforeItIsStoredAndSharesItsCopy) {

@@ -102,13 +102,14 @@ TEST(SharedCells, DefinitionsAndLookups) {
     twice.Add(Place("SYM", {100, 200, 0}));
     cases.push_back({"of two definitions of a name, the first", twice, lineAt100});
 
-    // A definition element whose length takes in the definition after it: the read goes
-    // back to meet that one; the first keeps what it read (the second's line among it).
+    // A definition element whose length takes in the definition after it (a component of
+    // it): the read goes back to meet that one; the first keeps what it read (the second's
+    // line among it).
     Design chained = Start();
-    const Element two = dgntest::SharedCellDefinition("TWO");
+    const Element two = dgntest::SharedCellDefinition("TWO").Complex();
     chained.Add(dgntest::SharedCellDefinition("ONE").ComponentWords(
         static_cast<std::uint32_t>(two.WordCount() + line.WordCount())));
-    Define(chained, "TWO", {line});
+    chained.AddGroup(two, {line});
     chained.Add(Place("ONE", {0, 0, 0})).Add(Place("TWO", {5, 5, 0}));
     cases.push_back({"a definition followed at once by another",
                      chained,
