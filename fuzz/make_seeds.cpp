@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "budget_designs.h"
 #include "dgn_builder.h"
 #include "dimension_kinds.h"
 #include "export_program.h"
@@ -526,6 +527,18 @@ int main(int argc, char** argv) {
     };
     Write(dir, "references-2d.dgn", references(false));
     Write(dir, "references-3d.dgn", references(true));
+
+    // The bounds of a read: flat instances drawn whole, counts that lie, a definition met
+    // inside the one before it, and drawing that multiplies (nested fan-out of a long
+    // text, hatching and texts attached to themselves) until the drawing budget stops it.
+    WriteBytes(dir, "flat-instances-2d.dgn", FlatInstancesDesign(300));
+    WriteBytes(dir, "lying-complex-count-2d.dgn", LyingComplexCountDesign());
+    WriteBytes(dir, "lying-cell-length-2d.dgn", LyingCellLengthDesign());
+    WriteBytes(dir, "lying-definition-length-2d.dgn", LyingDefinitionLengthDesign());
+    WriteBytes(dir, "nested-definition-2d.dgn", NestedDefinitionDesign());
+    WriteBytes(dir, "text-fan-out-2d.dgn", TextFanOutDesign(5, 16));
+    WriteBytes(dir, "hatched-self-attached-2d.dgn", HatchedSelfAttachedDesign("site.dgn", 8, 100));
+    WriteBytes(dir, "texts-self-attached-2d.dgn", TextsSelfAttachedDesign("site.dgn", 40, 100));
 
     Design tiny = With(false);
     Write(dir, "header-only.dgn", tiny);

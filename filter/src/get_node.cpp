@@ -189,6 +189,13 @@ void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callbac
     }
     Put(node, OLESTR("BlockRefs"), CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)),
         kBlockAttribute);
+    // What the read left out at its budgets, one attribute per kind it left something of.
+    DgnOmissions omitted = {};
+    if (SUCCEEDED(DgnGetOmissions(parser, &omitted))) {
+        PutNotDrawn(node, OLESTR("NotDrawn:SharedCellInstances"), omitted.sharedCellInstances);
+        PutNotDrawn(node, OLESTR("NotDrawn:ReferenceAttachments"), omitted.referenceAttachments);
+        PutNotDrawn(node, OLESTR("NotDrawn:Elements"), omitted.elements);
+    }
     if (viewIndex == 0) Put(node, OLESTR("Default"), CComVariant(true), kSettingAttribute);
 }
 

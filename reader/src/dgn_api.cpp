@@ -224,3 +224,11 @@ HRESULT DgnSetOptions(std::uint32_t handle, std::uint32_t flags) {
         return S_OK;
     });
 }
+
+HRESULT DgnGetOmissions(std::uint32_t handle, DgnOmissions* omissions) {
+    return WithParser(handle, [&](CDgnParser& p) -> HRESULT {
+        if (omissions == nullptr) return E_POINTER;
+        *omissions = p.Omissions();
+        return S_OK;
+    });
+}

@@ -42,6 +42,9 @@ void CDgnParser::ResetForFile() {
     stores.FreeDeferredDimensions();
     showConstructions = showDimensions = showPatterns = 1;
     referencesFollowed = 0;
+    drawBudget = DGN_DRAW_BUDGET_FLOOR;
+    budgetedFiles.clear();
+    omitted = {};
     stopRequested = false;
 }
 

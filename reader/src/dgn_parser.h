@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,14 @@ public:
     // the pass's own context (a nested pass that sets the queue aside flushes its own).
     HRESULT FlushHoleGroup(CDgnScaleContext& sc);
     void FlushDeferredDimensions(CDgnScaleContext& sc);
+    // Ends what an element without the complex bit, or the end of the pass, cuts short:
+    // the open complex shape drawn with the components collected, the armed hole group
+    // with its rings. 0, a drawing's result, or E_OUTOFMEMORY.
+    int FinishOpenAreas(CDgnScaleContext& sc);
+    // Passes over the components of a cell whose body is not drawn, element by element, at
+    // most `words` words: the first element without the complex bit, or the end of the
+    // file, ends them, and the read goes on from that element.
+    void SkipCellComponents(DgnHandle file, long long words);
 
     // Passes over count words of the file, stopping at its end; false when it ended first.
     bool SkipWords(DgnHandle file, long long count);
@@ -98,7 +107,8 @@ public:
     // with the attachment's placement, level mask, clip and level symbology. 0 when it was
     // drawn or its file did not open; 1 when it was passed over (skipped by the callback,
     // a name that does not fit, not a design file, more than DGN_MAX_REFERENCES_FOLLOWED
-    // attachments, a stop already asked for, or a read that failed in the reference: its
+    // attachments or the drawing budget spent (both counted), a stop already asked for,
+    // or a read that failed in the reference: its
     // block and announcement are ended and the master goes on); E_OUTOFMEMORY; E_FAIL
     // when the block cannot be begun.
     int DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e);
@@ -158,6 +168,19 @@ public:
     int GetColorTable(DgnColor* out, int count) const;
     int GetLevel(int index, char* name, int* display, std::uint32_t* rgb) const;
     int GetRasterRef(int index, DgnRasterRef* out) const;
+    // What the read left out, by kind.
+    const DgnOmissions& Omissions() const { return omitted; }
+    // The read's drawing budget: whether the work sent so far (by the root above sc) has
+    // reached it, and its growth by the bytes of a file the read takes in.
+    bool DrawingBudgetSpent(const CDgnScaleContext& sc) const {
+        return sc.DrawWork() >= drawBudget;
+    }
+    void GrowDrawingBudget(std::uint32_t fileBytes) {
+        drawBudget += DGN_DRAW_BUDGET_PER_BYTE * fileBytes;
+    }
+    static void CountOmission(std::uint32_t& count) {
+        if (count != UINT32_MAX) ++count;
+    }
     int GetViewCount() const { return viewCount; }
     int GetRasterRefCount() const { return rasterRefCount; }
     int GetDimension() const { return is3D ? 3 : 2; }
@@ -270,15 +293,17 @@ public:
     // A definition (type 34): its components are read from the model's file behind it and
     // stored with it, once. 0, or E_OUTOFMEMORY. Nothing is stored for an empty definition,
     // one the file cuts short, a name already stored, or a copy that would take the store
-    // past the bytes the read has taken from its files.
+    // past the bytes the read has taken from its files (a definition that shares the
+    // copy of the one before it adds nothing).
     int StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e);
     // The first stored definition of the name: S_OK, or E_FAIL.
     HRESULT FindSharedCellDef(std::string_view name, const DgnStoredCell** definition) const;
     // An instance (type 35), drawn from its stored definition through a context and a
     // block of its own: 0 when drawn; 1 when passed over (no definition of the name, an
-    // associative origin that resolves nothing, nesting too deep, or the read's expansion
-    // budget spent); E_FAIL when the block cannot be begun; E_OUTOFMEMORY. What the
-    // components draw is not passed on.
+    // associative origin that resolves nothing, or, counted, nesting too deep, the word
+    // budget of the placed instance or the read's drawing budget spent, which also end an
+    // instance at a component's edge); E_FAIL when the block cannot be begun;
+    // E_OUTOFMEMORY. What the components draw is not passed on.
     int ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e);
     // The origin of an instance placed on a key point of another element: S_OK, or
     // E_FAIL when the kind is not a key point or no record of the ID has key points.
@@ -530,8 +555,9 @@ private:
     // A shared-cell store never holds more than the read has taken from its files
     // (bytesConsumed: the bytes read, less those a definition gave back).
     std::uint64_t bytesConsumed = 0;
-    // The instances being expanded, and the component words expansions may still walk in
-    // this read; one element buffer per nesting depth for the component in hand.
+    // The instances being expanded, and the component words the instance its model placed
+    // may still walk with those nested in it; one element buffer per nesting depth for the
+    // component in hand.
     int sharedCellDepth = 0;
     long long sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
     std::vector<std::unique_ptr<DgnElementBuffer>> componentBuffers;
@@ -547,6 +573,11 @@ private:
     // stop (no further attachment is followed then), and the element buffer of the
     // reference pass, made with the first one.
     int referencesFollowed = 0;
+    // The drawing budget, the reference files it grew by (each counted once), and what
+    // the read left out.
+    std::uint64_t drawBudget = DGN_DRAW_BUDGET_FLOOR;
+    std::vector<std::string> budgetedFiles;
+    DgnOmissions omitted = {};
     bool stopRequested = false;
     std::unique_ptr<DgnElementBuffer> referenceBuffer;
 

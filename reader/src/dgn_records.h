@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -113,11 +114,17 @@ struct DgnGlyphScratch {
 // definition element followed by its components (words of an over-long definition element
 // that the element buffer could not hold are zero), and its name.
 constexpr std::size_t DGN_SHARED_CELL_NAME_CHARS = 255;
+// A definition met again inside the copy of the one before it (whose first component it
+// is) shares that copy instead of holding one of its own.
 struct DgnStoredCell {
-    std::vector<std::uint8_t> bytes;
+    std::shared_ptr<const std::vector<std::uint8_t>> storage;
+    std::size_t offset = 0; // of the definition's first byte in storage
+    std::size_t size = 0;   // bytes of the definition and its components
     char name[DGN_SHARED_CELL_NAME_CHARS + 1] = {};
     std::size_t nameLength = 0;
 
+    const std::uint8_t* Data() const { return storage->data() + offset; }
+    std::size_t Size() const { return size; }
     std::string_view Name() const { return std::string_view(name, nameLength); }
 };
 
@@ -136,10 +143,25 @@ constexpr int DGN_SHARED_CELL_STEP = 1024;
 // Shared-cell instances nest at most this deep (an instance drawn directly is depth 1);
 // an instance deeper than that is passed over.
 constexpr int DGN_MAX_SHARED_CELL_DEPTH = 16;
-// The component words all the instance expansions of one read may walk together; once
-// they are spent, the instance in hand ends where it is and later instances are passed
-// over. Real designs walk a small part of this; a definition that fans out through
-// nested instances meets it after a fraction of a second.
+// The component words one instance placed by its model (with every instance nested in it)
+// may walk; once they are spent, the instance ends where it is. It bounds nesting and
+// fan-out only: each instance of the model starts afresh, so a flat design draws every
+// instance it holds. Real definitions walk a small part of this.
 constexpr long long DGN_SHARED_CELL_WORD_BUDGET = 16LL * 1024 * 1024;
+// The drawing budget of one read, shared by the master pass, every reference pass and
+// every instance: the work sent to the callback (one for each primitive and one for each
+// of its points) may reach a floor plus so much for each byte of the files read (each
+// file counted once). The largest real map sheet draws about 45,000 primitives from
+// 1.8 MB, far below the floor; a hostile design of 1 MB stops near 34 million, which the
+// host holds in about 300 MB (2-D) or 650 MB (3-D, in doubles). Past it, instances and reference passes are not drawn
+// (or end at an element's edge) and hatch patterns are left out; every other element of
+// the master goes on being drawn.
+constexpr std::uint64_t DGN_DRAW_BUDGET_FLOOR = std::uint64_t{1} << 24;
+constexpr std::uint64_t DGN_DRAW_BUDGET_PER_BYTE = 16;
+// What expanding draws besides its primitives, in the same units: an instance (its block
+// at the host) costs 16, and each component walked 1 more for each 64 of its words, so an
+// instance that draws nothing still spends the budget.
+constexpr std::uint64_t DGN_INSTANCE_WORK = 16;
+constexpr unsigned DGN_COMPONENT_WORDS_PER_WORK = 64;
 constexpr int DGN_COMPLEX_MAX_POINTS = 4096;
 constexpr int DGN_HOLE_RING_STEP = 100;

@@ -2,8 +2,25 @@
 // complex-shape and hole-group tail.
 #include "dgn_parser.h"
 
+namespace {
+
+bool IsSettingsType(unsigned type) {
+    return type == DGN_TYPE_GROUP_DATA || type == DGN_TYPE_DESIGN_HEADER ||
+           type == DGN_TYPE_LEVEL_SYMBOLOGY || type == DGN_TYPE_APPLICATION;
+}
+
+} // namespace
+
 int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& buffer, int words) {
     const DgnElementView e = buffer.View(words);
+    // Components carry the complex bit: the first drawing element without it ends an open
+    // complex shape or hole group, however many components or words its header still
+    // claims. Settings elements are never components and leave them open.
+    if ((area.inComplexShape || area.holeGroupWords > 0) && !e.IsComplex() &&
+        !IsSettingsType(e.Type())) {
+        const int finished = FinishOpenAreas(sc);
+        if (finished == E_OUTOFMEMORY) return finished;
+    }
     const unsigned level = e.Level();
     const unsigned type = e.Type();
     // A shared-cell definition draws nothing itself and takes its components with it, so

@@ -22,6 +22,9 @@ void DgnFileStores::Swap(DgnFileStores& other) noexcept {
     sharedCells.swap(other.sharedCells);
     sharedCellIndex.swap(other.sharedCellIndex);
     std::swap(sharedCellBytes, other.sharedCellBytes);
+    nestedCopy.swap(other.nestedCopy);
+    std::swap(nestedOffset, other.nestedOffset);
+    std::swap(nestedElement, other.nestedElement);
     std::swap(deferredDimensions, other.deferredDimensions);
 }
 
@@ -45,6 +48,8 @@ void DgnFileStores::FreeSharedCells() {
     sharedCellIndex.clear();
     sharedCellCount = 0;
     sharedCellBytes = 0;
+    nestedCopy.reset();
+    nestedElement = -1;
 }
 
 void DgnFileStores::FreeDeferredDimensions() {

@@ -50,6 +50,11 @@ struct DgnFileStores {
     std::vector<std::unique_ptr<DgnStoredCell>> sharedCells;
     std::unordered_map<std::string_view, std::int32_t> sharedCellIndex;
     std::uint64_t sharedCellBytes = 0;
+    // A definition followed at once by another sends the read back to that one: the copy
+    // it was met in, where it starts there, and the number the read gives it.
+    std::shared_ptr<const std::vector<std::uint8_t>> nestedCopy;
+    std::size_t nestedOffset = 0;
+    std::int32_t nestedElement = -1;
 
     // Copies of dimension elements (DGN_ELEMENT_BUFFER_BYTES each) waiting for the end of
     // the file's pass.

@@ -236,6 +236,12 @@ HRESULT CDgnParser::HatchPolygon(CDgnScaleContext& sc, const std::int32_t* point
     if (spacing1 != 0.0) directions[directionCount++] = {angle1, spacing1};
     if (std::fabs(spacing2) > 1e-6) directions[directionCount++] = {angle2, spacing2};
     if (directionCount == 0) return S_OK;
+    // One shape can draw thousands of lines: past the read's drawing budget the pattern is
+    // left out (the caller still draws the outline) and counted.
+    if (DrawingBudgetSpent(sc)) {
+        CountOmission(omitted.elements);
+        return S_OK;
+    }
 
     try {
         const auto n = static_cast<std::size_t>(count);

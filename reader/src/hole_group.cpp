@@ -20,7 +20,7 @@ void CDgnParser::ArmHoleGroup(CDgnScaleContext& sc, const DgnElementView& e) {
     if (area.holeGroupWords > 0 && !hasLevels) {
         // A cell without levels has nothing to draw: its body is passed over, and no group
         // is left armed over the elements after it.
-        SkipWords(sc.fileHandle, area.holeGroupWords);
+        SkipCellComponents(sc.fileHandle, area.holeGroupWords);
         area.holeGroupWords = 0;
     }
 
@@ -133,6 +133,20 @@ HRESULT CDgnParser::FlushHoleGroup(CDgnScaleContext& sc) {
     bool drawnFilled = false;
     FlushHoleRings(sc, false, &drawnFilled);
     return S_OK;
+}
+
+int CDgnParser::FinishOpenAreas(CDgnScaleContext& sc) {
+    int result = 0;
+    if (area.inComplexShape) {
+        result = area.complexIn3D ? EndComplexShape3D(sc) : EndComplexShape2D(sc);
+        if (result == E_OUTOFMEMORY) return result;
+    }
+    if (area.holeGroupWords > 0) {
+        area.holeGroupWords = 0;
+        bool drawnFilled = false;
+        result = FlushHoleRings(sc, false, &drawnFilled);
+    }
+    return result;
 }
 
 // After the handler of every element that passed the level and class tests: an open

@@ -54,6 +54,25 @@ bool CDgnParser::SkipWords(DgnHandle file, long long count) {
     return true;
 }
 
+void CDgnParser::SkipCellComponents(DgnHandle file, long long words) {
+    while (words > 0) {
+        std::uint8_t head[2 * DGN_HEADER_WORDS];
+        if (ReadWords(file, DGN_HEADER_WORDS, head) < sizeof head) return; // the file has ended
+        const DgnElementHeader header =
+            DgnElementHeader::FromWords(dgn::Word(head), dgn::Word(head + 2));
+        if (header.EndsDesign() || !header.complex) {
+            // Not a component: the read meets it as an element of its own.
+            callback->SeekFile(file, -static_cast<std::int32_t>(sizeof head), DGN_SEEK_CUR);
+            bytesConsumed -= sizeof head;
+            return;
+        }
+        // A component that runs past the cell's words ends the skip at the cell's end.
+        const long long total = std::min<long long>(header.TotalWords(), words);
+        if (!SkipWords(file, total - DGN_HEADER_WORDS)) return;
+        words -= total;
+    }
+}
+
 HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     std::unique_ptr<DgnElementBuffer> buffer(new (std::nothrow) DgnElementBuffer());
     std::unique_ptr<CDgnScaleContext> master(new (std::nothrow) CDgnScaleContext(nullptr));
@@ -62,6 +81,7 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     ResetForFile();
     fileHandle = file;
     const std::uint32_t fileSize = callback->GetFileSize(file);
+    GrowDrawingBudget(fileSize);
 
     master->callback = callback;
     master->is3D = is3D;
@@ -80,6 +100,7 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     const int result = ReadModelElements(*master, *buffer, fileSize);
     if (result < 0) return result;
 
+    FinishOpenAreas(*master);
     FlushHoleGroup(*master);
     FlushDeferredDimensions(*master);
     rasterBlock = 0; // an image whose last row never came stays unplaced
@@ -90,8 +111,16 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
 int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer,
                                   std::uint32_t fileSize) {
     const DgnHandle file = sc.fileHandle;
+    // A reference pass ends at an element's edge once the read's drawing budget is spent;
+    // the master's own elements go on (what amplifies checks the budget itself).
+    const bool budgeted = sc.parent != nullptr;
+    const CDgnScaleContext& root = sc.RootContext();
     bool stop = false;
     while (!stop) {
+        if (budgeted && root.drawWork >= drawBudget) {
+            CountOmission(omitted.referenceAttachments);
+            break;
+        }
         const int words = ReadElement(file, buffer);
         if (words == 0) break;
         ++elementCount;
@@ -100,7 +129,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
             // A passed-over shared-cell definition takes its components with it.
             if (element.Type() == DGN_TYPE_SHARED_CELL_DEF)
-                SkipWords(file, element.CellExtentWords() - words);
+                SkipCellComponents(file, element.CellExtentWords() - words);
             continue;
         }
 

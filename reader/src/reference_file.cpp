@@ -70,7 +70,11 @@ bool IsClipMarker(std::int32_t v) {
 } // namespace
 
 int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e) {
-    if (stopRequested || referencesFollowed >= DGN_MAX_REFERENCES_FOLLOWED) return 1;
+    if (stopRequested) return 1;
+    if (referencesFollowed >= DGN_MAX_REFERENCES_FOLLOWED || DrawingBudgetSpent(sc)) {
+        CountOmission(omitted.referenceAttachments);
+        return 1;
+    }
 
     char fileName[DGN_MAX_PATH];
     if (!ReadFileName(e, fileName) || fileName[0] == '\0') return 1;
@@ -92,6 +96,15 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
     ++referencesFollowed;
     if (FAILED(file.Open(path))) return 0;
     const std::uint32_t fileSize = callback->GetFileSize(file.Handle());
+    // The budget grows by each file once, however often it is attached.
+    if (std::find(budgetedFiles.begin(), budgetedFiles.end(), path) == budgetedFiles.end()) {
+        try {
+            budgetedFiles.emplace_back(path);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        GrowDrawingBudget(fileSize);
+    }
     child.fileHandle = file.Handle();
     if (ProbeDesignFile(file.Handle(), &child.is3D) != 0) return 1;
 
@@ -115,6 +128,7 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
         callback->SeekFile(file.Handle(), 0, DGN_SEEK_SET);
         result = ReadModelElements(child, *referenceBuffer, fileSize);
         if (result >= 0) {
+            FinishOpenAreas(child);
             FlushHoleGroup(child);
             // The reference's own dimensions that waited, in its placement and clip.
             FlushDeferredDimensions(child);

@@ -145,14 +145,17 @@ HRESULT CDgnScaleContext::EmitLine2D(DgnHandle blk, std::int32_t p1[2], std::int
     }
     if (clipOn) return ClipLine2D(blk, clipPoints, UsableClipPointCount(), p1, p2);
     // The common case, at the root with integer output, without the step through PassLine2D.
-    if (IsRoot() && callback != nullptr && !doubleOutput)
+    if (IsRoot() && callback != nullptr && !doubleOutput) {
+        drawWork += 3;
         return callback->DrawLine(blk, p1[0], p1[1], p2[0], p2[1]);
+    }
     return PassLine2D(blk, p1, p2);
 }
 
 HRESULT CDgnScaleContext::PassLine2D(DgnHandle blk, std::int32_t p1[2], std::int32_t p2[2]) {
     if (!IsRoot()) return parent->EmitLine2D(blk, p1, p2);
     if (callback == nullptr) return S_OK;
+    drawWork += 3;
     if (doubleOutput) return callback->DrawLine3D(blk, p1[0], p1[1], 0.0, p2[0], p2[1], 0.0);
     return callback->DrawLine(blk, p1[0], p1[1], p2[0], p2[1]);
 }
@@ -171,6 +174,7 @@ HRESULT CDgnScaleContext::EmitPolyline2D(DgnHandle blk, std::int32_t* points, in
 HRESULT CDgnScaleContext::PassPolyline2D(DgnHandle blk, std::int32_t* points, int n) {
     if (!IsRoot()) return parent->EmitPolyline2D(blk, points, n);
     if (callback == nullptr) return S_OK;
+    drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
         const double* d = ToDoubles2D(points, n);
         return d ? callback->DrawPolyline3D(blk, n, d) : E_OUTOFMEMORY;
@@ -189,6 +193,7 @@ HRESULT CDgnScaleContext::EmitPolygon2D(DgnHandle blk, std::int32_t* points, int
 HRESULT CDgnScaleContext::PassPolygon2D(DgnHandle blk, std::int32_t* points, int n) {
     if (!IsRoot()) return parent->EmitPolygon2D(blk, points, n);
     if (callback == nullptr) return S_OK;
+    drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
         const double* d = ToDoubles2D(points, n);
         return d ? callback->DrawPolygon3D(blk, n, d) : E_OUTOFMEMORY;
@@ -205,6 +210,7 @@ HRESULT CDgnScaleContext::EmitPolyPolygon2D(DgnHandle blk, std::int32_t* points,
     if (clipOn && !AnyVertexInside(points, total, 2)) return S_OK;
     if (!IsRoot()) return parent->EmitPolyPolygon2D(blk, points, ringCounts, ringCount);
     if (callback == nullptr) return S_OK;
+    drawWork += 1 + static_cast<std::uint64_t>(total);
     if (doubleOutput) {
         const double* d = ToDoubles2D(points, total);
         return d ? callback->DrawPolyPolygon3D(blk, d, ringCounts, ringCount) : E_OUTOFMEMORY;
@@ -224,6 +230,7 @@ HRESULT CDgnScaleContext::EmitLine3D(DgnHandle blk, std::int32_t p1[3], std::int
 HRESULT CDgnScaleContext::PassLine3D(DgnHandle blk, std::int32_t p1[3], std::int32_t p2[3]) {
     if (!IsRoot()) return parent->EmitLine3D(blk, p1, p2);
     if (callback == nullptr) return S_OK;
+    drawWork += 3;
     if (doubleOutput) return callback->DrawLine3D(blk, p1[0], p1[1], p1[2], p2[0], p2[1], p2[2]);
     return callback->DrawLine(blk, p1[0], p1[1], p2[0], p2[1]);
 }
@@ -241,6 +248,7 @@ HRESULT CDgnScaleContext::EmitPolyline3D(DgnHandle blk, std::int32_t* points, in
 HRESULT CDgnScaleContext::PassPolyline3D(DgnHandle blk, std::int32_t* points, int n) {
     if (!IsRoot()) return parent->EmitPolyline3D(blk, points, n);
     if (callback == nullptr) return S_OK;
+    drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
         const double* d = ToDoubles3D(points, n);
         return d ? callback->DrawPolyline3D(blk, n, d) : E_OUTOFMEMORY;
@@ -255,6 +263,7 @@ HRESULT CDgnScaleContext::EmitPolygon3D(DgnHandle blk, std::int32_t* points, int
     if (clipOn && !AnyVertexInside(points, n, 3)) return S_OK;
     if (!IsRoot()) return parent->EmitPolygon3D(blk, points, n);
     if (callback == nullptr) return S_OK;
+    drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
         const double* d = ToDoubles3D(points, n);
         return d ? callback->DrawPolygon3D(blk, n, d) : E_OUTOFMEMORY;
@@ -271,6 +280,7 @@ HRESULT CDgnScaleContext::EmitPolyPolygon3D(DgnHandle blk, std::int32_t* points,
     if (clipOn && !AnyVertexInside(points, total, 3)) return S_OK;
     if (!IsRoot()) return parent->EmitPolyPolygon3D(blk, points, ringCounts, ringCount);
     if (callback == nullptr) return S_OK;
+    drawWork += 1 + static_cast<std::uint64_t>(total);
     if (doubleOutput) {
         const double* d = ToDoubles3D(points, total);
         return d ? callback->DrawPolyPolygon3D(blk, d, ringCounts, ringCount) : E_OUTOFMEMORY;
@@ -283,6 +293,7 @@ HRESULT CDgnScaleContext::EmitArc2D(DgnHandle blk, const std::int32_t centre[2],
                                     double axisY, double start, double sweep,
                                     double rotationAngle) {
     if (!IsRoot() || !isIdentity || doubleOutput || callback == nullptr) return E_FAIL;
+    drawWork += 3;
     return callback->DrawArc(blk, centre[0], centre[1], dgn::SnapToDesignUnits(axisX),
                              dgn::SnapToDesignUnits(axisY), start, sweep, rotationAngle);
 }
@@ -290,6 +301,7 @@ HRESULT CDgnScaleContext::EmitArc2D(DgnHandle blk, const std::int32_t centre[2],
 HRESULT CDgnScaleContext::EmitEllipse2D(DgnHandle blk, const std::int32_t centre[2], double axisX,
                                         double axisY, double rotationAngle, bool filled) {
     if (!IsRoot() || !isIdentity || doubleOutput || callback == nullptr) return E_FAIL;
+    drawWork += 3;
     return callback->DrawEllipse(blk, centre[0], centre[1], dgn::SnapToDesignUnits(axisX),
                                  dgn::SnapToDesignUnits(axisY), rotationAngle, filled ? 1 : 0);
 }

@@ -96,7 +96,18 @@ public:
     HRESULT ClipLine3D(DgnHandle blk, const std::int32_t* polygon, int n, const std::int32_t p1[3],
                        const std::int32_t p2[3]);
 
+    // The drawing work of a read, kept by the root context: one for each primitive sent to
+    // the callback and one for each of its points (a line counts 3).
+    std::uint64_t DrawWork() const { return RootContext().drawWork; }
+    const CDgnScaleContext& RootContext() const {
+        const CDgnScaleContext* c = this;
+        while (c->parent != nullptr)
+            c = c->parent;
+        return *c;
+    }
+
     CDgnScaleContext* parent;
+    std::uint64_t drawWork = 0; // at the root
     std::int32_t isIdentity = 1;
     CParserCallbackClass* callback = nullptr;
     DgnHandle fileHandle = 0;
@@ -118,9 +129,11 @@ public:
     std::uint8_t doubleOutput = 0;
     std::uint8_t colorLocked = 0;
 
+    // The context that calls the callback, whose drawWork the read's budget is kept in.
+    CDgnScaleContext& Root();
+
 private:
     bool IsRoot() const { return parent == nullptr; }
-    CDgnScaleContext& Root();
     void Transform2D(std::int32_t* points, long long n) const;
     void Transform3D(std::int32_t* points, long long n) const;
 

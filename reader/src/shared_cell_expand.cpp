@@ -22,7 +22,7 @@ private:
 
 // The definition element of a stored definition (its components follow it).
 DgnElementView DefinitionElement(const DgnStoredCell& cell) {
-    const std::uint8_t* bytes = cell.bytes.data();
+    const std::uint8_t* bytes = cell.Data();
     const unsigned words =
         DgnElementHeader::FromWords(dgn::Word(bytes), dgn::Word(bytes + 2)).TotalWords();
     return DgnElementView(bytes, words, words);
@@ -49,7 +49,13 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
     const std::size_t nameLength = ReadSharedCellName(e, name);
     const DgnStoredCell* definition = nullptr;
     if (FindSharedCellDef(std::string_view(name, nameLength), &definition) != S_OK) return 1;
-    if (sharedCellDepth >= DGN_MAX_SHARED_CELL_DEPTH || sharedCellBudget <= 0) return 1;
+    // An instance its model places walks its nesting on a word budget of its own.
+    if (sharedCellDepth == 0) sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
+    if (sharedCellDepth >= DGN_MAX_SHARED_CELL_DEPTH || sharedCellBudget <= 0 ||
+        DrawingBudgetSpent(sc)) {
+        CountOmission(omitted.sharedCellInstances);
+        return 1;
+    }
 
     // Each depth decodes its components in a buffer of its own, made once per read.
     const auto depth = static_cast<std::size_t>(sharedCellDepth);
@@ -64,6 +70,8 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
     }
     DgnElementBuffer& component = *componentBuffers[depth];
 
+    CDgnScaleContext& root = sc.Root();
+    root.drawWork += DGN_INSTANCE_WORK;
     CDgnScaleContext child(&sc);
     child.is3D = sc.is3D;
     child.fileHandle = 0; // the components come from memory: no file is read for them
@@ -110,13 +118,19 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
         // The outer model's areas and pen weight are set aside while the components draw.
         CDgnNestedPass nested(*this);
         CExpansionDepth deeper(sharedCellDepth);
-        const std::uint8_t* components = definition->bytes.data() + def.ByteCount();
-        DgnElementWalk walk(components, definition->bytes.size() - def.ByteCount());
+        const std::uint8_t* components = definition->Data() + def.ByteCount();
+        DgnElementWalk walk(components, definition->Size() - def.ByteCount());
         std::size_t offset = 0;
         DgnElementHeader header{};
-        // A component that would run past the definition's end ends the walk.
-        while (sharedCellBudget > 0 && walk.Next(&offset, &header)) {
+        // A component that would run past the definition's end ends the walk; a spent
+        // budget ends it at a component's edge.
+        while (walk.Next(&offset, &header)) {
+            if (sharedCellBudget <= 0 || root.drawWork >= drawBudget) {
+                CountOmission(omitted.sharedCellInstances);
+                break;
+            }
             sharedCellBudget -= header.TotalWords();
+            root.drawWork += 1 + header.TotalWords() / DGN_COMPONENT_WORDS_PER_WORK;
             component.Load(components + offset, header.TotalWords());
             DrawSharedCellComponent(child, component, header.TotalWords(), e);
         }

@@ -63,6 +63,7 @@ public:
         }
         for (int i = 0; i < count; ++i) {
             if (direct_ != nullptr) {
+                sc_.drawWork += 3; // the direct target is the root's callback
                 direct_->DrawLine(sc_.block, ends[i][0], ends[i][1], ends[i][2], ends[i][3]);
             } else {
                 std::int32_t p1[2] = {ends[i][0], ends[i][1]}, p2[2] = {ends[i][2], ends[i][3]};

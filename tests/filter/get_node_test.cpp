@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 
+#include "budget_designs.h"
 #include "event_sink.h"
 #include "filter_fixture.h"
 #include "platform/codepage.h"
@@ -204,6 +205,18 @@ TEST_F(GetNodeTest, ADesignWithTextMarksTheNodeSearchable) {
     EXPECT_EQ(impl->textSeen, 1);
     EXPECT_EQ(NodeAttribute(node, u"SearchAble"), "0: BOOL -1");
     EXPECT_EQ(JournalCount("AppendTextElement"), 1);
+}
+
+TEST_F(GetNodeTest, WhatTheReadLeftOutBecomesOneAttributePerKind) {
+    // Instances nested 18 deep: the 17th is past the 16 levels the read follows (the text
+    // inside it goes with it), and nothing of the other kinds is left out, so only that
+    // kind gets an attribute.
+    Open(dgntest::TextFanOutDesign(17, 1));
+    CComPtr<IDispatch> node;
+    ASSERT_EQ(filter->GetNode(CComVariant(), TRUE, &node), S_OK);
+    EXPECT_EQ(NodeAttribute(node, u"NotDrawn:SharedCellInstances"), "2: I4 1");
+    EXPECT_EQ(NodeAttribute(node, u"NotDrawn:ReferenceAttachments"), "none");
+    EXPECT_EQ(NodeAttribute(node, u"NotDrawn:Elements"), "none");
 }
 
 TEST_F(GetNodeTest, TagValuesBecomeAttributesOfTheBlock) {

@@ -159,11 +159,24 @@ TEST(ComplexShape2D, NewHeaderDropsTheOpenOne) {
     d.Add(dgntest::DesignHeader());
     d.Add(Header(3).ComponentWords(0));
     d.Add(dgntest::Line2D({50, 50}, {60, 60}).Complex());
-    // The first header still waits for two components; a new one starts afresh and its
-    // first component keeps its first point.
-    d.AddGroup(Header(2), {dgntest::Line2D({60, 60}, {0, 0}), String()});
+    // The first header still waits for two components; a new one among its components
+    // starts afresh and its first component keeps its first point.
+    d.AddGroup(Header(2).Complex(), {dgntest::Line2D({60, 60}, {0, 0}), String()});
     PassRun r(d);
     EXPECT_EQ(r.Drawn(), Calls{"DrawPolyline 101 5 60,60 0,0 10,0 10,10 0,0"});
+}
+
+TEST(ComplexShape2D, NewHeaderOfItsOwnEndsTheOpenOne) {
+    // The first header still waits for two components; a header without the complex bit
+    // is no component of it, so the first is drawn with what it collected.
+    Design d;
+    d.Add(dgntest::DesignHeader());
+    d.Add(Header(3).ComponentWords(0));
+    d.Add(dgntest::Line2D({50, 50}, {60, 60}).Complex());
+    d.AddGroup(Header(2), {dgntest::Line2D({60, 60}, {0, 0}), String()});
+    PassRun r(d);
+    EXPECT_EQ(r.Drawn(), (Calls{"DrawPolyline 101 2 50,50 60,60",
+                                "DrawPolyline 101 5 60,60 0,0 10,0 10,10 0,0"}));
 }
 
 TEST(ComplexShape2D, ComponentsOnHiddenLevelsAreNotCounted) {

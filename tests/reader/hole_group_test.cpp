@@ -205,7 +205,8 @@ TEST(HoleGroup2D, BodyWordsSkippedWhenTheCellHasNoLevels) {
 TEST(HoleGroup2D, FilledComplexShapeBecomesARing) {
     Design d;
     d.Add(dgntest::DesignHeader());
-    const Element header = dgntest::ComplexShapeHeader(2).Linkage(dgntest::FillColorLinkage(5));
+    const Element header =
+        dgntest::ComplexShapeHeader(2).Linkage(dgntest::FillColorLinkage(5)).Complex();
     Element hole = Hole(2);
     const std::vector<Element> cell = {header, dgntest::Line2D({0, 0}, {10, 0}).Complex(),
                                        dgntest::LineString2D({{10, 0}, {10, 10}, {0, 0}}).Complex(),
@@ -253,13 +254,13 @@ TEST(HoleGroup2D, UnfilledFlushKeepsTheElementsResult) {
 
 TEST(HoleGroup2D, DroppedComponentsDoNotCountDown) {
     // The hole on a hidden level is not counted, so the group is still open after the
-    // cell and takes the shape after it as a ring too.
+    // cell and takes the component after it as a ring too.
     dgntest::DirectRun r;
     r.sc.levelOn[5] = 0;
     r.DispatchGroup(Cell(), {Outer(), Hole(2).Level(6)});
     EXPECT_TRUE(r.Drawn().empty());
     EXPECT_GT(r.parser.Area().holeGroupWords, 0);
-    r.Dispatch(Hole(5));
+    r.Dispatch(Hole(5).Complex());
     EXPECT_EQ(r.parser.Area().holeGroupWords, 0);
     EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"),
               Calls{std::string("DrawPolyPolygon 101 2 [") + kSquare + "] [" + kHole5 + "]"});
@@ -354,8 +355,8 @@ TEST(AreaState, SavedAroundANestedPass) {
     dgntest::DirectRun r;
     // An open complex shape with one component in, and one pending ring of a group.
     r.DispatchGroup(Cell(), {Outer()}, 500);
-    r.Dispatch(dgntest::ComplexShapeHeader(2));
-    r.Dispatch(dgntest::Line2D({0, 0}, {10, 0}));
+    r.Dispatch(dgntest::ComplexShapeHeader(2).Complex());
+    r.Dispatch(dgntest::Line2D({0, 0}, {10, 0}).Complex());
     const int wordsLeft = r.parser.Area().holeGroupWords;
 
     {
@@ -374,7 +375,7 @@ TEST(AreaState, SavedAroundANestedPass) {
     EXPECT_EQ(r.parser.Area().holeGroupWords, wordsLeft);
     EXPECT_EQ(r.parser.Area().holeRingCount, 1);
     // The outer shape's second component completes it; the group ring is still the outer one.
-    r.Dispatch(dgntest::LineString2D({{10, 0}, {10, 10}}));
+    r.Dispatch(dgntest::LineString2D({{10, 0}, {10, 10}}).Complex());
     r.parser.FlushHoleGroup(r.sc);
     EXPECT_EQ(r.cb.CallsStartingWith("DrawPoly"),
               (Calls{"DrawPolyline 101 2 50,50 60,60", "DrawPolyline 101 3 0,0 10,0 10,10",

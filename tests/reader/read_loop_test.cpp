@@ -213,8 +213,8 @@ TEST(MasterPass, DeletedSharedCellDefinitionTakesItsComponents) {
     def.SetWord(18, static_cast<std::uint16_t>(defWords - 19 + 52));
     Design d = Lines(0);
     d.Add(def);
-    d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(7));
-    d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(7));
+    d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(7).Complex());
+    d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(7).Complex());
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(9));
     PassRun r(d.ToBytes());
     EXPECT_EQ(r.read, S_OK);
@@ -222,17 +222,31 @@ TEST(MasterPass, DeletedSharedCellDefinitionTakesItsComponents) {
               (std::vector<std::string>{"SetLevel 101 7", "SetLevel 101 8"}));
 }
 
-TEST(MasterPass, HostileSkipCountsEndAtTheFileEnd) {
+TEST(MasterPass, HostileSkipCountsEndAtTheFirstElementThatIsNoComponent) {
+    // A deleted definition claims 65,535 words: its one component is passed over, and the
+    // line after it, which carries no complex bit, is read and drawn; a skip that claims
+    // more than the file holds ends at the file's end.
     Element def(DGN_TYPE_SHARED_CELL_DEF);
     def.Level(1).Deleted().Word(0xFFFF);
     def.SetWord(18, 0xFFFF);
     Design d = Lines(0);
     d.Add(def);
+    d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(7).Complex());
     d.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(9));
     PassRun r(d.ToBytes());
     EXPECT_EQ(r.read, S_OK);
-    EXPECT_EQ(r.cb.Count("SetLevel 101 8"), 0u);
+    // The design header's level (8), then the line's (9); the component's (7) is not sent.
+    EXPECT_EQ(r.cb.CallsStartingWith("SetLevel"),
+              (std::vector<std::string>{"SetLevel 101 7", "SetLevel 101 8"}));
     EXPECT_TRUE(r.cb.BracketErrors().empty());
+
+    Design all = Lines(0);
+    all.Add(def);
+    all.Add(dgntest::Line2D({0, 0}, {1, 1}).Level(9).Complex());
+    PassRun cut(all.ToBytes());
+    EXPECT_EQ(cut.read, S_OK);
+    EXPECT_EQ(cut.cb.Count("SetLevel 101 8"), 0u);
+    EXPECT_TRUE(cut.cb.BracketErrors().empty());
 }
 
 TEST(MasterPass, TruncatedDesignsEndNormally) {

@@ -559,7 +559,7 @@ TEST(ReferenceFile, AReferencesRastersAreNotPlacedInTheMastersUnits) {
 TEST(ReferenceFile, TheMastersOpenComplexShapeWaitsForItsPassAndNoneLeaksOut) {
     // An attachment between the components of a complex shape: the reference's line is
     // its own, and the shape takes its second component after the pass. The reference's
-    // own shape, left open at its end, is dropped with its pass.
+    // own shape, left open at its end, is drawn with what it collected in its own block.
     Design master = dgntest::Design2D({});
     const Element line = dgntest::Line2D({0, 0}, {10, 0}).Level(1).Complex();
     const Element rest = dgntest::LineString2D({{10, 0}, {10, 10}, {0, 0}}).Level(1).Complex();
@@ -575,8 +575,8 @@ TEST(ReferenceFile, TheMastersOpenComplexShapeWaitsForItsPassAndNoneLeaksOut) {
     RefRead r;
     r.Serve(kRef, reference);
     r.Read(master);
-    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 50 50 60 60", "DrawPolyline 101 4 0,0 10,0 10,10 0,0",
-                                "DrawLine 101 7 7 8 8"}));
+    EXPECT_EQ(r.Lines(), (Calls{"DrawLine 102 50 50 60 60", "DrawPolyline 102 2 0,0 99,99",
+                                "DrawPolyline 101 4 0,0 10,0 10,10 0,0", "DrawLine 101 7 7 8 8"}));
 }
 
 TEST(ReferenceFile, SharedCellsAreFoundOnlyInTheFileThatDefinesThem) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,13 +102,14 @@ TEST(SharedCells, DefinitionsAndLookups) {
     twice.Add(Place("SYM", {100, 200, 0}));
     cases.push_back({"of two definitions of a name, the first", twice, lineAt100});
 
-    // A definition element whose length takes in the definition after it: the read goes
-    // back to meet that one; the first keeps what it read (the second's line among it).
+    // A definition element whose length takes in the definition after it (a component of
+    // it): the read goes back to meet that one; the first keeps what it read (the second's
+    // line among it).
     Design chained = Start();
-    const Element two = dgntest::SharedCellDefinition("TWO");
+    const Element two = dgntest::SharedCellDefinition("TWO").Complex();
     chained.Add(dgntest::SharedCellDefinition("ONE").ComponentWords(
         static_cast<std::uint32_t>(two.WordCount() + line.WordCount())));
-    Define(chained, "TWO", {line});
+    chained.AddGroup(two, {line});
     chained.Add(Place("ONE", {0, 0, 0})).Add(Place("TWO", {5, 5, 0}));
     cases.push_back({"a definition followed at once by another",
                      chained,
@@ -153,10 +155,14 @@ struct StoreRun {
         cb.FileOf(file).pos = 0;
         read = parser->ParseDesignFile(file, nullptr);
     }
+    // The bytes the store holds: a copy that definitions share counts once.
     std::uint64_t StoredBytes() const {
         std::uint64_t total = 0;
-        for (int i = 0; i < parser->SharedCellCount(); ++i)
-            total += parser->SharedCell(i)->bytes.size();
+        std::set<const void*> seen;
+        for (int i = 0; i < parser->SharedCellCount(); ++i) {
+            const DgnStoredCell* cell = parser->SharedCell(i);
+            if (seen.insert(cell->storage.get()).second) total += cell->storage->size();
+        }
         return total;
     }
 };
@@ -583,31 +589,50 @@ TEST(SharedCells, FanOutIsBoundedByTheReadsBudget) {
     }
 }
 
-TEST(SharedCells, InstancesPastTheBudgetArePassedOver) {
+TEST(SharedCells, AnInstancePastItsWordBudgetEndsAndTheNextStartsAfresh) {
     // A definition of 15 components of 4,098 words each (a kind not drawn), placed 100
-    // times in each of three instances: the third spends what is left of the budget; the
-    // instance after it opens no block, the line after that is drawn.
+    // times in FAN, which WIDE places three times: one WIDE walks more words than an
+    // instance may, so it ends part-way (counted); the FAN placed after it walks its own
+    // budget whole, and so does the small instance after that.
     Element big(56);
     big.Words(std::vector<std::uint16_t>(4080));
     Design d = Start();
     Define(d, "BIG", std::vector<Element>(15, big));
     Define(d, "FAN", std::vector<Element>(100, Place("BIG", {0, 0, 0})));
+    Define(d, "WIDE", std::vector<Element>(3, Place("FAN", {0, 0, 0})));
     Define(d, "SMALL", {dgntest::Line2D({0, 0}, {1, 0})});
-    for (int i = 0; i < 3; ++i)
-        d.Add(Place("FAN", {0, 0, 0}));
+    d.Add(Place("WIDE", {0, 0, 0}));
+    d.Add(Place("FAN", {0, 0, 0}));
     d.Add(Place("SMALL", {0, 0, 0}));
     d.Add(dgntest::Line2D({0, 0}, {1, 1}));
-    PassRun r(d);
-    EXPECT_EQ(r.read, S_OK);
     const long long perFan = 100 * (15 * static_cast<long long>(big.WordCount()) + 90);
     ASSERT_GT(3 * perFan, DGN_SHARED_CELL_WORD_BUDGET);
     ASSERT_LT(2 * perFan, DGN_SHARED_CELL_WORD_BUDGET);
-    const Calls blocks = r.cb.CallsStartingWith("BeginBlock");
-    EXPECT_GT(blocks.size(), 1u + 3 + 200); // the master, FAN three times, BIG 200 times and more
-    EXPECT_LT(blocks.size(), 1u + 3 + 300);
-    EXPECT_EQ(blocks.back().find("SMALL"), std::string::npos);
-    EXPECT_EQ(r.cb.CallsStartingWith("Draw"), Calls{"DrawLine 101 0 0 1 1"});
-    EXPECT_TRUE(r.cb.BracketErrors().empty());
+
+    dgntest::RecordingCallback cb;
+    std::uint32_t parser = 0;
+    ASSERT_EQ(DgnCreateParser(&cb, &parser), S_OK);
+    const DgnHandle file = cb.AddFile(d.ToBytes());
+    DgnOpenDesign(parser, file);
+    cb.FileOf(file).pos = 0;
+    EXPECT_EQ(DgnReadDesign(parser, file, nullptr), S_OK);
+    const Calls blocks = cb.CallsStartingWith("BeginBlock");
+    // The master, WIDE, its FANs and BIGs as far as its budget goes, then FAN with its 100
+    // BIGs, then SMALL.
+    ASSERT_GT(blocks.size(), 3u);
+    EXPECT_NE(blocks.back().find("SMALL"), std::string::npos);
+    EXPECT_NE(blocks[blocks.size() - 102].find("FAN"), std::string::npos);
+    const std::string small = blocks.back().substr(std::string("BeginBlock ").size(),
+                                                   blocks.back().find(' ', 11) - 11);
+    EXPECT_EQ(cb.CallsStartingWith("Draw"),
+              (Calls{"DrawLine " + small + " 0 0 1 0", "DrawLine 101 0 0 1 1"}));
+    DgnOmissions omitted = {};
+    ASSERT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
+    // WIDE and the FAN it was walking when the words ran out (at the end of a BIG).
+    EXPECT_EQ(omitted.sharedCellInstances, 2u);
+    EXPECT_EQ(omitted.referenceAttachments, 0u);
+    EXPECT_TRUE(cb.BracketErrors().empty());
+    DgnDestroyParser(parser);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "drawing_notes.h"
 #include "host/engine.h"
 #include "node_blocks.h"
+#include "omissions.h"
 #include "platform/codepage.h"
 #include "platform/filesystem.h"
 #include "svg_text.h"
@@ -204,7 +205,10 @@ void PrintFiles(std::FILE* out, const std::string& path, const LoadedDesign& des
 void PrintExtent(std::FILE* out, const DesignSurvey& s, const LoadedDesign& design) {
     double b[4];
     if (!DrawingExtent(design.Node(), b)) {
-        std::fprintf(out, "nothing drawn: %s\n", NothingDrawnReason(s).c_str());
+        const std::string why = OmissionsOf(design.Node()).empty()
+                                    ? NothingDrawnReason(s)
+                                    : std::string("the load left out what it would draw (below)");
+        std::fprintf(out, "nothing drawn: %s\n", why.c_str());
         return;
     }
     std::fprintf(out, "extent: %s, %s to %s, %s design units\n", Number(b[0]).c_str(),
@@ -227,6 +231,7 @@ void PrintInfo(std::FILE* out, const std::string& path, const DesignSurvey& surv
     PrintDrawing(out, design);
     PrintExtent(out, survey, design);
     PrintFiles(out, path, design);
+    PrintOmissions(out, design.Node());
 }
 
 } // namespace dgnhost

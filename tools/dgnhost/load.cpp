@@ -1,5 +1,6 @@
 #include "load.h"
 
+#include "omissions.h"
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "host/engine.h"
 #include "interrupt.h"
 #include "node_blocks.h"
+#include "omissions.h"
 #include "platform/codepage.h"
 #include "progress_bar.h"
 #include "text_helpers.h"
@@ -281,6 +283,7 @@ bool LoadedDesign::Load(const std::string& path, const LoadOptions& options, Fai
         *failure = Failure::Stopped();
         return false;
     }
+    WarnOfOmissions(stderr, path, node_);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "design_survey.h"
 #include "drawing_notes.h"
+#include "omissions.h"
 #include "failure.h"
 #include "host/engine.h"
 #include "hosted_page.h"
@@ -122,15 +123,16 @@ bool WriteSvgFile(const std::string& path, IUnknown* node, const SvgOptions& opt
     return written;
 }
 
-// What the picture leaves a person to know: that nothing is in it and why, and that a
-// drawing with too many changes of pen is drawn by level and pen.
-void TellAboutPicture(const std::string& file, const SvgSummary& summary) {
+// What the picture leaves a person to know: that nothing is in it and why (unless the load
+// has already warned of what it left out), and that a drawing with too many changes of pen
+// is drawn by level and pen.
+void TellAboutPicture(const std::string& file, const SvgSummary& summary, bool leftOut) {
     if (summary.grouped)
         std::fprintf(stderr,
                      "dgnhost: %s: %s runs of one pen, more than a renderer reads: drawn "
                      "by level and pen, not in drawing order\n",
                      file.c_str(), Counted(summary.orderedPaths).c_str());
-    if (summary.drawn > 0) return;
+    if (summary.drawn > 0 || leftOut) return;
     DesignSurvey survey;
     const std::string why = SurveyDesign(file, &survey) ? NothingDrawnReason(survey)
                                                         : std::string("no graphic element");
@@ -149,6 +151,7 @@ int RunSvg(const CommandLine& line) {
     auto design = std::make_unique<LoadedDesign>();
     Failure failure;
     if (!design->Load(file, line.load, &failure)) return Report(file, failure);
+    const bool leftOut = !OmissionsOf(design->Node()).empty();
 
     SvgOptions options = line.svg;
     options.progress = line.load.progress;
@@ -161,7 +164,7 @@ int RunSvg(const CommandLine& line) {
         if (std::fflush(stdout) != 0)
             return Report(name, Failure::Because(std::string("cannot be written: ") +
                                                  std::strerror(errno)));
-        TellAboutPicture(file, summary);
+        TellAboutPicture(file, summary, leftOut);
         return kDone;
     }
     OutputFile output(line.output);
@@ -181,7 +184,7 @@ int RunSvg(const CommandLine& line) {
     if (!output.Commit())
         return Report(line.output,
                       Failure::Because(std::string("cannot be written: ") + std::strerror(errno)));
-    TellAboutPicture(file, summary);
+    TellAboutPicture(file, summary, leftOut);
     return kDone;
 }
 

@@ -34,6 +34,18 @@ constexpr std::uint32_t DGN_OPTION_NATIVE_ARCS = 4;
 constexpr int DGN_LEVEL_COUNT = 64;
 constexpr int DGN_LEVEL_NAME_CHARS = 34;
 
+// What the last read left out, counted by kind (each count stops at 0xFFFFFFFF).
+struct DgnOmissions {
+    // Shared-cell instances not drawn, or ended before their last component: the read's
+    // drawing budget was spent, or the instance's nesting (depth or component words) was.
+    std::uint32_t sharedCellInstances;
+    // Reference attachments whose pass was not made, or ended before the file's end: the
+    // drawing budget was spent, or the read had followed as many as it follows.
+    std::uint32_t referenceAttachments;
+    // Elements drawn without their hatch pattern: the drawing budget was spent.
+    std::uint32_t elements;
+};
+
 HRESULT DgnCreateParser(CParserCallbackClass* callback, std::uint32_t* handle);
 HRESULT DgnDestroyParser(std::uint32_t handle);
 // Answers 0 for a design file and 1 for any other file, or E_FAIL.
@@ -49,3 +61,5 @@ HRESULT DgnGetColorTable(std::uint32_t handle, int requested, DgnColor* entries,
 HRESULT DgnGetDimension(std::uint32_t handle, int* dimension);
 HRESULT DgnGetScale(std::uint32_t handle, double* scale);
 HRESULT DgnSetOptions(std::uint32_t handle, std::uint32_t flags);
+// The counts of what the parser's last read left out (all 0 before a read).
+HRESULT DgnGetOmissions(std::uint32_t handle, DgnOmissions* omissions);
