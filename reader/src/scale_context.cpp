@@ -10,11 +10,11 @@
 
 namespace {
 
-// Scratch arrays for the conversions at the root (double triples, x-y copies of 3-D
-// points). They are reused from primitive to primitive, so drawing allocates only when a
-// primitive is larger than every one before it.
-template <typename T> T* Scratch(std::size_t count) {
-    thread_local std::vector<T> buffer;
+// A scratch array of the root for a conversion (double triples, x-y copies of 3-D points),
+// reused from primitive to primitive, so drawing allocates only when a primitive is larger
+// than every one before it. It belongs to the root context, so it goes with the read (a
+// thread's own array would outlive the module's unloading).
+template <typename T> T* Scratch(std::vector<T>& buffer, std::size_t count) {
     try {
         if (buffer.size() < count) buffer.resize(count);
     } catch (const std::bad_alloc&) {
@@ -35,8 +35,8 @@ long long RingPointTotal(const std::int32_t* ringCounts, int ringCount) {
     return total;
 }
 
-double* ToDoubles2D(const std::int32_t* points, long long n) {
-    double* out = Scratch<double>(static_cast<std::size_t>(n) * 3);
+double* ToDoubles2D(std::vector<double>& buffer, const std::int32_t* points, long long n) {
+    double* out = Scratch(buffer, static_cast<std::size_t>(n) * 3);
     if (out == nullptr) return nullptr;
     for (long long i = 0; i < n; ++i) {
         out[3 * i] = points[2 * i];
@@ -46,16 +46,16 @@ double* ToDoubles2D(const std::int32_t* points, long long n) {
     return out;
 }
 
-double* ToDoubles3D(const std::int32_t* points, long long n) {
-    double* out = Scratch<double>(static_cast<std::size_t>(n) * 3);
+double* ToDoubles3D(std::vector<double>& buffer, const std::int32_t* points, long long n) {
+    double* out = Scratch(buffer, static_cast<std::size_t>(n) * 3);
     if (out == nullptr) return nullptr;
     for (long long i = 0; i < 3 * n; ++i)
         out[i] = points[i];
     return out;
 }
 
-std::int32_t* ToXY(const std::int32_t* points, long long n) {
-    std::int32_t* out = Scratch<std::int32_t>(static_cast<std::size_t>(n) * 2);
+std::int32_t* ToXY(std::vector<std::int32_t>& buffer, const std::int32_t* points, long long n) {
+    std::int32_t* out = Scratch(buffer, static_cast<std::size_t>(n) * 2);
     if (out == nullptr) return nullptr;
     for (long long i = 0; i < n; ++i) {
         out[2 * i] = points[3 * i];
@@ -176,7 +176,7 @@ HRESULT CDgnScaleContext::PassPolyline2D(DgnHandle blk, std::int32_t* points, in
     if (callback == nullptr) return S_OK;
     drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
-        const double* d = ToDoubles2D(points, n);
+        const double* d = ToDoubles2D(doubles_, points, n);
         return d ? callback->DrawPolyline3D(blk, n, d) : E_OUTOFMEMORY;
     }
     if (n == 1) return callback->DrawPoint(blk, points[0], points[1]);
@@ -195,7 +195,7 @@ HRESULT CDgnScaleContext::PassPolygon2D(DgnHandle blk, std::int32_t* points, int
     if (callback == nullptr) return S_OK;
     drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
-        const double* d = ToDoubles2D(points, n);
+        const double* d = ToDoubles2D(doubles_, points, n);
         return d ? callback->DrawPolygon3D(blk, n, d) : E_OUTOFMEMORY;
     }
     return callback->DrawPolygon(blk, n, points);
@@ -212,7 +212,7 @@ HRESULT CDgnScaleContext::EmitPolyPolygon2D(DgnHandle blk, std::int32_t* points,
     if (callback == nullptr) return S_OK;
     drawWork += 1 + static_cast<std::uint64_t>(total);
     if (doubleOutput) {
-        const double* d = ToDoubles2D(points, total);
+        const double* d = ToDoubles2D(doubles_, points, total);
         return d ? callback->DrawPolyPolygon3D(blk, d, ringCounts, ringCount) : E_OUTOFMEMORY;
     }
     return callback->DrawPolyPolygon(blk, points, ringCounts, ringCount);
@@ -250,10 +250,10 @@ HRESULT CDgnScaleContext::PassPolyline3D(DgnHandle blk, std::int32_t* points, in
     if (callback == nullptr) return S_OK;
     drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
-        const double* d = ToDoubles3D(points, n);
+        const double* d = ToDoubles3D(doubles_, points, n);
         return d ? callback->DrawPolyline3D(blk, n, d) : E_OUTOFMEMORY;
     }
-    const std::int32_t* xy = ToXY(points, n);
+    const std::int32_t* xy = ToXY(xy_, points, n);
     return xy ? callback->DrawPolyline(blk, n, xy) : E_OUTOFMEMORY;
 }
 
@@ -265,10 +265,10 @@ HRESULT CDgnScaleContext::EmitPolygon3D(DgnHandle blk, std::int32_t* points, int
     if (callback == nullptr) return S_OK;
     drawWork += 1 + static_cast<std::uint64_t>(n);
     if (doubleOutput) {
-        const double* d = ToDoubles3D(points, n);
+        const double* d = ToDoubles3D(doubles_, points, n);
         return d ? callback->DrawPolygon3D(blk, n, d) : E_OUTOFMEMORY;
     }
-    const std::int32_t* xy = ToXY(points, n);
+    const std::int32_t* xy = ToXY(xy_, points, n);
     return xy ? callback->DrawPolygon(blk, n, xy) : E_OUTOFMEMORY;
 }
 
@@ -282,10 +282,10 @@ HRESULT CDgnScaleContext::EmitPolyPolygon3D(DgnHandle blk, std::int32_t* points,
     if (callback == nullptr) return S_OK;
     drawWork += 1 + static_cast<std::uint64_t>(total);
     if (doubleOutput) {
-        const double* d = ToDoubles3D(points, total);
+        const double* d = ToDoubles3D(doubles_, points, total);
         return d ? callback->DrawPolyPolygon3D(blk, d, ringCounts, ringCount) : E_OUTOFMEMORY;
     }
-    const std::int32_t* xy = ToXY(points, total);
+    const std::int32_t* xy = ToXY(xy_, points, total);
     return xy ? callback->DrawPolyPolygon(blk, xy, ringCounts, ringCount) : E_OUTOFMEMORY;
 }
 

@@ -153,4 +153,8 @@ private:
 
     // Room for the clipped ring of a filled polygon, kept from primitive to primitive.
     std::vector<std::int32_t> clipRing_;
+    // The root's conversions for the callback (double triples; x-y copies of 3-D points),
+    // kept from primitive to primitive.
+    std::vector<double> doubles_;
+    std::vector<std::int32_t> xy_;
 };
