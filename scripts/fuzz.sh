@@ -23,7 +23,6 @@ seeds=$dir/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/designs" "$seeds/fonts" "$seeds/programs"
 "$dir/fuzz/dgn_fuzz_seeds" "$seeds/designs" "$seeds/fonts" "$seeds/programs" || exit 1
-"$dir/fuzz/dgn_fuzz_raster_seeds" "$seeds/designs" "$seeds/programs" || exit 1
 if [ -d ../shared/samples ]; then
     for f in ../shared/samples/*.dgn; do
         [ -f "$f" ] && cp -f "$f" "$seeds/designs/sample-$(basename "$f")"
