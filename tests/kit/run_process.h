@@ -25,12 +25,11 @@ struct ProcessResult {
     std::string out, err;
 };
 
-// What a person might do to a running program: press Ctrl-C after a while (SIGINT), or
-// give up on it (SIGKILL). Zero: never. A time says nothing of how far a program has got on
-// another machine: a test that must interrupt a program at a point of its run has the
-// program mark that point (dgnhost's DGNHOST_RAISE) instead; killAfter only ends a hang.
+// When to give up on a running program (SIGKILL); zero: never. It only ends a hang: a time
+// says nothing of how far a program has got on another machine, so a test that must
+// interrupt a program at a point of its run has the program mark that point (dgnhost's
+// DGNHOST_RAISE).
 struct ProcessLimits {
-    std::chrono::milliseconds interruptAfter{0};
     std::chrono::seconds killAfter{0};
 };
 
@@ -88,20 +87,11 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv,
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         std::string* sinks[2] = {&result.out, &result.err};
         const auto start = std::chrono::steady_clock::now();
-        const bool timed = limits.interruptAfter.count() > 0 || limits.killAfter.count() > 0;
-        bool interrupted = false;
+        const bool timed = limits.killAfter.count() > 0;
         int open = 2;
         while (open > 0) {
-            if (timed) {
-                const auto elapsed = std::chrono::steady_clock::now() - start;
-                if (!interrupted && limits.interruptAfter.count() > 0 &&
-                    elapsed >= limits.interruptAfter) {
-                    ::kill(pid, SIGINT);
-                    interrupted = true;
-                }
-                if (limits.killAfter.count() > 0 && elapsed >= limits.killAfter)
-                    ::kill(pid, SIGKILL);
-            }
+            if (timed && std::chrono::steady_clock::now() - start >= limits.killAfter)
+                ::kill(pid, SIGKILL);
             if (::poll(fds, 2, timed ? 20 : -1) < 0) {
                 if (errno == EINTR) continue;
                 break;
