@@ -15,7 +15,6 @@
 #include "platform/boundary.h"
 #include "platform/codepage.h"
 #include "platform/fpcontrol.h"
-#include "reader_owners.h"
 #include "vn_filter_dgn.h"
 
 namespace {
@@ -92,7 +91,7 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
     const int viewIndex = kind == kNodeSpecName ? FindView(name) : 0;
     if (viewIndex < 0) return E_FAIL;
 
-    RETURN_HR_IF(E_ABORT, ReadIntoNode(load.Callback(), node, viewIndex) == E_ABORT);
+    RETURN_HR_IF(E_ABORT, ReadIntoNode(load, node, viewIndex) == E_ABORT);
 
     if (designDimension == 3 && !in3D)
         hostDocument->PutAttribute(CComBSTR(OLESTR("CanLoadAs3D")), CComVariant(true),
@@ -133,30 +132,19 @@ int CVnFilterDGN::FindView(BSTR name) const {
     return -1;
 }
 
-HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int viewIndex) {
-    // Declared first, so the parser is destroyed before its file is closed.
-    CCallbackFileOwner file(callback);
-    const CParserOwner parser(&callback);
-    if (!parser.Created()) return S_FALSE;
-    if (FAILED(callback.OpenStream(dataStream, DGN_FILE_BUFFERED, file.Out()))) return S_FALSE;
-    callback.SetDesignFile(file.Handle());
-    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
-    if (DgnOpenDesign(parser.Handle(), file.Handle()) != 0) return S_FALSE;
-    DgnSetOptions(parser.Handle(),
-                  callback.Is3D() ? DGN_OPTION_DOUBLE_OUTPUT : DGN_OPTION_NATIVE_ARCS);
-    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
-    callback.CreateBlockRefs(); // may fail
-    const HRESULT read = DgnReadDesign(parser.Handle(), file.Handle(),
-                                       viewIndex == 0 ? nullptr : &viewList[viewIndex]);
-    if (callback.IsAborted()) return E_ABORT;
-    callback.ReleaseUnplacedRaster(); // an image whose last row never came
-    if (SUCCEEDED(read)) PutLoadResults(parser.Handle(), callback, node, viewIndex);
-    if (viewCount == 0) CopyViews(parser.Handle(), node, callback);
+HRESULT CVnFilterDGN::ReadIntoNode(CNodeLoad& load, IVnNode* node, int viewIndex) {
+    if (!load.Open(dataStream)) return S_FALSE;
+    const HRESULT read = load.Read(viewIndex == 0 ? nullptr : &viewList[viewIndex]);
+    if (load.Callback().IsAborted()) return E_ABORT;
+    CParserCallback& callback = load.Callback();
+    const std::uint32_t parser = load.Parser();
+    if (SUCCEEDED(read)) PutLoadResults(parser, callback, node, viewIndex);
+    if (viewCount == 0) CopyViews(parser, node, callback);
     PutNotDrawn(node, OLESTR("NotDrawn:Rasters"), callback.Budget().RastersLeftOut());
     PutNotDrawn(node, OLESTR("NotDrawn:RasterAttachments"), callback.Budget().AttachmentsLeftOut());
     callback.EndMasterBlock();
     double scale = 0;
-    if (SUCCEEDED(DgnGetScale(parser.Handle(), &scale)))
+    if (SUCCEEDED(DgnGetScale(parser, &scale)))
         Put(node, OLESTR("OriginalScaling"), CComVariant(scale), kBlockAttribute);
     return SUCCEEDED(read) ? S_OK : S_FALSE;
 }

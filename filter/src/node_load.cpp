@@ -1,7 +1,27 @@
-// The filter's sink of a load.
+// The read of a node's load, and the filter's sink of a load.
 #include "node_load.h"
 
 #include "vn_filter_dgn.h"
+
+bool CNodeLoad::Open(IStream* stream) {
+    parser.emplace(&callback);
+    if (!parser->Created()) return false;
+    if (FAILED(callback.OpenStream(stream, DGN_FILE_BUFFERED, file.Out()))) return false;
+    callback.SetDesignFile(file.Handle());
+    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
+    return DgnOpenDesign(parser->Handle(), file.Handle()) == 0;
+}
+
+HRESULT CNodeLoad::Read(const DgnView* view) {
+    DgnSetOptions(parser->Handle(),
+                  callback.Is3D() ? DGN_OPTION_DOUBLE_OUTPUT : DGN_OPTION_NATIVE_ARCS);
+    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
+    callback.CreateBlockRefs(); // may fail
+    const HRESULT read = DgnReadDesign(parser->Handle(), file.Handle(), view);
+    if (callback.IsAborted()) return E_ABORT;
+    callback.ReleaseUnplacedRaster();
+    return read;
+}
 
 void CFilterLoadSink::TextSeen() {
     filter.textSeen = 1;

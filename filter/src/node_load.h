@@ -1,13 +1,19 @@
 // A load of one node by the import filter object: the settings the filter held when the
-// load began, the callback built from them, and the sink through which the callback tells
-// the filter what it saw. One object lives for one GetNode call.
+// load began, the callback built from them, the sink through which the callback tells the
+// filter what it saw, and the parser and design file of the read. One object lives for
+// one GetNode call; the parser is destroyed before the file is closed, and both before
+// the callback.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
+#include "dgn/dgn_api.h"
 #include "load_settings.h"
 #include "load_sink.h"
 #include "parser_callback_impl.h"
+#include "reader_owners.h"
 
 class CVnFilterDGN;
 
@@ -34,7 +40,19 @@ public:
 
     CParserCallback& Callback() { return callback; }
 
+    // Creates the parser and opens the design on stream (a buffered reader from its start,
+    // whose bytes read grow the raster budget); false when either fails.
+    bool Open(IStream* stream);
+    // Reads the opened design through view (null: the default view) into the node, with a
+    // new block-reference collection: the reader's result, or E_ABORT when a sink stopped
+    // the read. An image whose last row never came is let go after the read.
+    HRESULT Read(const DgnView* view);
+    // The parser of the read, for what the filter asks of it afterwards.
+    std::uint32_t Parser() const { return parser ? parser->Handle() : 0; }
+
 private:
     CFilterLoadSink sink; // declared first: the callback reports to it until it is gone
     CParserCallback callback;
+    CCallbackFileOwner file{callback};
+    std::optional<CParserOwner> parser;
 };

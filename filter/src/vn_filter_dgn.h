@@ -20,6 +20,7 @@
 #include "platform/atl/atlcom.h"
 #include "setup_impl.h"
 
+class CNodeLoad;
 class CParserCallback;
 
 // The object root, the connection-point container with the events' connection point,
@@ -131,8 +132,9 @@ private:
     LoadSettings SettingsFor(IVnNode* node) const;
     // The position in viewList of the view of that name (ASCII case ignored); -1 for none.
     int FindView(BSTR name) const;
-    // Creates the parser and reads the design into the node; E_ABORT when a sink aborted.
-    HRESULT ReadIntoNode(CParserCallback& callback, IVnNode* node, int viewIndex);
+    // Reads the design into the node through the load, then gives the node what the read
+    // found; E_ABORT when a sink aborted.
+    HRESULT ReadIntoNode(CNodeLoad& load, IVnNode* node, int viewIndex);
     void PutLoadResults(std::uint32_t parser, CParserCallback& callback, IVnNode* node,
                         int viewIndex);
     void CopyViews(std::uint32_t parser, IVnNode* node, CParserCallback& callback);
