@@ -1,7 +1,7 @@
 // Path resolution of reference attachments and of the font resource. A reference file is
 // looked for at its stored path, then by file name in the design's folder and in each
-// folder of "ReferenceFolders"; whatever is found is offered to the host through the
-// XrefPath event, whose sinks may skip the file or give another path. Every path is built
+// folder of "ReferenceFolders"; whatever is found is offered through the load's sink (the
+// filter's XrefPath event), whose answer may skip the file or give another path. Every path is built
 // in a DGN_MAX_PATH buffer; a candidate that does not fit is left out, never cut.
 #include <string>
 

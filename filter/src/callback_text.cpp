@@ -1,8 +1,8 @@
 // The text bracket and progress. Between BeginText and EndText the 2-D drawing operations
 // widen the text box; EndText puts the string on the block over that box. A text that drew
 // no strokes has no such box: it gets the box of its placement instead, with its height
-// and rotation, so that a host can show the string itself there. Progress raises the
-// filter's Progress event and turns a sink's abort into a stop request.
+// and rotation, so that a host can show the string itself there. BeginText tells the load's
+// sink that a text was seen; Progress reports to it and turns its abort into a stop request.
 #include "parser_callback_impl.h"
 #include "platform/boundary.h"
 
