@@ -3,6 +3,7 @@
 // is the master block; a later source-less block whose name was seen before draws into
 // the master block.
 #include <limits>
+#include <utility>
 
 #include "ascii_names.h"
 #include "host_attributes.h"
@@ -23,6 +24,17 @@ void PutBlockAttributes(Block* block, int definitionState, const char* name,
 }
 
 } // namespace
+
+CParserCallback::CParserCallback(LoadSettings given, LoadSink& loadSink)
+    : settings(std::move(given)), sink(loadSink) {
+    // A folder is searched as a terminated string, whatever the settings held.
+    settings.designFolder[sizeof settings.designFolder - 1] = '\0';
+}
+
+HRESULT CParserCallback::CreateBlockRefs() {
+    blockRefs.Release();
+    return blockRefs.CoCreateInstance(OLESTR("KavEngine.VnBlockRefs"));
+}
 
 bool CParserCallback::IsRememberedName(const char* name) const {
     for (const std::string& known : blockNames)
@@ -51,19 +63,19 @@ HRESULT CParserCallback::BeginBlock(DgnHandle* block, int definitionState, const
 
 HRESULT CParserCallback::CreateBlock(DgnHandle* block, int definitionState, const char* name,
                                      const char* sourcePath, bool isMaster) {
-    if (!node) return E_FAIL;
+    if (!settings.node) return E_FAIL;
     LONG index = kMasterIndex2D;
-    if (mode3D || !isMaster) {
+    if (settings.mode3D || !isMaster) {
         if (nextBlockIndex == std::numeric_limits<std::int32_t>::max()) return E_FAIL;
         index = nextBlockIndex++;
     }
-    const CComVariant type(mode3D ? VN_VECTOR_BLOCK_3D : VN_VECTOR_BLOCK, VT_I2);
+    const CComVariant type(settings.mode3D ? VN_VECTOR_BLOCK_3D : VN_VECTOR_BLOCK, VT_I2);
     CComPtr<IDispatch> child;
-    node->CreateChild(CComVariant(index), type, VARIANT_FALSE, nullptr, &child);
+    settings.node->CreateChild(CComVariant(index), type, VARIANT_FALSE, nullptr, &child);
 
     BlockEntry entry;
     CComPtr<IDispatch> dispatch;
-    if (mode3D) {
+    if (settings.mode3D) {
         entry.block3D = CComQIPtr<IVnVectorBlock3D>(child);
         if (!entry.block3D) return E_FAIL;
         PutBlockAttributes(entry.block3D.p, definitionState, name, sourcePath);

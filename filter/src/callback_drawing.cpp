@@ -163,7 +163,7 @@ HRESULT CParserCallback::DrawArc(DgnHandle block, std::int32_t cx, std::int32_t 
 
 HRESULT CParserCallback::SetLineStyle(DgnHandle block, int style) {
     if (style < 0) style = 0;
-    if (mode3D) {
+    if (settings.mode3D) {
         IVnVectorBlock3D* target = Block3D(block);
         return target != nullptr ? target->AppendLineStipple(1, StipplePattern(style)) : E_FAIL;
     }
@@ -172,13 +172,13 @@ HRESULT CParserCallback::SetLineStyle(DgnHandle block, int style) {
 }
 
 HRESULT CParserCallback::SetLineWeight(DgnHandle block, int weight) {
-    if (mode3D) return Block3D(block) != nullptr ? S_OK : E_FAIL;
+    if (settings.mode3D) return Block3D(block) != nullptr ? S_OK : E_FAIL;
     IVnVectorBlock* target = Block2D(block);
     return target != nullptr ? target->AppendPen(weight) : E_FAIL;
 }
 
 HRESULT CParserCallback::SetLevel(DgnHandle block, int level) {
-    if (mode3D) {
+    if (settings.mode3D) {
         IVnVectorBlock3D* target = Block3D(block);
         if (target == nullptr) return E_FAIL;
         return level < 0 ? S_OK : target->AppendLayer(level);
@@ -190,7 +190,7 @@ HRESULT CParserCallback::SetLevel(DgnHandle block, int level) {
 
 // DGN_HOLE_COLOR selects the host's default colour; a 3-D block has none to go back to.
 HRESULT CParserCallback::SetLineColor(DgnHandle block, std::uint32_t color) {
-    if (mode3D) {
+    if (settings.mode3D) {
         IVnVectorBlock3D* target = Block3D(block);
         if (target == nullptr) return E_FAIL;
         if (color == DGN_HOLE_COLOR) return S_OK;
@@ -203,7 +203,7 @@ HRESULT CParserCallback::SetLineColor(DgnHandle block, std::uint32_t color) {
 }
 
 HRESULT CParserCallback::SetFillColor(DgnHandle block, std::uint32_t color) {
-    if (mode3D) return Block3D(block) != nullptr ? S_OK : E_FAIL;
+    if (settings.mode3D) return Block3D(block) != nullptr ? S_OK : E_FAIL;
     IVnVectorBlock* target = Block2D(block);
     if (target == nullptr) return E_FAIL;
     if (color == DGN_HOLE_COLOR) return target->AppendFillColor3();
@@ -211,7 +211,7 @@ HRESULT CParserCallback::SetFillColor(DgnHandle block, std::uint32_t color) {
 }
 
 HRESULT CParserCallback::SetLineWidth(DgnHandle block, int width) {
-    if (mode3D) return Block3D(block) != nullptr ? S_OK : E_FAIL;
+    if (settings.mode3D) return Block3D(block) != nullptr ? S_OK : E_FAIL;
     IVnVectorBlock* target = Block2D(block);
     return target != nullptr ? target->AppendLineWeight(width) : E_FAIL;
 }

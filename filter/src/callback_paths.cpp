@@ -1,14 +1,13 @@
 // Path resolution of reference attachments and of the font resource. A reference file is
 // looked for at its stored path, then by file name in the design's folder and in each
-// folder of "ReferenceFolders"; whatever is found is offered to the host through the
-// XrefPath event, whose sinks may skip the file or give another path. Every path is built
+// folder of "ReferenceFolders"; whatever is found is offered through the load's sink (the
+// filter's XrefPath event), whose answer may skip the file or give another path. Every path is built
 // in a DGN_MAX_PATH buffer; a candidate that does not fit is left out, never cut.
 #include <string>
 
 #include "parser_callback_impl.h"
 #include "path_functions.h"
 #include "platform/codepage.h"
-#include "vn_filter_dgn.h"
 
 namespace {
 
@@ -28,10 +27,10 @@ bool CParserCallback::FindReferenceFile(const char* path, char* out) {
     out[0] = '\0';
     // A path ending in a separator names no file to look for.
     if (name[0] == '\0') return false;
-    designFolder[sizeof designFolder - 1] = '\0';
     // The design-folder candidate stays in out when no candidate exists.
-    if (MakeFilePath(out, DGN_MAX_PATH, designFolder, name) && PathNameExists(out)) return true;
-    const std::string folders = Ansi(referenceFolders);
+    if (MakeFilePath(out, DGN_MAX_PATH, settings.designFolder, name) && PathNameExists(out))
+        return true;
+    const std::string folders = Ansi(settings.referenceFolders);
     char candidate[DGN_MAX_PATH];
     std::size_t start = 0;
     while (start <= folders.size() && !folders.empty()) {
@@ -50,7 +49,7 @@ bool CParserCallback::FindReferenceFile(const char* path, char* out) {
 int CParserCallback::AskForReferencePath(char* out) {
     LONG action = kAsk;
     CComBSTR offered(out);
-    if (owner != nullptr) owner->Fire_XrefPath(&offered.m_str, &action);
+    sink.ReferencePath(&offered.m_str, &action);
     if (action == kSkip) {
         out[0] = '\0';
         return DGN_PATH_SKIP;
@@ -83,13 +82,13 @@ int CParserCallback::ResolveReferencePath(const char* path, char* outPath) {
 int CParserCallback::ResolveFontPath(const char* fileName, char* outPath) {
     if (outPath == nullptr) return DGN_PATH_SKIP;
     outPath[0] = '\0';
-    if (!useMicrostationFonts) return DGN_PATH_SKIP;
-    designFolder[sizeof designFolder - 1] = '\0';
+    if (!settings.useMicrostationFonts) return DGN_PATH_SKIP;
     try {
-        if (CopyPath(outPath, DGN_MAX_PATH, Ansi(fontFileName).c_str()) && PathNameExists(outPath))
+        if (CopyPath(outPath, DGN_MAX_PATH, Ansi(settings.fontFileName).c_str()) &&
+            PathNameExists(outPath))
             return DGN_PATH_USE_OUTPUT;
         if (fileName != nullptr &&
-            MakeFilePath(outPath, DGN_MAX_PATH, designFolder, GetFileNamePart(fileName)) &&
+            MakeFilePath(outPath, DGN_MAX_PATH, settings.designFolder, GetFileNamePart(fileName)) &&
             PathNameExists(outPath))
             return DGN_PATH_USE_OUTPUT;
         outPath[0] = '\0';

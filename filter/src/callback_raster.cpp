@@ -35,6 +35,10 @@ CParserCallback::RasterEntry* CParserCallback::OpenRaster(DgnHandle raster) {
     return entry != nullptr && entry->block ? entry : nullptr;
 }
 
+void CParserCallback::GrowBudgetWithDesign() {
+    if (designFile != 0) rasterBudget.Grow(TellFile(designFile));
+}
+
 CComVariant CParserCallback::NextRasterChild() {
     if (nextRasterIndex == std::numeric_limits<std::int32_t>::max()) return CComVariant();
     return CComVariant(("Raster " + std::to_string(nextRasterIndex++)).c_str());
@@ -63,7 +67,7 @@ HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width
             (static_cast<std::uint64_t>(bitsPerPixel) * static_cast<std::uint64_t>(width) + 31) /
             32 * 4;
         const std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
-        if (designFile != 0) rasterBudget.Grow(TellFile(designFile));
+        GrowBudgetWithDesign();
         if (bytes > rasterBudget.Limit() || stride > std::numeric_limits<std::int32_t>::max()) {
             rasterBudget.RasterLeftOut();
             return E_OUTOFMEMORY;
@@ -78,13 +82,8 @@ HRESULT CParserCallback::CreateRasterBlock(DgnHandle* raster, std::int32_t width
         entry.bitsPerPixel = static_cast<std::uint32_t>(bitsPerPixel);
         entry.stride = static_cast<std::uint32_t>(stride);
         entry.bytes = bytes;
-        const RasterEntry kept = entry;
         const DgnHandle handle = rasters.Add(std::move(entry));
         if (handle == 0) return E_FAIL;
-        rasterWidth = kept.width;
-        rasterHeight = kept.height;
-        rasterBitsPerPixel = kept.bitsPerPixel;
-        rasterStride = kept.stride;
         openRaster = handle;
         *raster = handle;
         return S_OK;
@@ -117,7 +116,7 @@ HRESULT CParserCallback::SetRasterPalette(DgnHandle raster, int colorCount,
 HRESULT CParserCallback::MakeRasterStorage(RasterEntry& entry) {
     if (entry.refused) return E_OUTOFMEMORY;
     if (entry.failed || !entry.colors) return E_FAIL;
-    if (designFile != 0) rasterBudget.Grow(TellFile(designFile));
+    GrowBudgetWithDesign();
     if (!rasterBudget.Take(entry.bytes)) {
         entry.refused = true;
         rasterBudget.RasterLeftOut();
@@ -190,10 +189,10 @@ HRESULT CParserCallback::PlaceRasterBlock(DgnHandle raster, std::int32_t x1, std
                                          CComVariant(OLESTR("Image")), kBlockAttribute));
         if (blockRefs && dispatch) failure.Note(blockRefs->AddBlock(dispatch));
         // Without a node, a child index or a placement descriptor the image is not placed.
-        const CComVariant index = node && dispatch ? NextRasterChild() : CComVariant();
+        const CComVariant index = settings.node && dispatch ? NextRasterChild() : CComVariant();
         CComVariant descriptor;
         if (index.vt != VT_EMPTY)
-            failure.Note(node->AddChild(index, dispatch, VARIANT_FALSE, &descriptor));
+            failure.Note(settings.node->AddChild(index, dispatch, VARIANT_FALSE, &descriptor));
         IDispatch* given = descriptor.vt == VT_DISPATCH ? descriptor.pdispVal : nullptr;
         CComQIPtr<IVnDescriptorNative> native(given);
         failure.Note(native ? PlaceOnDescriptor(native, placed, x1, y1, x2, y2) : E_FAIL);

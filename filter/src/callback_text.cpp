@@ -1,11 +1,10 @@
 // The text bracket and progress. Between BeginText and EndText the 2-D drawing operations
 // widen the text box; EndText puts the string on the block over that box. A text that drew
 // no strokes has no such box: it gets the box of its placement instead, with its height
-// and rotation, so that a host can show the string itself there. Progress raises the
-// filter's Progress event and turns a sink's abort into a stop request.
+// and rotation, so that a host can show the string itself there. BeginText tells the load's
+// sink that a text was seen; Progress reports to it and turns its abort into a stop request.
 #include "parser_callback_impl.h"
 #include "platform/boundary.h"
-#include "vn_filter_dgn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,14 +47,14 @@ HRESULT CParserCallback::BeginText(DgnHandle, const char*, double, int, int) {
     trackText = 1;
     textPlaced = false;
     // Any text, in either mode, makes the loaded node searchable.
-    if (owner != nullptr) owner->textSeen = 1;
+    sink.TextSeen();
     return S_OK;
 }
 
 HRESULT CParserCallback::EndText(DgnHandle block, const char* text) {
     return vnplat::ComBoundary([&]() -> HRESULT {
         if (block == 0) return E_POINTER;
-        if (mode3D) {
+        if (settings.mode3D) {
             // 3-D blocks take no text element.
             if (Block3D(block) == nullptr) return E_FAIL;
         } else {
@@ -87,9 +86,8 @@ HRESULT CParserCallback::TextPlacement(DgnHandle, const std::int32_t corners[8])
 }
 
 int CParserCallback::Progress(int percent) {
-    if (owner == nullptr) return S_OK;
     try {
-        owner->Fire_Progress(percent, &abortFlag);
+        sink.Progress(percent, &abortFlag);
     } catch (...) {
         // Nothing may cross the slot; the flag tells what the sinks asked for so far.
     }

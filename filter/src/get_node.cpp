@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "ascii_names.h"
 #include "host_attributes.h"
-#include "parser_callback_impl.h"
+#include "node_load.h"
 #include "path_functions.h"
 #include "platform/boundary.h"
 #include "platform/codepage.h"
 #include "platform/fpcontrol.h"
-#include "reader_owners.h"
 #include "vn_filter_dgn.h"
 
 namespace {
@@ -65,7 +65,6 @@ STDMETHODIMP CVnFilterDGN::GetNode(VARIANT NodeSpec, BOOL, IDispatch** NodeObjec
 }
 
 HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
-    CParserCallback callback;
     int kind = kNodeSpecEmpty;
     CComBSTR name;
     RETURN_IF_FAILED(ParseNodeSpec(spec, &kind, name));
@@ -85,19 +84,14 @@ HRESULT CVnFilterDGN::LoadNode(const VARIANT& spec, IDispatch** nodeObject) {
         Put(node, OLESTR("Loaded"), CComVariant(false), kSettingAttribute);
         Put(node, OLESTR("DirectionY"), CComVariant(true), kSettingAttribute);
     }
-    SetDesignFolder(callback);
-    callback.useMicrostationFonts = useMicrostationFonts;
-    callback.fontFileName = fontFileName;
-    callback.referenceFolders = referenceFolders;
-    const bool in3D = LoadsIn3D();
-    callback.mode3D = in3D ? 1 : 0;
-    callback.node = node;
-    callback.owner = this;
+    LoadSettings settings = SettingsFor(node);
+    const bool in3D = settings.mode3D;
+    CNodeLoad load(*this, std::move(settings));
 
     const int viewIndex = kind == kNodeSpecName ? FindView(name) : 0;
     if (viewIndex < 0) return E_FAIL;
 
-    RETURN_HR_IF(E_ABORT, ReadIntoNode(callback, node, viewIndex) == E_ABORT);
+    RETURN_HR_IF(E_ABORT, ReadIntoNode(load, node, viewIndex) == E_ABORT);
 
     if (designDimension == 3 && !in3D)
         hostDocument->PutAttribute(CComBSTR(OLESTR("CanLoadAs3D")), CComVariant(true),
@@ -119,9 +113,16 @@ std::string CVnFilterDGN::DesignFolder() const {
     return FolderOfPath(path);
 }
 
-void CVnFilterDGN::SetDesignFolder(CParserCallback& callback) const {
+LoadSettings CVnFilterDGN::SettingsFor(IVnNode* node) const {
+    LoadSettings settings;
     // A folder too long for the field is refused, not cut into another folder's name.
-    CopyPath(callback.designFolder, sizeof callback.designFolder, DesignFolder().c_str());
+    CopyPath(settings.designFolder, sizeof settings.designFolder, DesignFolder().c_str());
+    settings.useMicrostationFonts = useMicrostationFonts;
+    settings.fontFileName = fontFileName;
+    settings.referenceFolders = referenceFolders;
+    settings.mode3D = LoadsIn3D();
+    settings.node = node;
+    return settings;
 }
 
 int CVnFilterDGN::FindView(BSTR name) const {
@@ -131,32 +132,19 @@ int CVnFilterDGN::FindView(BSTR name) const {
     return -1;
 }
 
-HRESULT CVnFilterDGN::ReadIntoNode(CParserCallback& callback, IVnNode* node, int viewIndex) {
-    // Declared first, so the parser is destroyed before its file is closed.
-    CCallbackFileOwner file(callback);
-    const CParserOwner parser(&callback);
-    if (!parser.Created()) return S_FALSE;
-    if (FAILED(callback.OpenStream(dataStream, DGN_FILE_BUFFERED, file.Out()))) return S_FALSE;
-    callback.designFile = file.Handle();
-    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
-    if (DgnOpenDesign(parser.Handle(), file.Handle()) != 0) return S_FALSE;
-    DgnSetOptions(parser.Handle(),
-                  callback.mode3D ? DGN_OPTION_DOUBLE_OUTPUT : DGN_OPTION_NATIVE_ARCS);
-    callback.SeekFile(file.Handle(), 0, DGN_SEEK_SET);
-    callback.blockRefs.Release();
-    callback.blockRefs.CoCreateInstance(OLESTR("KavEngine.VnBlockRefs")); // may fail
-    const HRESULT read = DgnReadDesign(parser.Handle(), file.Handle(),
-                                       viewIndex == 0 ? nullptr : &viewList[viewIndex]);
-    if (callback.IsAborted()) return E_ABORT;
-    callback.ReleaseUnplacedRaster(); // an image whose last row never came
-    if (SUCCEEDED(read)) PutLoadResults(parser.Handle(), callback, node, viewIndex);
-    if (viewCount == 0) CopyViews(parser.Handle(), node, callback);
-    PutNotDrawn(node, OLESTR("NotDrawn:Rasters"), callback.rasterBudget.RastersLeftOut());
-    PutNotDrawn(node, OLESTR("NotDrawn:RasterAttachments"),
-                callback.rasterBudget.AttachmentsLeftOut());
+HRESULT CVnFilterDGN::ReadIntoNode(CNodeLoad& load, IVnNode* node, int viewIndex) {
+    if (!load.Open(dataStream)) return S_FALSE;
+    const HRESULT read = load.Read(viewIndex == 0 ? nullptr : &viewList[viewIndex]);
+    if (load.Callback().IsAborted()) return E_ABORT;
+    CParserCallback& callback = load.Callback();
+    const std::uint32_t parser = load.Parser();
+    if (SUCCEEDED(read)) PutLoadResults(parser, callback, node, viewIndex);
+    if (viewCount == 0) CopyViews(parser, node, callback);
+    PutNotDrawn(node, OLESTR("NotDrawn:Rasters"), callback.Budget().RastersLeftOut());
+    PutNotDrawn(node, OLESTR("NotDrawn:RasterAttachments"), callback.Budget().AttachmentsLeftOut());
     callback.EndMasterBlock();
     double scale = 0;
-    if (SUCCEEDED(DgnGetScale(parser.Handle(), &scale)))
+    if (SUCCEEDED(DgnGetScale(parser, &scale)))
         Put(node, OLESTR("OriginalScaling"), CComVariant(scale), kBlockAttribute);
     return SUCCEEDED(read) ? S_OK : S_FALSE;
 }
@@ -187,7 +175,7 @@ void CVnFilterDGN::PutLoadResults(std::uint32_t parser, CParserCallback& callbac
         Put(node, OLESTR("PenTable"), CComVariant(static_cast<IDispatch*>(pens.p)),
             kBlockAttribute);
     }
-    Put(node, OLESTR("BlockRefs"), CComVariant(static_cast<IDispatch*>(callback.blockRefs.p)),
+    Put(node, OLESTR("BlockRefs"), CComVariant(static_cast<IDispatch*>(callback.BlockRefs())),
         kBlockAttribute);
     // What the read left out at its budgets, one attribute per kind it left something of.
     DgnOmissions omitted = {};

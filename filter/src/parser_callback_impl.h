@@ -4,9 +4,10 @@
 // being loaded, its rasters into host raster blocks and its tag values into block
 // attributes.
 //
-// One object serves one OpenDocument or GetNode call and lives on that call's stack.
-// GetNode sets owner, node, blockRefs, designFolder, mode3D and the three setting copies
-// before it hands the object to the reader.
+// One object serves one OpenDocument or GetNode call and lives as long as that call. It is
+// built from the load's settings (the node, the design folder, the load mode and the font
+// and reference settings), which stay as they were given for its whole life, and reports
+// text seen, progress and reference-path questions to the sink it is given.
 //
 // Handles. File handles name the readers the object owns, block handles the blocks it has
 // created, raster handles its raster blocks; all come from tables of this object (never
@@ -30,11 +31,13 @@
 #include "dgn/parser_callback.h"
 #include "handle_table.h"
 #include "host/vn_interfaces.h"
+#include "load_settings.h"
+#include "load_sink.h"
 #include "platform/atl/atlbase.h"
 #include "raster_budget.h"
 #include "stream_reader.h"
 
-class CVnFilterDGN;
+class CParserCallbackProbe;
 
 class CParserCallback final : public CParserCallbackClass {
 public:
@@ -44,7 +47,8 @@ public:
     static constexpr std::int32_t kMasterIndex2D = 2000;
     static constexpr std::int32_t kFirstBlockIndex = 1000;
 
-    CParserCallback() = default;
+    // The sink outlives the callback.
+    CParserCallback(LoadSettings settings, LoadSink& sink);
     ~CParserCallback() = default;
     CParserCallback(const CParserCallback&) = delete;
     CParserCallback& operator=(const CParserCallback&) = delete;
@@ -87,6 +91,9 @@ public:
     HRESULT DrawPolyline3D(DgnHandle block, std::int32_t count, const double* points) override;
     HRESULT DrawPolygon3D(DgnHandle block, std::int32_t count, const double* points) override;
 
+    // True in 3-D mode: 3-D blocks and double coordinates.
+    bool Is3D() const { return settings.mode3D; }
+
     // --- Blocks (callback_blocks.cpp) ------------------------------------------------------
     HRESULT BeginBlock(DgnHandle* block, int definitionState, const char* name,
                        const char* sourcePath) override;
@@ -94,6 +101,10 @@ public:
     // Ends the master block after the read (EndBlock leaves it open); S_FALSE when there is
     // none or it has been ended.
     HRESULT EndMasterBlock();
+    // Makes the block-reference collection every later block (and placed raster) is added
+    // to, in place of any earlier one; the host's result. Without one no block is added.
+    HRESULT CreateBlockRefs();
+    IVnBlockRefs* BlockRefs() const { return blockRefs; }
     // The open block a handle names, in that block kind; null otherwise (no reference).
     IVnVectorBlock* Block2D(DgnHandle block) const;
     IVnVectorBlock3D* Block3D(DgnHandle block) const;
@@ -119,10 +130,13 @@ public:
     // Lets go of a raster whose last row never came (S_FALSE when there is none).
     HRESULT ReleaseUnplacedRaster();
     // The raster bytes this load may make and what it left out at that bound; GetNode
-    // grows it with the design and reads the counts.
-    RasterBudget rasterBudget;
-    // The design being read, whose bytes read so far grow the raster budget (0: none).
-    DgnHandle designFile = 0;
+    // reads the counts.
+    RasterBudget& Budget() { return rasterBudget; }
+    // Notes the file handle of the design being read, whose bytes read so far grow the
+    // raster budget (0: none).
+    void SetDesignFile(DgnHandle file) { designFile = file; }
+    // Grows the raster budget with the bytes of the design read so far.
+    void GrowBudgetWithDesign();
     // The index of the next raster child of the node, for the rasters of the design and
     // the raster files it references alike: a name ("Raster 0", "Raster 1", ...), so that
     // no number of rasters reaches the vector blocks' numbered indexes. Empty when the
@@ -137,14 +151,14 @@ public:
     // slots and BeginReference / EndReference keep the base bodies for good.
 
     // --- Text bracket and progress (callback_text.cpp) ------------------------------------
-    // BeginText starts a fresh text box and marks the filter's textSeen; EndText puts the
+    // BeginText starts a fresh text box and tells the sink; EndText puts the
     // string on a 2-D block over the box (nothing in 3-D mode) and stops the tracking.
     HRESULT BeginText(DgnHandle block, const char* text, double value, int height,
                       int flags) override;
     HRESULT EndText(DgnHandle block, const char* text) override;
     // Keeps the placement of a text that drew no strokes, for EndText's box.
     HRESULT TextPlacement(DgnHandle block, const std::int32_t corners[8]) override;
-    // Raises the filter's Progress event; E_FAIL (stop) when a sink set the abort flag.
+    // Reports progress to the sink; E_FAIL (stop) when it set the abort flag.
     int Progress(int percent) override;
     bool IsAborted() const;
 
@@ -156,36 +170,9 @@ public:
     // candidate, or is empty when that does not fit.
     bool FindReferenceFile(const char* path, char* out);
 
-    // --- Fields ------------------------------------------------------------------------------
-    VARIANT_BOOL abortFlag = VARIANT_FALSE; // set by an event sink through Progress
-    std::uint32_t rasterStride = 0;         // of the raster block being built
-    std::uint32_t rasterWidth = 0;
-    std::uint32_t rasterHeight = 0;
-    std::uint32_t rasterBitsPerPixel = 0;
-    std::int32_t nextBlockIndex = kFirstBlockIndex; // child index of the next block
-    std::int32_t nextRasterIndex = 0;               // child index of the next raster block
-    CVnFilterDGN* owner = nullptr; // events and the filter's textSeen flag; no reference
-    // Names of the blocks opened without a source, whole, at most kMaxBlockNames.
-    std::vector<std::string> blockNames;
-    DgnHandle masterBlock = 0;
-    // Bounding box of the text being drawn, widened while trackText is set.
-    std::int32_t textMinX = 0;
-    std::int32_t textMinY = 0;
-    std::int32_t textMaxX = 0;
-    std::int32_t textMaxY = 0;
-    std::int32_t trackText = 0;
-    // The placement corners TextPlacement gave the text being drawn; textPlaced tells.
-    std::int32_t textCorners[8] = {};
-    bool textPlaced = false;
-    CComPtr<IVnNode> node;           // parent of every block
-    CComPtr<IVnBlockRefs> blockRefs; // every new block is added to it when there is one
-    char designFolder[DGN_MAX_PATH] = {};
-    std::int32_t mode3D = 0; // 0: 2-D blocks and integer coordinates; 1: 3-D blocks, doubles
-    CComBSTR fontFileName;
-    CComBSTR referenceFolders;
-    BOOL useMicrostationFonts = 0;
-
 private:
+    friend class CParserCallbackProbe; // tests read the text box and block bookkeeping
+
     struct BlockEntry {
         CComPtr<IVnVectorBlock> block2D; // exactly one of the two is set
         CComPtr<IVnVectorBlock3D> block3D;
@@ -223,6 +210,26 @@ private:
     // Offers out to the XrefPath event and applies the sinks' answer.
     int AskForReferencePath(char* out);
 
+    LoadSettings settings;
+    LoadSink& sink;
+    CComPtr<IVnBlockRefs> blockRefs; // every new block is added to it when there is one
+    RasterBudget rasterBudget;
+    DgnHandle designFile = 0;
+    VARIANT_BOOL abortFlag = VARIANT_FALSE;         // set by the sink through Progress
+    std::int32_t nextBlockIndex = kFirstBlockIndex; // child index of the next block
+    std::int32_t nextRasterIndex = 0;               // child index of the next raster block
+    // Names of the blocks opened without a source, whole, at most kMaxBlockNames.
+    std::vector<std::string> blockNames;
+    DgnHandle masterBlock = 0;
+    // Bounding box of the text being drawn, widened while trackText is set.
+    std::int32_t textMinX = 0;
+    std::int32_t textMinY = 0;
+    std::int32_t textMaxX = 0;
+    std::int32_t textMaxY = 0;
+    std::int32_t trackText = 0;
+    // The placement corners TextPlacement gave the text being drawn; textPlaced tells.
+    std::int32_t textCorners[8] = {};
+    bool textPlaced = false;
     // The reader's points as the host's LONG points, where the two types differ.
     std::vector<LONG> pointScratch;
     std::vector<LONG> ringScratch;

@@ -139,7 +139,7 @@ void Register(RasterFile& file, CParserCallback& callback) {
         attributes->PutAttribute(CComBSTR(OLESTR("BlockName")),
                                  CComVariant(GetFileNamePart(file.path.c_str())), kBlockAttribute);
     }
-    if (callback.blockRefs) callback.blockRefs->AddBlock(file.block);
+    if (callback.BlockRefs()) callback.BlockRefs()->AddBlock(file.block);
 }
 
 // Opens the file as a host document and takes the first block of its default node, with
@@ -192,13 +192,13 @@ void OpenRasterFile(RasterFile& file, IVnFilters* filters, CParserCallback& call
 // raster budget has room for one more of its image.
 void AttachRasterFile(const DgnRasterRef& ref, RasterFile& file, IVnNode* node,
                       CParserCallback& callback) {
-    RasterBudget& budget = callback.rasterBudget;
+    RasterBudget& budget = callback.Budget();
     if (file.state == RasterFile::State::LeftOut) {
         budget.AttachmentLeftOut();
         return;
     }
     if (file.state != RasterFile::State::Placeable) return;
-    if (callback.designFile != 0) budget.Grow(callback.TellFile(callback.designFile));
+    callback.GrowBudgetWithDesign();
     if (!budget.Take(ImageBytes(file))) {
         budget.AttachmentLeftOut();
         if (!file.placed) {
@@ -263,7 +263,7 @@ void CVnFilterDGN::AttachRasterReferences(std::uint32_t parser, IVnNode* node,
             file = files.insert(files.end(), RasterFile{});
             file->path = path;
             // Once the budget is spent no further file is opened.
-            if (callback.rasterBudget.UsedUp())
+            if (callback.Budget().UsedUp())
                 file->state = RasterFile::State::LeftOut;
             else
                 OpenRasterFile(*file, hostFilters, callback);

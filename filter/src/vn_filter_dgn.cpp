@@ -44,7 +44,8 @@ void CVnFilterDGN::PutFormatAttributes() {
 HRESULT CVnFilterDGN::ProbeDesign() {
     // The reader and the callback live for this probe only; the stream is read unbuffered
     // from where it stands.
-    CParserCallback callback;
+    SilentLoadSink silent;
+    CParserCallback callback(LoadSettings{}, silent);
     CCallbackFileOwner file(callback);
     RETURN_IF_FAILED(callback.OpenStream(dataStream, DGN_FILE_UNBUFFERED, file.Out()));
     const CParserOwner parser(&callback);

@@ -16,9 +16,11 @@
 #include "dgn/dgn_api.h"
 #include "filter_events.h"
 #include "host/filter_interfaces.h"
+#include "load_settings.h"
 #include "platform/atl/atlcom.h"
 #include "setup_impl.h"
 
+class CNodeLoad;
 class CParserCallback;
 
 // The object root, the connection-point container with the events' connection point,
@@ -107,7 +109,7 @@ public:
     BOOL loadRaster = 1;             // "LoadRaster"
     BOOL addExtension = 0;           // "AddExtension": exchanged, read by no load
     BOOL displayList2D = 1;          // "2DDisplayList"
-    std::int32_t textSeen = 0;       // set by the callback when a text string is drawn
+    std::int32_t textSeen = 0;       // set through a load's sink when a text string is drawn
     CComPtr<IVnFilters> hostFilters; // may stay empty
     CComPtr<IVnDataObject> dataObject;
     CComPtr<IStream> dataStream;
@@ -125,11 +127,14 @@ private:
 
     // --- Loading a node (get_node.cpp)
     HRESULT LoadNode(const VARIANT& spec, IDispatch** nodeObject);
-    void SetDesignFolder(CParserCallback& callback) const;
+    // The settings of a load into node, as the filter holds them now: the design folder
+    // first, then the load mode (each may ask the document).
+    LoadSettings SettingsFor(IVnNode* node) const;
     // The position in viewList of the view of that name (ASCII case ignored); -1 for none.
     int FindView(BSTR name) const;
-    // Creates the parser and reads the design into the node; E_ABORT when a sink aborted.
-    HRESULT ReadIntoNode(CParserCallback& callback, IVnNode* node, int viewIndex);
+    // Reads the design into the node through the load, then gives the node what the read
+    // found; E_ABORT when a sink aborted.
+    HRESULT ReadIntoNode(CNodeLoad& load, IVnNode* node, int viewIndex);
     void PutLoadResults(std::uint32_t parser, CParserCallback& callback, IVnNode* node,
                         int viewIndex);
     void CopyViews(std::uint32_t parser, IVnNode* node, CParserCallback& callback);

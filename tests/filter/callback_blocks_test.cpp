@@ -1,6 +1,7 @@
 // Blocks: which child each BeginBlock makes, the master block and the remembered names,
 // EndBlock, and the references the callback holds.
 #include <string>
+#include <utility>
 
 #include "callback_fixture.h"
 
@@ -53,12 +54,14 @@ const BlockCase kBlockCases[] = {
 TEST_F(CallbackTest, BeginBlockMakesOneChildPerNewBlock) {
     for (const BlockCase& c : kBlockCases) {
         SCOPED_TRACE(c.title);
-        cb = std::make_unique<CParserCallback>();
+        cb.reset();
         CComPtr<IDispatch> node;
         ASSERT_EQ(vnhost::CreateDocument(&document), S_OK);
         document->CreateChild(Name(u"Default"), I4(VN_CONTAINER), VARIANT_TRUE, nullptr, &node);
-        cb->node = CComQIPtr<IVnNode>(node);
-        cb->mode3D = c.mode3D;
+        LoadSettings settings;
+        settings.node = CComQIPtr<IVnNode>(node);
+        settings.mode3D = c.mode3D != 0;
+        Remake(std::move(settings), false);
         DgnHandle master = 0;
         for (const BlockStep& s : c.steps) {
             SCOPED_TRACE(s.name);
@@ -78,7 +81,7 @@ TEST_F(CallbackTest, BeginBlockMakesOneChildPerNewBlock) {
             EXPECT_NE(block, master);
             if (master == 0) master = block;
         }
-        EXPECT_EQ(cb->masterBlock, master);
+        EXPECT_EQ(CParserCallbackProbe(*cb).MasterBlock(), master);
     }
 }
 
@@ -99,8 +102,8 @@ TEST_F(CallbackTest, BeginBlockPutsSourceStateAndNameThenAddsTheBlock) {
     ASSERT_TRUE(vnhost::Attribute(cb->Block2D(block), u"BlockName", &value));
     EXPECT_EQ(std::u16string(value.bstrVal), u"Plan \u00E9"); // from the ANSI code page
 
+    Remake(Settings3D());
     vnhost::ClearJournal();
-    cb->mode3D = 1;
     ASSERT_EQ(cb->BeginBlock(&block, 7, "Cell", nullptr), S_OK);
     EXPECT_EQ(HostCalls()[1],
               "IVnVectorBlock3D::PutAttribute(\"BlockDefState\", BOOL -1, 2) = S_OK");
@@ -111,7 +114,7 @@ TEST_F(CallbackTest, TheNameTableHoldsAtMost1023Names) {
     DgnHandle block = 0;
     for (int i = 1; i < 1023; ++i)
         ASSERT_EQ(cb->BeginBlock(&block, 1, ("Cell" + std::to_string(i)).c_str(), nullptr), S_OK);
-    EXPECT_EQ(cb->blockNames.size(), 1023u);
+    EXPECT_EQ(CParserCallbackProbe(*cb).BlockNames().size(), 1023u);
     ASSERT_EQ(cb->BeginBlock(&block, 1, "Cell1022", nullptr), S_OK);
     EXPECT_EQ(block, master);
     // Not remembered: each instance gets a block of its own.
@@ -120,8 +123,8 @@ TEST_F(CallbackTest, TheNameTableHoldsAtMost1023Names) {
     ASSERT_EQ(cb->BeginBlock(&second, 1, "Late", nullptr), S_OK);
     EXPECT_NE(first, master);
     EXPECT_NE(second, first);
-    EXPECT_EQ(cb->blockNames.size(), 1023u);
-    EXPECT_EQ(cb->nextBlockIndex, 1000 + 1022 + 2);
+    EXPECT_EQ(CParserCallbackProbe(*cb).BlockNames().size(), 1023u);
+    EXPECT_EQ(CParserCallbackProbe(*cb).NextBlockIndex(), 1000 + 1022 + 2);
 }
 
 TEST_F(CallbackTest, BeginBlockFailures) {
@@ -132,7 +135,7 @@ TEST_F(CallbackTest, BeginBlockFailures) {
     EXPECT_NE(a, 0u);
     EXPECT_NE(b, 0u);
     EXPECT_NE(a, b);
-    EXPECT_EQ(cb->blockNames.size(), 1u);
+    EXPECT_EQ(CParserCallbackProbe(*cb).BlockNames().size(), 1u);
 
     DgnHandle block = 0xABCD;
     EXPECT_EQ(cb->BeginBlock(&block, 1, nullptr, nullptr), E_FAIL);
@@ -144,25 +147,27 @@ TEST_F(CallbackTest, BeginBlockFailures) {
     vnhost::FailCall("IVnNode::CreateChild", E_OUTOFMEMORY);
     EXPECT_EQ(cb->BeginBlock(&block, 1, "Stair", nullptr), E_FAIL);
     EXPECT_EQ(block, 0xABCDu);
-    EXPECT_EQ(cb->nextBlockIndex, 1003);
-    EXPECT_EQ(cb->blockNames.back(), "Stair");
+    EXPECT_EQ(CParserCallbackProbe(*cb).NextBlockIndex(), 1003);
+    EXPECT_EQ(CParserCallbackProbe(*cb).BlockNames().back(), "Stair");
 
     // No block-reference collection: the block is made and not added.
-    cb->blockRefs.Release();
+    Remake(Settings(), false);
     vnhost::ClearJournal();
     EXPECT_EQ(cb->BeginBlock(&block, 1, "Master", nullptr), S_OK);
+    EXPECT_NE(cb->Block2D(block), nullptr);
     EXPECT_EQ(vnhost::CountCalls("AddBlock"), 0u);
-    EXPECT_EQ(cb->masterBlock, block);
+    EXPECT_EQ(CParserCallbackProbe(*cb).MasterBlock(), block);
 
     // No node: nothing to make the block under.
-    cb->node.Release();
+    Remake(LoadSettings{});
     EXPECT_EQ(cb->BeginBlock(&block, 1, "Other", "C:\\r.dgn"), E_FAIL);
 
     // Failed attribute puts and AddBlock are not looked at.
     CComPtr<IDispatch> node;
     document->CreateChild(Name(u"Other"), I4(VN_CONTAINER), VARIANT_TRUE, nullptr, &node);
-    cb->node = CComQIPtr<IVnNode>(node);
-    ASSERT_EQ(cb->blockRefs.CoCreateInstance(u"KavEngine.VnBlockRefs"), S_OK);
+    LoadSettings other;
+    other.node = CComQIPtr<IVnNode>(node);
+    Remake(std::move(other));
     vnhost::FailCall("PutAttribute", E_FAIL, 0, -1);
     vnhost::FailCall("AddBlock", E_FAIL);
     EXPECT_EQ(cb->BeginBlock(&block, 1, "Cell9", nullptr), S_OK);
@@ -195,7 +200,7 @@ TEST_F(CallbackTest, EndBlockEndsAllButTheMasterOnce) {
                                   "IVnVectorBlock::EndObject() = S_OK"}));
 
     // EndBlock passes the host's result on; 3-D blocks end alike.
-    cb->mode3D = 1;
+    Remake(Settings3D());
     const DgnHandle solid = Begin("Solid", "C:\\s.dgn");
     vnhost::FailCall("EndObject", E_OUTOFMEMORY);
     EXPECT_EQ(cb->EndBlock(solid), E_OUTOFMEMORY);
@@ -212,11 +217,12 @@ TEST_F(CallbackTest, TheCallbackHoldsEveryBlockUntilItIsDestroyed) {
     EXPECT_EQ(vnhost::RefCount(cellBlock), 3);
     cb->EndBlock(cell);
     EXPECT_EQ(vnhost::RefCount(cellBlock), 3);
-    CComPtr<IVnNode> node = cb->node;
-    cb->node.Release();
-    cb->blockRefs.Release();
-    EXPECT_EQ(vnhost::RefCount(cellBlock), 2); // the node and the callback
+    // The block references kept here, the callback's own references go with it.
+    CComPtr<IVnBlockRefs> refs = cb->BlockRefs();
     cb.reset();
+    EXPECT_EQ(vnhost::RefCount(cellBlock), 2); // the node and the block references
+    EXPECT_EQ(vnhost::RefCount(masterBlock), 2);
+    refs.Release();
     EXPECT_EQ(vnhost::RefCount(cellBlock), 1); // the node
     EXPECT_EQ(vnhost::RefCount(masterBlock), 1);
 }

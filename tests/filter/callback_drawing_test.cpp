@@ -29,8 +29,7 @@ const std::int32_t kOneRing[] = {4};
 const std::int32_t kTwoRings[] = {4, 0, 3};
 const std::int32_t kRingAfterNone[] = {0, 4};
 
-void RunCases(CParserCallback* cb, int mode3D, const std::vector<SlotCase>& cases) {
-    cb->mode3D = mode3D;
+void RunCases(CParserCallback* cb, const std::vector<SlotCase>& cases) {
     DgnHandle block = 0;
     ASSERT_EQ(cb->BeginBlock(&block, 1, "Master", nullptr), S_OK);
     for (const SlotCase& c : cases) {
@@ -101,7 +100,7 @@ TEST_F(DrawingTest, SlotsIn2DMode) {
          {"IVnVectorBlock::AppendLineWeight(12) = S_OK"}},
         {"single point", [](CB& c, DgnHandle b) { return c.DrawPoint(b, 1, 1); }, {}},
     };
-    RunCases(cb.get(), 0, cases);
+    RunCases(cb.get(), cases);
 }
 
 TEST_F(DrawingTest, SlotsIn3DMode) {
@@ -163,7 +162,8 @@ TEST_F(DrawingTest, SlotsIn3DMode) {
             {"stipple",
              [style = s.style](CB& c, DgnHandle b) { return c.SetLineStyle(b, style); },
              {std::string("IVnVectorBlock3D::AppendLineStipple(1, ") + s.pattern + ") = S_OK"}});
-    RunCases(cb.get(), 1, cases);
+    Remake(Settings3D());
+    RunCases(cb.get(), cases);
 }
 
 // Every slot that takes a block handle, called with the handles it must refuse.
@@ -203,7 +203,9 @@ TEST_F(DrawingTest, BadHandlesAreRefusedWithoutAHostCall) {
     const DgnHandle block2D = Begin("Master");
     const DgnHandle ended2D = Begin("Ended");
     cb->EndBlock(ended2D);
-    cb->mode3D = 1;
+    // One callback holding blocks of both modes, which no load does, so that each mode's
+    // slots meet the other mode's handles.
+    CParserCallbackProbe(*cb).SetMode3D(true);
     const DgnHandle block3D = Begin("Solid");
     CComPtr<IStream> stream;
     ASSERT_EQ(vnplat::CreateMemoryStream("abc", 3, &stream), S_OK);
@@ -224,7 +226,7 @@ TEST_F(DrawingTest, BadHandlesAreRefusedWithoutAHostCall) {
     };
     vnhost::ClearJournal();
     for (const auto& g : groups) {
-        cb->mode3D = g.mode3D;
+        CParserCallbackProbe(*cb).SetMode3D(g.mode3D != 0);
         for (const auto& slot : *g.slots)
             for (DgnHandle h : g.refused) {
                 SCOPED_TRACE(std::string(g.title) + " " + slot.first + " " + std::to_string(h));
@@ -233,9 +235,9 @@ TEST_F(DrawingTest, BadHandlesAreRefusedWithoutAHostCall) {
     }
     EXPECT_EQ(HostCalls(), Lines{});
     // The blocks themselves still draw.
-    cb->mode3D = 0;
+    CParserCallbackProbe(*cb).SetMode3D(false);
     EXPECT_EQ(cb->DrawLine(block2D, 0, 0, 1, 1), S_OK);
-    cb->mode3D = 1;
+    CParserCallbackProbe(*cb).SetMode3D(true);
     EXPECT_EQ(cb->DrawLine3D(block3D, 0, 0, 0, 1, 1, 1), S_OK);
 }
 
@@ -256,7 +258,7 @@ TEST_F(DrawingTest, ArraysThatDoNotAddUpAreRefused) {
 }
 
 TEST_F(DrawingTest, RingArraysOf3DAreasThatDoNotAddUpAreRefused) {
-    cb->mode3D = 1;
+    Remake(Settings3D());
     const DgnHandle block = Begin("Solid");
     const std::int32_t negative[] = {4, -1};
     const std::int32_t huge[] = {INT32_MAX, 2};
@@ -288,7 +290,7 @@ TEST_F(DrawingTest, HostFailuresComeBackUnchanged) {
         vnhost::FailCall(c.method, E_OUTOFMEMORY);
         EXPECT_EQ(c.call(), E_OUTOFMEMORY);
     }
-    cb->mode3D = 1;
+    Remake(Settings3D());
     const DgnHandle solid = Begin("Solid");
     vnhost::FailCall("IVnVectorBlock3D::AppendPolygon", STG_E_MEDIUMFULL);
     EXPECT_EQ(cb->DrawPolygon3D(solid, 2, kPath), STG_E_MEDIUMFULL);
@@ -309,14 +311,8 @@ TEST_F(DrawingTest, AnglesBeyondTheFloatRangeAreHeld) {
 
 TEST_F(DrawingTest, TheTextBoxWidensByTheLinesAndPolygonsDrawn) {
     const DgnHandle block = Begin();
-    const auto startBox = [&] {
-        cb->trackText = 1;
-        cb->textMinX = cb->textMinY = INT32_MAX;
-        cb->textMaxX = cb->textMaxY = INT32_MIN;
-    };
-    const auto box = [&] {
-        return std::vector<std::int32_t>{cb->textMinX, cb->textMinY, cb->textMaxX, cb->textMaxY};
-    };
+    const auto startBox = [&] { ASSERT_EQ(cb->BeginText(block, "", 0.0, 0, 0), S_OK); };
+    const auto box = [&] { return CParserCallbackProbe(*cb).TextBox(); };
     const std::int32_t rings[] = {1, 1};
     const std::int32_t points[] = {-7, 40, 12, -3};
     const struct {
@@ -345,7 +341,7 @@ TEST_F(DrawingTest, TheTextBoxWidensByTheLinesAndPolygonsDrawn) {
         EXPECT_EQ(box(), c.box);
     }
     startBox();
-    cb->trackText = 0;
+    ASSERT_EQ(cb->EndText(block, ""), S_OK);
     cb->DrawLine(block, 1, 2, 3, 4);
     EXPECT_EQ(box(), (std::vector<std::int32_t>{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}));
 }

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "callback_probe.h"
 #include "host_fixture.h"
 #include "parser_callback_impl.h"
 
@@ -32,19 +34,42 @@ protected:
         document->CreateChild(Name(u"Contents"), I2(VN_CONTENTS), VARIANT_TRUE, nullptr, &contents);
         CComQIPtr<IVnChildren>(contents)->CreateChild(Name(u"Default"), I4(VN_CONTAINER),
                                                       VARIANT_TRUE, nullptr, &node);
-        cb = std::make_unique<CParserCallback>();
-        cb->node = CComQIPtr<IVnNode>(node);
-        ASSERT_TRUE(cb->node);
-        ASSERT_EQ(cb->blockRefs.CoCreateInstance(u"KavEngine.VnBlockRefs"), S_OK);
+        defaultNode = CComQIPtr<IVnNode>(node);
+        ASSERT_TRUE(defaultNode);
+        Remake(Settings());
+        ASSERT_TRUE(cb->BlockRefs());
         vnhost::ClearJournal();
     }
     void TearDown() override {
         cb.reset();
+        defaultNode.Release();
         document.Release();
         HostTest::TearDown();
     }
 
-    IVnNode* Node() const { return cb->node; }
+    IVnNode* Node() const { return defaultNode; }
+
+    // The settings of a 2-D load into the node "Default", and of a 3-D one.
+    LoadSettings Settings() const {
+        LoadSettings settings;
+        settings.node = defaultNode;
+        return settings;
+    }
+    LoadSettings Settings3D() const {
+        LoadSettings settings = Settings();
+        settings.mode3D = true;
+        return settings;
+    }
+    // Replaces the callback with one built from settings, with a block-reference collection
+    // unless told otherwise, reporting to sink (one that hears nothing by default).
+    void Remake(LoadSettings settings, bool withBlockRefs = true, LoadSink* sink = nullptr) {
+        cb.reset();
+        cb = std::make_unique<CParserCallback>(std::move(settings),
+                                               sink != nullptr ? *sink : silent);
+        if (withBlockRefs) {
+            EXPECT_EQ(cb->CreateBlockRefs(), S_OK);
+        }
+    }
 
     // Begins a block (the master when no name is given) and clears the journal.
     DgnHandle Begin(const char* name = "Master", const char* source = nullptr) {
@@ -55,5 +80,7 @@ protected:
     }
 
     CComPtr<IVnDocument> document;
+    CComPtr<IVnNode> defaultNode;
+    SilentLoadSink silent;
     std::unique_ptr<CParserCallback> cb;
 };

@@ -67,7 +67,14 @@ protected:
         root = dgntest::ProcessTempDir() + "paths/";
         for (const char* sub : {"", "design", "refs1", "refs2", "old"})
             MakeFolder(root + sub);
-        ASSERT_TRUE(CopyPath(cb->designFolder, sizeof cb->designFolder, Design().c_str()));
+        Remake(PathSettings());
+    }
+    // The fixture's settings with the design folder of this tree.
+    LoadSettings PathSettings() const {
+        LoadSettings settings = OwnedSettings();
+        EXPECT_TRUE(
+            CopyPath(settings.designFolder, sizeof settings.designFolder, Design().c_str()));
+        return settings;
     }
     void TearDown() override {
         for (const std::string& f : files)
@@ -104,7 +111,9 @@ TEST_F(PathTest, AReferenceIsLookedForAtItsPathThenInTheDesignAndReferenceFolder
     MakeFile(root + "refs1/both.dgn");
     MakeFile(root + "refs2/both.dgn");
     MakeFile(root + "refs2/inrefs.dgn");
-    cb->referenceFolders = (root + "refs0;" + root + "refs1;;" + root + "refs2\\").c_str();
+    LoadSettings settings = PathSettings();
+    settings.referenceFolders = (root + "refs0;" + root + "refs1;;" + root + "refs2\\").c_str();
+    Remake(std::move(settings));
     const std::string longFolder = "C:\\" + std::string(270, 'q') + "\\";
     const struct {
         const char* title;
@@ -235,8 +244,10 @@ TEST_F(PathTest, TheFontResourceIsTheSettingThenTheDesignFolderThenTheNameAsGive
             else
                 std::remove(designFont.c_str());
         }
-        cb->useMicrostationFonts = c.use;
-        cb->fontFileName = c.fontFile.c_str();
+        LoadSettings settings = PathSettings();
+        settings.useMicrostationFonts = c.use;
+        settings.fontFileName = c.fontFile.c_str();
+        Remake(std::move(settings));
         char out[DGN_MAX_PATH];
         EXPECT_EQ(cb->ResolveFontPath(c.name.c_str(), out), c.answer);
         EXPECT_EQ(std::string(out), c.out);

@@ -102,7 +102,6 @@ TEST_F(RasterTest, ImageIsMadeFilledAndPlaced) {
         DgnHandle raster = 0;
         ASSERT_EQ(cb->CreateRasterBlock(&raster, c.width, c.height, c.bits), S_OK);
         const std::string name = RasterName();
-        EXPECT_EQ(cb->rasterStride, static_cast<std::uint32_t>(c.stride));
         EXPECT_EQ(cb->SetRasterPalette(raster, c.colors, kColors), S_OK);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(c.stride), 0x5A);
         for (std::int32_t r = 0; r < c.height; ++r)
@@ -116,7 +115,10 @@ TEST_F(RasterTest, ImageIsMadeFilledAndPlaced) {
         const auto storage = vnhost::Calls("CreateRasterStorage");
         ASSERT_EQ(storage.size(), 1u);
         EXPECT_EQ(storage[0].args.back(), palette + "]");
-        for (const auto& line : vnhost::Calls("AddScanline1"))
+        // Each row is read for the image's stride.
+        const auto rows = vnhost::Calls("AddScanline1");
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.height));
+        for (const auto& line : rows)
             EXPECT_EQ(line.args[3], std::to_string(c.stride));
 
         EXPECT_EQ(cb->PlaceRasterBlock(raster, 100, 500, 199, 400), S_OK);
@@ -124,7 +126,7 @@ TEST_F(RasterTest, ImageIsMadeFilledAndPlaced) {
         Lines host = CallsNamingRaster(name);
         if (c.colors == 256) host.erase(host.begin() + 1); // the 256-entry storage line
         EXPECT_EQ(host, c.host);
-        cb->nextRasterIndex = 0;
+        CParserCallbackProbe(*cb).SetNextRasterIndex(0);
     }
 }
 
@@ -135,7 +137,7 @@ TEST_F(RasterTest, RastersAreNamedChildrenInPlacingOrder) {
     ASSERT_NE(vector, 0u);
     vnhost::ClearJournal();
     for (std::int32_t first : {0, 1000}) {
-        cb->nextRasterIndex = first;
+        CParserCallbackProbe(*cb).SetNextRasterIndex(first);
         for (int i = 0; i < 2; ++i) {
             DgnHandle raster = 0;
             ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 1, 8), S_OK);
@@ -181,7 +183,13 @@ TEST_F(RasterTest, ANewRasterLetsGoOfTheOneLeftOpen) {
     EXPECT_EQ(cb->AddRasterRow(first, 1, row), E_FAIL);
     EXPECT_EQ(cb->PlaceRasterBlock(first, 0, 1, 1, 0), E_FAIL);
     EXPECT_EQ(HostCalls(), Lines{});
-    EXPECT_EQ(cb->rasterStride, 1000u);
+    // The open raster is the second, whose rows are read for its own stride.
+    ASSERT_EQ(cb->SetRasterPalette(second, 2, kColors), S_OK);
+    const std::vector<std::uint8_t> wide(1000, 0);
+    EXPECT_EQ(cb->AddRasterRow(second, 0, wide.data()), S_OK);
+    const auto rows = vnhost::Calls("AddScanline1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].args[3], "1000");
 
     // A raster whose last row never came is let go after the read.
     EXPECT_EQ(cb->ReleaseUnplacedRaster(), S_OK);
@@ -196,7 +204,7 @@ TEST_F(RasterTest, ANewRasterLetsGoOfTheOneLeftOpen) {
 // never reach the host, and each image left out is counted.
 TEST_F(RasterTest, TheRasterBytesALoadMakesAreBounded) {
     constexpr std::uint64_t kImage = 64 * 1024; // 256 x 256 at 8 bits per pixel
-    cb->rasterBudget.SetLimit(3 * kImage);
+    cb->Budget().SetLimit(3 * kImage);
     DgnHandle raster = 0;
     for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);
@@ -204,7 +212,7 @@ TEST_F(RasterTest, TheRasterBytesALoadMakesAreBounded) {
         ASSERT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
     }
     EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 0u);
-    EXPECT_EQ(cb->rasterBudget.Made(), 0u);
+    EXPECT_EQ(cb->Budget().Made(), 0u);
 
     // Made at the first row, once; let go unplaced, its bytes stay spent.
     const std::vector<std::uint8_t> row(256, 1);
@@ -221,8 +229,8 @@ TEST_F(RasterTest, TheRasterBytesALoadMakesAreBounded) {
         EXPECT_EQ(cb->AddRasterRow(raster, 255, row.data()), S_OK);
         EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), S_OK);
     }
-    EXPECT_EQ(cb->rasterBudget.Made(), 3 * kImage);
-    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 0u);
+    EXPECT_EQ(cb->Budget().Made(), 3 * kImage);
+    EXPECT_EQ(cb->Budget().RastersLeftOut(), 0u);
 
     // The budget is spent: the next image is neither made nor placed.
     ASSERT_EQ(cb->CreateRasterBlock(&raster, 256, 256, 8), S_OK);
@@ -232,16 +240,16 @@ TEST_F(RasterTest, TheRasterBytesALoadMakesAreBounded) {
     EXPECT_EQ(cb->AddRasterRow(raster, 255, row.data()), E_OUTOFMEMORY);
     EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), E_OUTOFMEMORY);
     EXPECT_EQ(HostCalls(), Lines{});
-    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 1u);
+    EXPECT_EQ(cb->Budget().RastersLeftOut(), 1u);
     EXPECT_EQ(vnhost::LiveObjects("RasterBlock"), 2); // the two placed
     // One larger than the whole budget is refused at once, and counted.
     EXPECT_EQ(cb->CreateRasterBlock(&raster, 256, 3 * 256 + 1, 8), E_OUTOFMEMORY);
     EXPECT_EQ(HostCalls(), Lines{});
-    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 2u);
+    EXPECT_EQ(cb->Budget().RastersLeftOut(), 2u);
     // A header without rows still costs nothing.
     ASSERT_EQ(cb->CreateRasterBlock(&raster, 256, 256, 8), S_OK);
     EXPECT_EQ(cb->ReleaseUnplacedRaster(), S_OK);
-    EXPECT_EQ(cb->rasterBudget.RastersLeftOut(), 2u);
+    EXPECT_EQ(cb->Budget().RastersLeftOut(), 2u);
 }
 
 // The budget grows with the bytes read of the design, from its floor.
@@ -388,7 +396,7 @@ TEST_F(RasterTest, HostFailuresArePassedOn) {
     EXPECT_EQ(cb->AddRasterRow(raster, 0, kRow), E_OUTOFMEMORY);
     EXPECT_EQ(cb->AddRasterRow(raster, 1, kRow), E_FAIL);
     EXPECT_EQ(vnhost::CountCalls("CreateRasterStorage"), 1u);
-    EXPECT_EQ(cb->rasterBudget.Made(), 0u);
+    EXPECT_EQ(cb->Budget().Made(), 0u);
 
     ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
     EXPECT_EQ(cb->SetRasterPalette(raster, 256, kColors), S_OK);
@@ -420,8 +428,8 @@ TEST_F(RasterTest, PlacementAnswersAFailedHostCall) {
     }
     // No node to place it in.
     DgnHandle raster = 0;
+    Remake(LoadSettings{});
     ASSERT_EQ(cb->CreateRasterBlock(&raster, 8, 2, 8), S_OK);
-    cb->node.Release();
     vnhost::ClearJournal();
     EXPECT_EQ(cb->PlaceRasterBlock(raster, 0, 1, 1, 0), E_FAIL);
     EXPECT_EQ(vnhost::CountCalls("AddChild"), 0u);
@@ -436,6 +444,7 @@ TEST_F(RasterTest, UnplacedRastersAreReleasedWithTheCallback) {
     ASSERT_EQ(cb->AddRasterRow(first, 0, kRow), S_OK);
     ASSERT_EQ(cb->CreateRasterBlock(&second, 8, 8, 8), S_OK);
     cb.reset();
+    defaultNode.Release();
     document.Release();
     EXPECT_EQ(vnhost::Leaks(), "");
 }

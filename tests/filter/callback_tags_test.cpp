@@ -24,7 +24,7 @@ Lines CallsNamingSet() {
 TEST_F(TagTest, TagsOfABlockShareOneAttributeSet) {
     for (int mode3D : {0, 1}) {
         SCOPED_TRACE(mode3D);
-        cb->mode3D = mode3D;
+        Remake(mode3D ? Settings3D() : Settings());
         const std::string block = mode3D ? "IVnVectorBlock3D" : "IVnVectorBlock";
         const DgnHandle handle = Begin(mode3D ? "Door" : "Master");
         EXPECT_EQ(cb->AddTagValue(handle, "Width", "1.20"), S_OK);

@@ -61,10 +61,10 @@ TEST_F(TextTest, EndTextPutsTheStringOverTheBoxOfItsStrokes) {
         SCOPED_TRACE(c.title);
         vnhost::ClearJournal();
         EXPECT_EQ(cb->BeginText(block, c.text, 0, 10, 0), S_OK);
-        EXPECT_EQ(cb->trackText, 1);
+        EXPECT_TRUE(CParserCallbackProbe(*cb).TracksText());
         c.strokes(block);
         EXPECT_EQ(cb->EndText(block, c.text), S_OK);
-        EXPECT_EQ(cb->trackText, 0);
+        EXPECT_FALSE(CParserCallbackProbe(*cb).TracksText());
         EXPECT_EQ(HostCalls(), c.host);
     }
     EXPECT_EQ(Owner()->textSeen, 1);
@@ -82,16 +82,18 @@ TEST_F(TextTest, ASecondBeginTextStartsTheBoxAfresh) {
               Lines{"IVnVectorBlock::AppendTextElement(1, 2, 3, 4, 0, 0, 0, \"B\") = S_OK"});
     // Outside the bracket nothing widens the box.
     cb->DrawLine(block, -9, -9, 9, 9);
-    EXPECT_EQ(cb->textMinX, 1);
+    EXPECT_EQ(CParserCallbackProbe(*cb).TextBox()[0], 1);
 }
 
 TEST_F(TextTest, In3DModeTextSendsNothingButMarksTheFilter) {
-    cb->mode3D = 1;
+    LoadSettings settings = OwnedSettings();
+    settings.mode3D = true;
+    Remake(std::move(settings));
     const DgnHandle block = Begin();
     EXPECT_EQ(cb->BeginText(block, "A", 0, 0, 0), S_OK);
     EXPECT_EQ(cb->EndText(block, "A"), S_OK);
     EXPECT_EQ(HostCalls(), Lines{});
-    EXPECT_EQ(cb->trackText, 0);
+    EXPECT_FALSE(CParserCallbackProbe(*cb).TracksText());
     EXPECT_EQ(Owner()->textSeen, 1);
 }
 
@@ -99,9 +101,9 @@ TEST_F(TextTest, EndTextRefusesNullAndUnknownHandlesAndKeepsTracking) {
     const DgnHandle block = Begin();
     cb->BeginText(block, "A", 0, 0, 0);
     EXPECT_EQ(cb->EndText(0, "A"), E_POINTER);
-    EXPECT_EQ(cb->trackText, 1);
+    EXPECT_TRUE(CParserCallbackProbe(*cb).TracksText());
     EXPECT_EQ(cb->EndText(block + 77, "A"), E_FAIL);
-    EXPECT_EQ(cb->trackText, 1);
+    EXPECT_TRUE(CParserCallbackProbe(*cb).TracksText());
     EXPECT_EQ(HostCalls(), Lines{});
 }
 
@@ -110,7 +112,7 @@ TEST_F(TextTest, AFailingTextAppendIsIgnored) {
     cb->BeginText(block, "A", 0, 0, 0);
     vnhost::FailCall("AppendTextElement", E_FAIL);
     EXPECT_EQ(cb->EndText(block, "A"), S_OK);
-    EXPECT_EQ(cb->trackText, 0);
+    EXPECT_FALSE(CParserCallbackProbe(*cb).TracksText());
 }
 
 using ProgressTest = OwnedCallbackTest;
@@ -143,11 +145,13 @@ TEST_F(ProgressTest, PercentagesReachEverySinkAndAnAbortStopsTheRead) {
     EXPECT_FALSE(cb->IsAborted());
 }
 
-TEST_F(ProgressTest, WithoutOwnerOrSinksTheReadGoesOn) {
-    EXPECT_EQ(cb->Progress(30), S_OK);
-    cb->owner = nullptr;
+TEST_F(ProgressTest, WithoutSinksOrWithASilentLoadSinkTheReadGoesOn) {
     EXPECT_EQ(cb->Progress(30), S_OK);
     EXPECT_FALSE(cb->IsAborted());
+    SilentLoadSink silentSink;
+    CParserCallback probe(OwnedSettings(), silentSink);
+    EXPECT_EQ(probe.Progress(30), S_OK);
+    EXPECT_FALSE(probe.IsAborted());
 }
 
 TEST_F(ProgressTest, FiringsRefuseNullArguments) {

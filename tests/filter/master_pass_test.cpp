@@ -50,7 +50,7 @@ protected:
         data->get_Storage(&storage);
         stream = CComQIPtr<IStream>(storage);
         if (arrange) arrange(vnplat::StreamControl(stream));
-        cb->mode3D = mode3D;
+        Remake(mode3D ? Settings3D() : Settings());
         std::uint32_t parser = 0;
         EXPECT_EQ(DgnCreateParser(cb.get(), &parser), S_OK);
         DgnHandle file = 0;
@@ -84,7 +84,7 @@ protected:
                 }
         return out;
     }
-    IDispatch* MasterChild(LONG index) const { return vnhost::Child(cb->node, index); }
+    IDispatch* MasterChild(LONG index) const { return vnhost::Child(Node(), index); }
     void TearDown() override {
         stream.Release();
         CallbackTest::TearDown();
@@ -108,7 +108,7 @@ TEST_F(MasterPassTest, A2DPassDrawsIntoTheMasterBlock) {
                      "        AppendArc3(50, 50, 20, 10, 0, 90, 0)",
                      "        AppendEllipse(50, 50, 20, 10, 30, 0)", "        EndObject"}));
     EXPECT_EQ(vnhost::CountCalls("IVnVectorBlock::AppendLine"), 151u);
-    const auto refs = vnhost::BlockRefs(cb->blockRefs);
+    const auto refs = vnhost::BlockRefs(cb->BlockRefs());
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_EQ(vnhost::NameOf(refs[0]), master);
 

@@ -1,9 +1,14 @@
-// Callback tests with an owner: the callback fixture plus an import filter object as the
-// callback's owner, whose connection point takes scripted event sinks.
+// Callback tests of a filter's load: the callback fixture with the callback reporting to an
+// import filter object through the filter's load sink; the filter's connection point takes
+// scripted event sinks.
 #pragma once
+
+#include <memory>
+#include <utility>
 
 #include "callback_fixture.h"
 #include "event_sink.h"
+#include "node_load.h"
 #include "vn_filter_dgn.h"
 
 class OwnedCallbackTest : public CallbackTest {
@@ -13,16 +18,33 @@ protected:
         CComObject<CVnFilterDGN>* object = nullptr;
         ASSERT_EQ(CComObject<CVnFilterDGN>::CreateInstance(&object), S_OK);
         filter = object;
-        cb->owner = object;
-        cb->useMicrostationFonts = 1;
+        owner = object;
+        loadSink = std::make_unique<CFilterLoadSink>(*object);
+        Remake(OwnedSettings());
+        ASSERT_TRUE(cb->BlockRefs());
+        vnhost::ClearJournal();
     }
     void TearDown() override {
-        cb->owner = nullptr;
+        cb.reset();
+        loadSink.reset();
+        owner = nullptr;
         filter.Release();
         CallbackTest::TearDown();
     }
 
-    CVnFilterDGN* Owner() const { return cb->owner; }
+    // The settings of a load by the filter, as those of the fixture with the filter's
+    // "UseMicrostationFonts" on.
+    LoadSettings OwnedSettings() const {
+        LoadSettings settings = Settings();
+        settings.useMicrostationFonts = 1;
+        return settings;
+    }
+    // A new callback of the filter's load, built from settings.
+    void Remake(LoadSettings settings) {
+        CallbackTest::Remake(std::move(settings), true, loadSink.get());
+    }
+
+    CVnFilterDGN* Owner() const { return owner; }
 
     // Connects a new sink that logs into events; the filter holds it.
     ScriptedSink* Connect(const char* name = "sink") {
@@ -39,5 +61,7 @@ protected:
     }
 
     CComPtr<IVnFilter> filter;
+    CVnFilterDGN* owner = nullptr;
+    std::unique_ptr<CFilterLoadSink> loadSink;
     std::vector<std::string> events;
 };
