@@ -49,8 +49,7 @@ void ElementBuffer::Start(unsigned type, std::size_t wordsToFollow) {
 
 void ElementBuffer::SetWord(std::size_t index, std::uint16_t value) {
     assert(index < words_);
-    bytes_[index * 2] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes_[index * 2 + 1] = static_cast<std::uint8_t>(value >> 8);
+    PutWord(bytes_ + index * 2, value);
 }
 
 std::uint16_t ElementBuffer::Word(std::size_t index) const {
@@ -59,10 +58,8 @@ std::uint16_t ElementBuffer::Word(std::size_t index) const {
 }
 
 void ElementBuffer::SetUInt32(std::size_t wordIndex, std::uint32_t value) {
-    // In memory the low half comes first; swapped, the high half does.
-    const std::uint32_t fileOrder = SwapWords(value);
-    SetWord(wordIndex, static_cast<std::uint16_t>(fileOrder & 0xFFFF));
-    SetWord(wordIndex + 1, static_cast<std::uint16_t>(fileOrder >> 16));
+    assert(wordIndex + 1 < words_);
+    PutUInt32(bytes_ + wordIndex * 2, value);
 }
 
 void ElementBuffer::SetInt32(std::size_t wordIndex, std::int32_t value) {

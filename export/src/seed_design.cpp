@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dgn/dgn_element.h"
+#include "export_numbers.h"
 
 namespace vnexport {
 namespace {
@@ -10,13 +11,10 @@ namespace {
 using Seed = std::array<std::uint8_t, kSeedBytes>;
 
 void PutWord(Seed& s, std::size_t at, std::uint16_t v) {
-    s[at] = static_cast<std::uint8_t>(v & 0xFF);
-    s[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    vnexport::PutWord(&s[at], v);
 }
 void PutInt32(Seed& s, std::size_t at, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    PutWord(s, at, static_cast<std::uint16_t>(u >> 16));
-    PutWord(s, at + 2, static_cast<std::uint16_t>(u & 0xFFFF));
+    vnexport::PutUInt32(&s[at], static_cast<std::uint32_t>(v));
 }
 // The D-float 1.0: exponent 129, fraction 0 (the hidden bit gives 0.5).
 void PutOne(Seed& s, std::size_t at) {
