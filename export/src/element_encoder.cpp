@@ -31,24 +31,25 @@ void SetHostLineStyle(DrawingState& state, std::int32_t hostStyle) {
 }
 
 void SetHostLayer(DrawingState& state, std::int32_t layer) {
-    if (layer < kLowestLevel - 1) layer = kLowestLevel - 1;
-    if (layer > kHighestLevel - 1) layer = kHighestLevel - 1;
+    constexpr auto kLowest = static_cast<std::int32_t>(DGN_LOWEST_LEVEL);
+    constexpr auto kHighest = static_cast<std::int32_t>(DGN_HIGHEST_LEVEL);
+    if (layer < kLowest - 1) layer = kLowest - 1;
+    if (layer > kHighest - 1) layer = kHighest - 1;
     state.level = layer + 1;
 }
 
-void ElementBuffer::Start(int type, std::size_t wordsToFollow) {
-    assert(wordsToFollow + 2 <= kMaxWords);
-    words_ = wordsToFollow + 2;
+void ElementBuffer::Start(unsigned type, std::size_t wordsToFollow) {
+    assert(wordsToFollow + DGN_HEADER_WORDS <= kMaxWords);
+    words_ = wordsToFollow + DGN_HEADER_WORDS;
     std::memset(bytes_, 0, words_ * 2);
-    SetWord(0, static_cast<std::uint16_t>((type & 0x7F) << 8));
+    SetWord(0, static_cast<std::uint16_t>((type & DGN_TYPE_MASK) << DGN_TYPE_SHIFT));
     SetWord(1, static_cast<std::uint16_t>(wordsToFollow));
     range = ElementRange{};
 }
 
 void ElementBuffer::SetWord(std::size_t index, std::uint16_t value) {
     assert(index < words_);
-    bytes_[index * 2] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes_[index * 2 + 1] = static_cast<std::uint8_t>(value >> 8);
+    PutWord(bytes_ + index * 2, value);
 }
 
 std::uint16_t ElementBuffer::Word(std::size_t index) const {
@@ -57,10 +58,8 @@ std::uint16_t ElementBuffer::Word(std::size_t index) const {
 }
 
 void ElementBuffer::SetUInt32(std::size_t wordIndex, std::uint32_t value) {
-    // In memory the low half comes first; swapped, the high half does.
-    const std::uint32_t fileOrder = SwapWords(value);
-    SetWord(wordIndex, static_cast<std::uint16_t>(fileOrder & 0xFFFF));
-    SetWord(wordIndex + 1, static_cast<std::uint16_t>(fileOrder >> 16));
+    assert(wordIndex + 1 < words_);
+    PutUInt32(bytes_ + wordIndex * 2, value);
 }
 
 void ElementBuffer::SetInt32(std::size_t wordIndex, std::int32_t value) {
@@ -83,23 +82,28 @@ std::uint32_t OffsetBinary(std::int32_t v) {
 
 void FinishElementHeader(ElementBuffer& element, const DrawingState& state) {
     const ElementRange& r = element.range;
-    element.SetUInt32(kWordRange + 0, OffsetBinary(r.xLow));
-    element.SetUInt32(kWordRange + 2, OffsetBinary(r.yLow));
-    element.SetUInt32(kWordRange + 4, 0); // z low: the bottom of the axis
-    element.SetUInt32(kWordRange + 6, OffsetBinary(r.xHigh));
-    element.SetUInt32(kWordRange + 8, OffsetBinary(r.yHigh));
-    element.SetUInt32(kWordRange + 10, 0xFFFFFFFFu); // z high: the top of the axis
+    element.SetUInt32(DGN_WORD_RANGE + 0, OffsetBinary(r.xLow));
+    element.SetUInt32(DGN_WORD_RANGE + 2, OffsetBinary(r.yLow));
+    element.SetUInt32(DGN_WORD_RANGE + 4, 0); // z low: the bottom of the axis
+    element.SetUInt32(DGN_WORD_RANGE + 6, OffsetBinary(r.xHigh));
+    element.SetUInt32(DGN_WORD_RANGE + 8, OffsetBinary(r.yHigh));
+    element.SetUInt32(DGN_WORD_RANGE + 10, 0xFFFFFFFFu); // z high: the top of the axis
     const auto word0 =
-        static_cast<std::uint16_t>((element.Word(0) & ~kLevelMask) | (state.level & kLevelMask));
+        static_cast<std::uint16_t>((element.Word(0) & ~DGN_LEVEL_MASK) |
+                                   (static_cast<unsigned>(state.level) & DGN_LEVEL_MASK));
     element.SetWord(0, word0);
 }
 
 void SetSymbology(ElementBuffer& element, const DrawingState& state) {
-    element.SetWord(kWordProperties, static_cast<std::uint16_t>(element.Word(kWordProperties) |
-                                                                kPropertiesNewModified));
+    element.SetWord(DGN_WORD_PROPERTIES,
+                    static_cast<std::uint16_t>(element.Word(DGN_WORD_PROPERTIES) | DGN_PROP_NEW |
+                                               DGN_PROP_MODIFIED));
+    const auto bits = [](std::int32_t v, unsigned mask) { return static_cast<unsigned>(v) & mask; };
     const auto symbology = static_cast<std::uint16_t>(
-        ((state.colorIndex & 0xFF) << 8) | ((state.lineWeight & 31) << 3) | (state.lineStyle & 7));
-    element.SetWord(kWordSymbology, symbology);
+        (bits(state.colorIndex, DGN_SYMBOLOGY_COLOR_MASK) << DGN_SYMBOLOGY_COLOR_SHIFT) |
+        (bits(state.lineWeight, DGN_SYMBOLOGY_WEIGHT_MASK) << DGN_SYMBOLOGY_WEIGHT_SHIFT) |
+        bits(state.lineStyle, DGN_SYMBOLOGY_STYLE_MASK));
+    element.SetWord(DGN_WORD_SYMBOLOGY, symbology);
 }
 
 } // namespace vnexport

@@ -1,49 +1,21 @@
 // The encoder core that both vector sinks share: an element buffer with its words in file
 // order, the working range, and the header words every written element carries (range,
-// level, properties and symbology).
+// level, properties and symbology), in the element layout the reader reads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "dgn/dgn_element.h"
+
 namespace vnexport {
-
-// Element types the export writes.
-constexpr int kTypeCellHeader = 2;
-constexpr int kTypeLine = 3;
-constexpr int kTypeLineString = 4;
-constexpr int kTypeShape = 6;
-constexpr int kTypeComplexShape = 14;
-
-// Word 0: the level in bits 0-5, the complex bit marking a component of a cell or a
-// complex element.
-constexpr std::uint16_t kLevelMask = 0x3F;
-constexpr std::uint16_t kComplexBit = 0x80;
-
-// Header words (offsets in words from the start of an element).
-constexpr std::size_t kWordRange = 2;
-constexpr std::size_t kWordGraphicGroup = 14;
-constexpr std::size_t kWordAttributeIndex = 15; // linkages start this many words after word 16
-constexpr std::size_t kWordProperties = 16;
-constexpr std::size_t kWordSymbology = 17;
-constexpr std::size_t kWordBody = 18;
-
-// Properties bits: new and modified (always set), user-data linkages present, and the
-// hole bit of a closed element that cuts a hole into the area of its group.
-constexpr std::uint16_t kPropertiesNewModified = 0x0600;
-constexpr std::uint16_t kPropertiesLinkage = 0x0800;
-constexpr std::uint16_t kPropertiesHole = 0x8000;
-
-// Design levels run from 1 to 63; the host's layers from 0, one below them.
-constexpr std::int32_t kLowestLevel = 1;
-constexpr std::int32_t kHighestLevel = 63;
 
 // The drawing state of a vector sink: written into every element's header. The level
 // starts on the level of the host's first layer. The colour index is the line colour of
 // every element; the fill colour index, that of a filled element's fill linkage, follows
 // the line colour until the host sets a fill colour of its own.
 struct DrawingState {
-    std::int32_t level = kLowestLevel;
+    std::int32_t level = static_cast<std::int32_t>(DGN_LOWEST_LEVEL);
     std::int32_t colorIndex = 0;
     std::int32_t fillColorIndex = -1; // -1: as the line colour
     std::int32_t lineStyle = 0;
@@ -78,7 +50,7 @@ public:
 
     // Zeroes the element's words and sets its type and words to follow; the range starts
     // empty.
-    void Start(int type, std::size_t wordsToFollow);
+    void Start(unsigned type, std::size_t wordsToFollow);
     void SetWord(std::size_t index, std::uint16_t value);
     std::uint16_t Word(std::size_t index) const;
     // A 32-bit value in the element's word order: high word first.

@@ -11,44 +11,25 @@ namespace {
 constexpr std::uint16_t kFillLinkage[kFillLinkageWords] = {0x1007, 0x0041, 0x0802, 0x0001,
                                                            0,      0,      0,      0};
 constexpr std::size_t kFillLinkageColorWord = 4;
-constexpr std::size_t kWordVertexCount = kWordBody;
-constexpr std::size_t kWordVertices = kWordBody + 1;
 
-// Complex shape header: the words of its components and their number, then the attribute
-// words from word 20.
-constexpr std::size_t kWordComponentWords = kWordBody;
-constexpr std::size_t kWordComponentCount = kWordBody + 1;
-constexpr std::size_t kWordComplexAttributes = 20;
-
-// Cell header (2-D): its length after the first 19 words, name, class bitmap, the levels
-// of its components (one bit per level from word 22), the components' range about the
-// origin, the transformation and the origin.
-constexpr std::size_t kWordCellLength = kWordBody;
-constexpr std::size_t kWordCellClasses = 21;
-constexpr std::size_t kWordCellLevels = 22;
-constexpr std::size_t kWordCellRange = 26;
-constexpr std::size_t kWordCellTransform = 34;
-constexpr std::size_t kWordCellOrigin = 42;
+// Of a cell header's class bitmap, the primary class.
 constexpr std::uint16_t kCellPrimaryClass = 1;
 // A transformation entry of 1, as unturned, unscaled cells carry it.
 constexpr std::int32_t kCellUnitScale = 214748;
 
-// The words that follow the first 19 of a header, over which word 18 of cells and complex
-// headers counts.
-constexpr std::size_t kCountedFromWord = 19;
-
-static_assert(kWordVertices + kWordsPerVertex * (kMaxShapePoints + 1) + kFillLinkageWords <=
+static_assert(DGN_WORD_VERTICES + kWordsPerVertex * (kMaxShapePoints + 1) + kFillLinkageWords <=
                   ElementBuffer::kMaxWords,
               "the longest shape fits the element buffer");
-static_assert(kWordVertices + kWordsPerVertex * kMaxLineStringPoints <= ElementBuffer::kMaxWords,
+static_assert(DGN_WORD_VERTICES + kWordsPerVertex * kMaxLineStringPoints <=
+                  ElementBuffer::kMaxWords,
               "the longest line string fits the element buffer");
 static_assert(kCellHeaderWords <= ElementBuffer::kMaxWords &&
                   kComplexHeaderWords + kFillLinkageWords <= ElementBuffer::kMaxWords,
               "the headers fit the element buffer");
 
 void StoreVertex(ElementBuffer& e, std::size_t i, DesignPoint p) {
-    e.SetInt32(kWordVertices + kWordsPerVertex * i, p.x);
-    e.SetInt32(kWordVertices + kWordsPerVertex * i + 2, p.y);
+    e.SetInt32(DGN_WORD_VERTICES + kWordsPerVertex * i, p.x);
+    e.SetInt32(DGN_WORD_VERTICES + kWordsPerVertex * i + 2, p.y);
     ExtendRange(e, p.x, p.y);
 }
 
@@ -62,13 +43,13 @@ void StoreFillLinkage(ElementBuffer& e, std::size_t word, const DrawingState& st
 HRESULT Finish(OutputStream& out, ElementBuffer& e, const DrawingState& state, bool component) {
     FinishElementHeader(e, state);
     SetSymbology(e, state);
-    if (component) e.SetWord(0, static_cast<std::uint16_t>(e.Word(0) | kComplexBit));
+    if (component) e.SetWord(0, static_cast<std::uint16_t>(e.Word(0) | DGN_COMPLEX_BIT));
     return out.Write(e.Bytes(), e.ByteCount());
 }
 
 std::uint16_t AreaProperties(AreaRole role) {
-    return static_cast<std::uint16_t>((role.filled ? kPropertiesLinkage : 0) |
-                                      (role.hole ? kPropertiesHole : 0));
+    return static_cast<std::uint16_t>((role.filled ? DGN_PROP_HAS_LINKAGES : 0) |
+                                      (role.hole ? DGN_PROP_HOLE : 0));
 }
 
 // A value that fits 16 bits, held at 0xFFFF otherwise (the callers check their lengths).
@@ -84,22 +65,22 @@ std::int32_t Clamped32(std::int64_t v) {
 
 HRESULT WriteLine(OutputStream& out, const DrawingState& state, DesignPoint a, DesignPoint b) {
     ElementBuffer e;
-    e.Start(kTypeLine, 24);
+    e.Start(DGN_TYPE_LINE, 24);
     e.range = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     FinishElementHeader(e, state);
     SetSymbology(e, state);
-    e.SetInt32(kWordBody + 0, a.x);
-    e.SetInt32(kWordBody + 2, a.y);
-    e.SetInt32(kWordBody + 4, b.x);
-    e.SetInt32(kWordBody + 6, b.y);
+    e.SetInt32(DGN_WORD_BODY + 0, a.x);
+    e.SetInt32(DGN_WORD_BODY + 2, a.y);
+    e.SetInt32(DGN_WORD_BODY + 4, b.x);
+    e.SetInt32(DGN_WORD_BODY + 6, b.y);
     return out.Write(e.Bytes(), e.ByteCount());
 }
 
 HRESULT WriteLineString(OutputStream& out, const DrawingState& state, const PointSource& points,
                         std::size_t first, std::size_t n, bool component) {
     ElementBuffer e;
-    e.Start(kTypeLineString, kLineStringBaseWords - 2 + kWordsPerVertex * n);
-    e.SetWord(kWordVertexCount, static_cast<std::uint16_t>(n));
+    e.Start(DGN_TYPE_LINE_STRING, kLineStringBaseWords - DGN_HEADER_WORDS + kWordsPerVertex * n);
+    e.SetWord(DGN_WORD_VERTEX_COUNT, static_cast<std::uint16_t>(n));
     for (std::size_t i = 0; i < n; ++i)
         StoreVertex(e, i, points.At(first + i));
     return Finish(out, e, state, component);
@@ -108,13 +89,13 @@ HRESULT WriteLineString(OutputStream& out, const DrawingState& state, const Poin
 HRESULT WriteShape(OutputStream& out, const DrawingState& state, const PointSource& points,
                    std::size_t n, AreaRole role) {
     const std::size_t vertices = n + 1;
-    const std::size_t linkage = kWordVertices + kWordsPerVertex * vertices;
+    const std::size_t linkage = DGN_WORD_VERTICES + kWordsPerVertex * vertices;
     ElementBuffer e;
-    e.Start(kTypeShape, linkage - 2 + (role.filled ? kFillLinkageWords : 0));
+    e.Start(DGN_TYPE_SHAPE, linkage - DGN_HEADER_WORDS + (role.filled ? kFillLinkageWords : 0));
     if (role.filled)
-        e.SetWord(kWordAttributeIndex, static_cast<std::uint16_t>(linkage - kWordProperties));
-    e.SetWord(kWordProperties, AreaProperties(role));
-    e.SetWord(kWordVertexCount, static_cast<std::uint16_t>(vertices));
+        e.SetWord(DGN_WORD_ATTR_INDEX, static_cast<std::uint16_t>(linkage - DGN_WORD_PROPERTIES));
+    e.SetWord(DGN_WORD_PROPERTIES, AreaProperties(role));
+    e.SetWord(DGN_WORD_VERTEX_COUNT, static_cast<std::uint16_t>(vertices));
     for (std::size_t i = 0; i < n; ++i)
         StoreVertex(e, i, points.At(i));
     StoreVertex(e, n, points.At(0));
@@ -127,14 +108,14 @@ HRESULT WriteComplexShapeHeader(OutputStream& out, const DrawingState& state,
                                 std::size_t components, AreaRole role) {
     const std::size_t words = kComplexHeaderWords + (role.filled ? kFillLinkageWords : 0);
     ElementBuffer e;
-    e.Start(kTypeComplexShape, words - 2);
+    e.Start(DGN_TYPE_COMPLEX_SHAPE, words - DGN_HEADER_WORDS);
     e.range = extent;
     // The attribute words count as a linkage of four words, the fill linkage follows them.
-    e.SetWord(kWordAttributeIndex,
-              static_cast<std::uint16_t>(kWordComplexAttributes - kWordProperties));
-    e.SetWord(kWordProperties, AreaProperties(role));
-    e.SetWord(kWordComponentWords, Word16(words - kCountedFromWord + componentWords));
-    e.SetWord(kWordComponentCount, Word16(components));
+    e.SetWord(DGN_WORD_ATTR_INDEX,
+              static_cast<std::uint16_t>(DGN_WORD_COMPLEX_ATTRIBUTES - DGN_WORD_PROPERTIES));
+    e.SetWord(DGN_WORD_PROPERTIES, AreaProperties(role));
+    e.SetWord(DGN_WORD_COMPLEX_LENGTH, Word16(words - DGN_CELL_FIXED_WORDS + componentWords));
+    e.SetWord(DGN_WORD_COMPLEX_COMPONENTS, Word16(components));
     if (role.filled) StoreFillLinkage(e, kComplexHeaderWords, state);
     return Finish(out, e, state, role.component);
 }
@@ -142,25 +123,26 @@ HRESULT WriteComplexShapeHeader(OutputStream& out, const DrawingState& state,
 HRESULT WriteHoleCellHeader(OutputStream& out, const DrawingState& state,
                             const ElementRange& extent, std::size_t componentWords) {
     ElementBuffer e;
-    e.Start(kTypeCellHeader, kCellHeaderWords - 2);
+    e.Start(DGN_TYPE_CELL_HEADER, kCellHeaderWords - DGN_HEADER_WORDS);
     e.range = extent;
-    e.SetWord(kWordProperties, kPropertiesHole);
-    e.SetWord(kWordCellLength, Word16(kCellHeaderWords - kCountedFromWord + componentWords));
-    e.SetWord(kWordCellClasses, kCellPrimaryClass);
-    const int level = (state.level & kLevelMask) - 1;
+    e.SetWord(DGN_WORD_PROPERTIES, DGN_PROP_HOLE);
+    e.SetWord(DGN_WORD_CELL_LENGTH,
+              Word16(kCellHeaderWords - DGN_CELL_FIXED_WORDS + componentWords));
+    e.SetWord(DGN_WORD_CELL_CLASSES, kCellPrimaryClass);
+    const int level = static_cast<int>(static_cast<unsigned>(state.level) & DGN_LEVEL_MASK) - 1;
     if (level >= 0)
-        e.SetWord(kWordCellLevels + static_cast<std::size_t>(level / 16),
+        e.SetWord(DGN_WORD_CELL_LEVELS + static_cast<std::size_t>(level / 16),
                   static_cast<std::uint16_t>(1u << (level % 16)));
     const std::int64_t originX = (std::int64_t{extent.xLow} + extent.xHigh) / 2;
     const std::int64_t originY = (std::int64_t{extent.yLow} + extent.yHigh) / 2;
-    e.SetInt32(kWordCellRange + 0, Clamped32(extent.xLow - originX));
-    e.SetInt32(kWordCellRange + 2, Clamped32(extent.yLow - originY));
-    e.SetInt32(kWordCellRange + 4, Clamped32(extent.xHigh - originX));
-    e.SetInt32(kWordCellRange + 6, Clamped32(extent.yHigh - originY));
-    e.SetInt32(kWordCellTransform + 0, kCellUnitScale);
-    e.SetInt32(kWordCellTransform + 6, kCellUnitScale);
-    e.SetInt32(kWordCellOrigin + 0, static_cast<std::int32_t>(originX));
-    e.SetInt32(kWordCellOrigin + 2, static_cast<std::int32_t>(originY));
+    e.SetInt32(DGN_WORD_CELL_RANGE_2D + 0, Clamped32(extent.xLow - originX));
+    e.SetInt32(DGN_WORD_CELL_RANGE_2D + 2, Clamped32(extent.yLow - originY));
+    e.SetInt32(DGN_WORD_CELL_RANGE_2D + 4, Clamped32(extent.xHigh - originX));
+    e.SetInt32(DGN_WORD_CELL_RANGE_2D + 6, Clamped32(extent.yHigh - originY));
+    e.SetInt32(DGN_WORD_CELL_TRANSFORM_2D + 0, kCellUnitScale);
+    e.SetInt32(DGN_WORD_CELL_TRANSFORM_2D + 6, kCellUnitScale);
+    e.SetInt32(DGN_WORD_CELL_ORIGIN_2D + 0, static_cast<std::int32_t>(originX));
+    e.SetInt32(DGN_WORD_CELL_ORIGIN_2D + 2, static_cast<std::int32_t>(originY));
     // A cell header stands on no level of its own: its components' levels are its bits.
     DrawingState header = state;
     header.level = 0;

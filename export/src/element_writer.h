@@ -48,14 +48,14 @@ constexpr std::size_t kMaxLineStringPoints = 101;
 constexpr std::size_t kMaxShapePoints = 100;
 
 // Words of the elements, header words included.
-constexpr std::size_t kLineStringBaseWords = 19; // header and vertex count
-constexpr std::size_t kWordsPerVertex = 4;
+constexpr std::size_t kLineStringBaseWords = DGN_WORD_VERTICES; // header and vertex count
+constexpr std::size_t kWordsPerVertex = DGN_WORDS_PER_VERTEX_2D;
 constexpr std::size_t kFillLinkageWords = 8;
 // A complex shape header: the graphic header, the components' length and count, and four
 // attribute words, as complex headers carry them; then its fill linkage, if any.
-constexpr std::size_t kComplexHeaderWords = 24;
+constexpr std::size_t kComplexHeaderWords = DGN_COMPLEX_HEADER_WORDS;
 // A 2-D cell header.
-constexpr std::size_t kCellHeaderWords = 46;
+constexpr std::size_t kCellHeaderWords = DGN_CELL_HEADER_WORDS_2D;
 
 // How an area element stands in the file: filled (it carries a fill-colour linkage of the
 // current colour), a hole of its group, a component of a cell or complex element.

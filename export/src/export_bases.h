@@ -2,7 +2,10 @@
 // single-threaded count, the coclass, ISupportErrorInfo and the class's interface.
 #pragma once
 
+#include <utility>
+
 #include "host/filter_interfaces.h"
+#include "output_stream.h"
 #include "platform/atl/atlcom.h"
 
 // The interface version both vector sinks answer.
@@ -24,3 +27,27 @@ template <class T, const CLSID* pclsid>
 using IVnSaveVectorDataDImpl = IVnExportImpl<T, pclsid, IVnSaveVectorDataD>;
 template <class T, const CLSID* pclsid>
 using IVnSaveRasterDataImpl = IVnExportImpl<T, pclsid, IVnSaveRasterData>;
+
+namespace vnexport {
+
+// What the structure sink primes each block sink with: the document's stream and the
+// block's descriptor, which is kept as given and never read.
+class PrimedSink {
+public:
+    HRESULT SetStream(OutputStreamPtr stream) {
+        stream_ = std::move(stream);
+        return S_OK;
+    }
+    HRESULT SetDescriptor(IVnDescriptorNative* descriptor) {
+        descriptor_ = descriptor;
+        return S_OK;
+    }
+
+protected:
+    ~PrimedSink() = default;
+
+    OutputStreamPtr stream_;
+    IVnDescriptorNative* descriptor_ = nullptr;
+};
+
+} // namespace vnexport

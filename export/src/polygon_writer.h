@@ -20,7 +20,7 @@ constexpr std::int64_t kMaxPolygonPoints = (0x7FFFFFFF - 46) / 8;
 constexpr std::size_t kMaxComplexPoints = 4094;
 // The most words of a grouped-hole cell's components: its length word counts them with
 // the 27 words of its header after the first 19, in 16 bits.
-constexpr std::size_t kMaxCellComponentWords = 0xFFFF - (kCellHeaderWords - 19);
+constexpr std::size_t kMaxCellComponentWords = 0xFFFF - (kCellHeaderWords - DGN_CELL_FIXED_WORDS);
 
 // Checks a polygon call's count (0 to kMaxPolygonPoints) and, when there are points, its
 // array; S_OK with nothing to write when the count is 0.

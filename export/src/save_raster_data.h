@@ -13,7 +13,9 @@
 #include "export_guids.h"
 #include "output_stream.h"
 
-class CVnSaveRasterData : public IVnSaveRasterDataImpl<CVnSaveRasterData, &CLSID_VnSaveRasterData> {
+// Primed with the stream like the other sinks, it never writes to it.
+class CVnSaveRasterData : public IVnSaveRasterDataImpl<CVnSaveRasterData, &CLSID_VnSaveRasterData>,
+                          public vnexport::PrimedSink {
 public:
     DECLARE_NO_REGISTRY()
 
@@ -23,16 +25,6 @@ public:
     END_COM_MAP()
 
     virtual ~CVnSaveRasterData() = default;
-
-    // Kept as given; the sink never writes to the stream nor reads the descriptor.
-    HRESULT SetStream(vnexport::OutputStreamPtr stream) {
-        stream_ = std::move(stream);
-        return S_OK;
-    }
-    HRESULT SetDescriptor(IVnDescriptorNative* descriptor) {
-        descriptor_ = descriptor;
-        return S_OK;
-    }
 
     // What the storage holds; read by tests.
     bool HasStorage() const { return pixels_ != nullptr; }
@@ -81,6 +73,4 @@ private:
     std::unique_ptr<std::uint8_t, FreePixels> pixels_;
     // The runs of a line that came out of order, kept between lines.
     std::vector<std::pair<std::int64_t, std::int64_t>> runs_;
-    vnexport::OutputStreamPtr stream_;
-    IVnDescriptorNative* descriptor_ = nullptr;
 };

@@ -91,9 +91,9 @@ HRESULT CVnSaveStructure::CreateObject(VN_OBJECT_TYPE ObjectType, VARIANT,
         case VN_VECTOR_BLOCK:
             return CreateVectorSink(Descriptor, SaveObject);
         case VN_VECTOR_BLOCKD:
-            return CreateDoubleVectorSink(Descriptor, SaveObject);
+            return CreatePrimedSink<CVnSaveVectorDataD>(Descriptor, SaveObject);
         case VN_RASTER_BLOCK:
-            return CreateRasterSink(Descriptor, SaveObject);
+            return CreatePrimedSink<CVnSaveRasterData>(Descriptor, SaveObject);
         default:
             return E_INVALIDARG;
         }
@@ -119,19 +119,10 @@ HRESULT CVnSaveStructure::CreateVectorSink(IVnDescriptorNative* descriptor, IUnk
     return hr;
 }
 
-HRESULT CVnSaveStructure::CreateDoubleVectorSink(IVnDescriptorNative* descriptor,
-                                                 IUnknown** saveObject) {
-    CComObject<CVnSaveVectorDataD>* raw = nullptr;
-    RETURN_IF_FAILED(CComObject<CVnSaveVectorDataD>::CreateInstance(&raw));
-    CComPtr<IUnknown> owner(raw->GetUnknown());
-    raw->SetStream(stream_);
-    raw->SetDescriptor(descriptor);
-    return owner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(saveObject));
-}
-
-HRESULT CVnSaveStructure::CreateRasterSink(IVnDescriptorNative* descriptor, IUnknown** saveObject) {
-    CComObject<CVnSaveRasterData>* raw = nullptr;
-    RETURN_IF_FAILED(CComObject<CVnSaveRasterData>::CreateInstance(&raw));
+template <class Sink>
+HRESULT CVnSaveStructure::CreatePrimedSink(IVnDescriptorNative* descriptor, IUnknown** saveObject) {
+    CComObject<Sink>* raw = nullptr;
+    RETURN_IF_FAILED(CComObject<Sink>::CreateInstance(&raw));
     CComPtr<IUnknown> owner(raw->GetUnknown());
     raw->SetStream(stream_);
     raw->SetDescriptor(descriptor);

@@ -38,8 +38,9 @@ public:
 private:
     HRESULT CreateStructure(IUnknown** saveObject);
     HRESULT CreateVectorSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
-    HRESULT CreateDoubleVectorSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
-    HRESULT CreateRasterSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
+    // A double vector or raster sink, primed with the stream and the block's descriptor.
+    template <class Sink>
+    HRESULT CreatePrimedSink(IVnDescriptorNative* descriptor, IUnknown** saveObject);
 
     double cropMaxX_ = 0;
     double cropMinX_ = 0;

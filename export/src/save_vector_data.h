@@ -9,7 +9,8 @@
 #include "export_guids.h"
 #include "output_stream.h"
 
-class CVnSaveVectorData : public IVnSaveVectorDataImpl<CVnSaveVectorData, &CLSID_VnSaveVectorData> {
+class CVnSaveVectorData : public IVnSaveVectorDataImpl<CVnSaveVectorData, &CLSID_VnSaveVectorData>,
+                          public vnexport::PrimedSink {
 public:
     DECLARE_NO_REGISTRY()
 
@@ -20,15 +21,6 @@ public:
 
     virtual ~CVnSaveVectorData() = default;
 
-    HRESULT SetStream(vnexport::OutputStreamPtr stream) {
-        stream_ = std::move(stream);
-        return S_OK;
-    }
-    // Kept as given; the export draws nothing from it.
-    HRESULT SetDescriptor(IVnDescriptorNative* descriptor) {
-        descriptor_ = descriptor;
-        return S_OK;
-    }
     HRESULT SetFlipY(BOOL flip, double yMaximum) {
         flipY_ = flip;
         yMaximum_ = yMaximum;
@@ -95,8 +87,6 @@ public:
     HRESULT GetInterfaceVersion(LONG* Version) override;
 
 private:
-    vnexport::OutputStreamPtr stream_;
-    IVnDescriptorNative* descriptor_ = nullptr;
     vnexport::DrawingState state_;
     BOOL flipY_ = 0;
     double yMaximum_ = 0;

@@ -9,7 +9,8 @@
 #include "output_stream.h"
 
 class CVnSaveVectorDataD
-    : public IVnSaveVectorDataDImpl<CVnSaveVectorDataD, &CLSID_VnSaveVectorDataD> {
+    : public IVnSaveVectorDataDImpl<CVnSaveVectorDataD, &CLSID_VnSaveVectorDataD>,
+      public vnexport::PrimedSink {
 public:
     DECLARE_NO_REGISTRY()
 
@@ -20,15 +21,6 @@ public:
 
     virtual ~CVnSaveVectorDataD() = default;
 
-    HRESULT SetStream(vnexport::OutputStreamPtr stream) {
-        stream_ = std::move(stream);
-        return S_OK;
-    }
-    // Kept as given; the export draws nothing from it.
-    HRESULT SetDescriptor(IVnDescriptorNative* descriptor) {
-        descriptor_ = descriptor;
-        return S_OK;
-    }
     const vnexport::DrawingState& State() const { return state_; }
 
     // IVnSaveVectorDataD
@@ -88,7 +80,5 @@ public:
     HRESULT EndClipRegion() override { return S_OK; }
 
 private:
-    vnexport::OutputStreamPtr stream_;
-    IVnDescriptorNative* descriptor_ = nullptr;
     vnexport::DrawingState state_;
 };

@@ -2,34 +2,38 @@
 
 #include <cstring>
 
+#include "dgn/dgn_element.h"
+#include "export_numbers.h"
+
 namespace vnexport {
 namespace {
 
 using Seed = std::array<std::uint8_t, kSeedBytes>;
 
 void PutWord(Seed& s, std::size_t at, std::uint16_t v) {
-    s[at] = static_cast<std::uint8_t>(v & 0xFF);
-    s[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    vnexport::PutWord(&s[at], v);
 }
 void PutInt32(Seed& s, std::size_t at, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    PutWord(s, at, static_cast<std::uint16_t>(u >> 16));
-    PutWord(s, at + 2, static_cast<std::uint16_t>(u & 0xFFFF));
+    vnexport::PutUInt32(&s[at], static_cast<std::uint32_t>(v));
 }
 // The D-float 1.0: exponent 129, fraction 0 (the hidden bit gives 0.5).
 void PutOne(Seed& s, std::size_t at) {
     PutWord(s, at, 0x4080);
 }
 // Word 0 (type and level) and word 1 (words to follow) of the element at `at`.
-void PutHeader(Seed& s, std::size_t at, int type, int level, std::uint16_t wordsToFollow) {
-    PutWord(s, at, static_cast<std::uint16_t>((type << 8) | level));
+void PutHeader(Seed& s, std::size_t at, unsigned type, unsigned level,
+               std::uint16_t wordsToFollow) {
+    PutWord(s, at, static_cast<std::uint16_t>((type << DGN_TYPE_SHIFT) | level));
     PutWord(s, at + 2, wordsToFollow);
 }
-// The graphic header of an element without linkage that covers the whole design.
+// The graphic header of an element without linkage that covers the whole design: the
+// range's low corner all 0, its high corner all 0xFFFF, and an attribute index that
+// points past the element's words.
 void PutFullRange(Seed& s, std::size_t at, std::uint16_t wordsToFollow) {
-    for (std::size_t w = 8; w <= 13; ++w)
+    for (std::size_t w = DGN_WORD_RANGE + 6; w < DGN_WORD_GRAPHIC_GROUP; ++w)
         PutWord(s, at + 2 * w, 0xFFFF);
-    PutWord(s, at + 30, static_cast<std::uint16_t>(wordsToFollow - 14));
+    PutWord(s, at + 2 * DGN_WORD_ATTR_INDEX,
+            static_cast<std::uint16_t>(wordsToFollow - (DGN_WORD_PROPERTIES - DGN_HEADER_WORDS)));
 }
 
 constexpr std::size_t kHeader = 0, kSettings = 1536, kLevelSymbology = 1892, kSecondHeader = 2048,
@@ -55,7 +59,8 @@ void PutViews(Seed& s) {
 }
 
 void PutDesignHeader(Seed& s) {
-    PutHeader(s, kHeader, 9, 8, 766);
+    PutHeader(s, kHeader, DGN_TYPE_DESIGN_HEADER, DGN_DESIGN_HEADER_LEVEL,
+              DGN_DESIGN_HEADER_WORDS_TO_FOLLOW);
     PutWord(s, kHeader + 4, 0x0801);
     s[kHeader + 44] = 0; // active view: the first that is on
     PutViews(s);
@@ -66,7 +71,7 @@ void PutDesignHeader(Seed& s) {
 }
 
 void PutFontLibrary(Seed& s) {
-    PutHeader(s, kFontLibrary, 5, 2, 112);
+    PutHeader(s, kFontLibrary, DGN_TYPE_GROUP_DATA, 2, 112);
     PutFullRange(s, kFontLibrary, 112);
     static const char kName[] = "HPT_DD_IGDS:FONTLIB. ";
     std::memcpy(&s[kFontLibrary + 36], kName, sizeof kName - 1);
@@ -78,17 +83,17 @@ void PutFontLibrary(Seed& s) {
 Seed BuildSeed() {
     Seed s{};
     PutDesignHeader(s);
-    PutHeader(s, kSettings, 8, 0, 176);
-    PutHeader(s, kLevelSymbology, 10, 0, 76);
-    PutHeader(s, kSecondHeader, 9, 1, 766);
+    PutHeader(s, kSettings, DGN_TYPE_DIGITIZER_SETUP, 0, 176);
+    PutHeader(s, kLevelSymbology, DGN_TYPE_LEVEL_SYMBOLOGY, 0, 76);
+    PutHeader(s, kSecondHeader, DGN_TYPE_DESIGN_HEADER, 1, DGN_DESIGN_HEADER_WORDS_TO_FOLLOW);
     PutWord(s, kSecondHeader + 28, 1);
     PutOne(s, kSecondHeader + 42);
     PutOne(s, kSecondHeader + 66);
     PutOne(s, kSecondHeader + 132);
     PutFontLibrary(s);
-    PutHeader(s, kApplication, 66, 7, 300);
+    PutHeader(s, kApplication, DGN_TYPE_APPLICATION, 7, 300);
     PutFullRange(s, kApplication, 300);
-    PutHeader(s, kViewSettings, 66, 9, 598);
+    PutHeader(s, kViewSettings, DGN_TYPE_APPLICATION, 9, 598);
     PutFullRange(s, kViewSettings, 598);
     s[kViewSettings + 52] = 0x01; // closed elements shown filled in view 1
     return s;

@@ -84,7 +84,7 @@ TEST(ElementEncoder, LevelKeepsItsLowSixBits) {
     };
     for (const Case& c : {Case{0, 0}, Case{5, 5}, Case{63, 63}, Case{64, 0}, Case{65, 1}}) {
         ElementBuffer e;
-        e.Start(kTypeLine, 24);
+        e.Start(DGN_TYPE_LINE, 24);
         ExtendRange(e, 0, 0);
         DrawingState s;
         s.level = c.level;
@@ -109,7 +109,7 @@ TEST(ElementEncoder, HostLayersAreLevelsOneHigherClampedToTheLevels) {
 
 TEST(ElementEncoder, RangeIsStoredOffsetBinaryHighWordFirstWithTheWholeZAxis) {
     ElementBuffer e;
-    e.Start(kTypeLineString, 25);
+    e.Start(DGN_TYPE_LINE_STRING, 25);
     ExtendRange(e, -100, 0);
     ExtendRange(e, -500, 10);
     FinishElementHeader(e, DrawingState{});
@@ -121,19 +121,19 @@ TEST(ElementEncoder, RangeIsStoredOffsetBinaryHighWordFirstWithTheWholeZAxis) {
 
 TEST(ElementEncoder, SymbologyWordAndPropertiesKeepTheWritersBits) {
     ElementBuffer e;
-    e.Start(kTypeShape, 30);
-    e.SetWord(kWordProperties, kPropertiesLinkage);
+    e.Start(DGN_TYPE_SHAPE, 30);
+    e.SetWord(DGN_WORD_PROPERTIES, DGN_PROP_HAS_LINKAGES);
     DrawingState s;
     s.colorIndex = 0x105; // low 8 bits
     s.lineStyle = 2;
     SetSymbology(e, s);
-    EXPECT_EQ(e.Word(kWordProperties), 0x0E00);
-    EXPECT_EQ(e.Word(kWordSymbology), 0x0502);
+    EXPECT_EQ(e.Word(DGN_WORD_PROPERTIES), 0x0E00);
+    EXPECT_EQ(e.Word(DGN_WORD_SYMBOLOGY), 0x0502);
     s.colorIndex = 0xFF;
     s.lineStyle = 15;  // low 3 bits
     s.lineWeight = 33; // low 5 bits
     SetSymbology(e, s);
-    EXPECT_EQ(e.Word(kWordSymbology), 0xFF0F);
+    EXPECT_EQ(e.Word(DGN_WORD_SYMBOLOGY), 0xFF0F);
 }
 
 TEST(ElementWriter, LineOnLiteralBytes) {

@@ -44,6 +44,7 @@ enum DgnElementType : unsigned {
     DGN_TYPE_GROUP_DATA = 5,
     DGN_TYPE_SHAPE = 6,
     DGN_TYPE_TEXT_NODE = 7,
+    DGN_TYPE_DIGITIZER_SETUP = 8,
     DGN_TYPE_DESIGN_HEADER = 9,
     DGN_TYPE_LEVEL_SYMBOLOGY = 10,
     DGN_TYPE_CURVE = 11,
@@ -144,3 +145,43 @@ constexpr unsigned DGN_CLASS_LINEAR_PATTERNED = 5;
 // The element buffer: one per pass, holding the first 4,096 words of an element.
 constexpr unsigned DGN_MAX_ELEMENT_WORDS = 4096;
 constexpr unsigned DGN_ELEMENT_BUFFER_BYTES = DGN_MAX_ELEMENT_WORDS * 2;
+
+// Design levels run from 1 to 63.
+constexpr unsigned DGN_LOWEST_LEVEL = 1;
+constexpr unsigned DGN_HIGHEST_LEVEL = 63;
+
+// Properties word: the new and modified flags, which a writer sets on every element it
+// writes.
+constexpr std::uint16_t DGN_PROP_NEW = 0x0200;
+constexpr std::uint16_t DGN_PROP_MODIFIED = 0x0400;
+
+// Symbology word: the colour index in bits 8-15, the line weight in bits 3-7 and the line
+// style in bits 0-2.
+constexpr unsigned DGN_SYMBOLOGY_COLOR_SHIFT = 8;
+constexpr unsigned DGN_SYMBOLOGY_COLOR_MASK = 0xFF; // after the shift
+constexpr unsigned DGN_SYMBOLOGY_WEIGHT_SHIFT = 3;
+constexpr unsigned DGN_SYMBOLOGY_WEIGHT_MASK = 0x1F; // after the shift
+constexpr unsigned DGN_SYMBOLOGY_STYLE_MASK = 0x07;
+
+// Line strings, shapes and curves (types 4, 6 and 11): word 18 the vertex count, the
+// vertices from word 19, a 2-D vertex x and y as two 32-bit values.
+constexpr unsigned DGN_WORD_VERTEX_COUNT = 18;
+constexpr unsigned DGN_WORD_VERTICES = 19;
+constexpr unsigned DGN_WORDS_PER_VERTEX_2D = 4;
+
+// Complex shape and chain headers (types 12 and 14): word 18 counts the words after the
+// first 19 (DGN_CELL_FIXED_WORDS), as a cell header's does; the attribute words follow the
+// component count from word 20 up to DGN_COMPLEX_HEADER_WORDS.
+constexpr unsigned DGN_WORD_COMPLEX_LENGTH = 18;
+constexpr unsigned DGN_WORD_COMPLEX_ATTRIBUTES = 20;
+
+// 2-D cell header (type 2), 46 words: word 21 the class bitmap, words 22-25 the levels of
+// its components (bit i of word 22 + k: level 16k + i + 1), the components' range about
+// the origin (x, y low, x, y high) from word 26, the transformation (four 32-bit entries)
+// from word 34 and the origin from word 42.
+constexpr unsigned DGN_WORD_CELL_CLASSES = 21;
+constexpr unsigned DGN_WORD_CELL_LEVELS = 22;
+constexpr unsigned DGN_WORD_CELL_RANGE_2D = 26;
+constexpr unsigned DGN_WORD_CELL_TRANSFORM_2D = 34;
+constexpr unsigned DGN_WORD_CELL_ORIGIN_2D = 42;
+constexpr unsigned DGN_CELL_HEADER_WORDS_2D = 46;
