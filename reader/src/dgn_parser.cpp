@@ -28,7 +28,7 @@ void CDgnParser::ResetForFile() {
     // A parser reads once, but a second read must neither leak nor find the first
     // read's definitions: release them rather than dropping the pointers.
     stores.FreeSharedCells();
-    bytesConsumed = 0;
+    elements.Reset();
     sharedCellDepth = 0;
     sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
     FreeFonts();

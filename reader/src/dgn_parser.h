@@ -21,6 +21,7 @@
 #include "dgn/dgn_element.h"
 #include "dgn/parser_callback.h"
 #include "dgn_records.h"
+#include "element_reader.h"
 #include "element_view.h"
 #include "file_stores.h"
 #include "nested_pass.h"
@@ -91,13 +92,6 @@ public:
     // the open complex shape drawn with the components collected, the armed hole group
     // with its rings. 0, a drawing's result, or E_OUTOFMEMORY.
     int FinishOpenAreas(CDgnScaleContext& sc);
-    // Passes over the components of a cell whose body is not drawn, element by element, at
-    // most `words` words: the first element without the complex bit, or the end of the
-    // file, ends them, and the read goes on from that element.
-    void SkipCellComponents(DgnHandle file, long long words);
-
-    // Passes over count words of the file, stopping at its end; false when it ended first.
-    bool SkipWords(DgnHandle file, long long count);
     // Resolves and opens the font resource; sets fontUsable.
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
@@ -552,9 +546,9 @@ private:
     // the file being read (the master's, or a reference's while its pass runs).
     DgnFileStores stores;
 
-    // A shared-cell store never holds more than the read has taken from its files
-    // (bytesConsumed: the bytes read, less those a definition gave back).
-    std::uint64_t bytesConsumed = 0;
+    // The file position and what the read has taken from its files (a shared-cell store
+    // never holds more): the only reader of the design's bytes.
+    DgnElementReader elements{callback};
     // The instances being expanded, and the component words the instance its model placed
     // may still walk with those nested in it; one element buffer per nesting depth for the
     // component in hand.

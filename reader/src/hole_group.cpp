@@ -18,9 +18,9 @@ void CDgnParser::ArmHoleGroup(CDgnScaleContext& sc, const DgnElementView& e) {
     for (std::size_t w = layout2d::kCellLevelWord; w < layout2d::kCellLevelWord + 4; ++w)
         hasLevels = hasLevels || e.Word(w) != 0;
     if (area.holeGroupWords > 0 && !hasLevels) {
-        // A cell without levels has nothing to draw: its body is passed over, and no group
-        // is left armed over the elements after it.
-        SkipCellComponents(sc.fileHandle, area.holeGroupWords);
+        // A cell without levels has nothing to draw: the element reader passes over its
+        // body once the cell is done, and no group is left armed over the elements after it.
+        elements.RequestBodyPass(area.holeGroupWords);
         area.holeGroupWords = 0;
     }
 

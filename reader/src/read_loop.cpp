@@ -27,8 +27,7 @@ HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
 
 HRESULT CDgnParser::ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D) {
     std::uint8_t head[DGN_DESIGN_PROBE_BYTES] = {};
-    const std::uint32_t got = std::min<std::uint32_t>(
-        callback->ReadFile(file, head, DGN_DESIGN_PROBE_BYTES), DGN_DESIGN_PROBE_BYTES);
+    const std::uint32_t got = elements.ReadHead(file, head, DGN_DESIGN_PROBE_BYTES);
     if (got < DGN_DESIGN_PROBE_MIN_BYTES) return 1;
     const DgnElementView view(head, got / 2, 0);
     const DgnElementHeader header = view.Header();
@@ -39,38 +38,6 @@ HRESULT CDgnParser::ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D) {
         return 1;
     *designIs3D = (header.bit6 && header.complex) ? 1 : 0;
     return 0;
-}
-
-bool CDgnParser::SkipWords(DgnHandle file, long long count) {
-    // Read in runs of a buffer's worth, not word by word: an element's tail can hold up to
-    // 61,441 words.
-    constexpr unsigned kRunWords = 2048;
-    std::uint8_t run[2 * kRunWords];
-    while (count > 0) {
-        const unsigned n = count < kRunWords ? static_cast<unsigned>(count) : kRunWords;
-        if (ReadWords(file, n, run) < 2 * n) return false; // the file has ended
-        count -= n;
-    }
-    return true;
-}
-
-void CDgnParser::SkipCellComponents(DgnHandle file, long long words) {
-    while (words > 0) {
-        std::uint8_t head[2 * DGN_HEADER_WORDS];
-        if (ReadWords(file, DGN_HEADER_WORDS, head) < sizeof head) return; // the file has ended
-        const DgnElementHeader header =
-            DgnElementHeader::FromWords(dgn::Word(head), dgn::Word(head + 2));
-        if (header.EndsDesign() || !header.complex) {
-            // Not a component: the read meets it as an element of its own.
-            callback->SeekFile(file, -static_cast<std::int32_t>(sizeof head), DGN_SEEK_CUR);
-            bytesConsumed -= sizeof head;
-            return;
-        }
-        // A component that runs past the cell's words ends the skip at the cell's end.
-        const long long total = std::min<long long>(header.TotalWords(), words);
-        if (!SkipWords(file, total - DGN_HEADER_WORDS)) return;
-        words -= total;
-    }
 }
 
 HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
@@ -129,12 +96,12 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
             // A passed-over shared-cell definition takes its components with it.
             if (element.Type() == DGN_TYPE_SHARED_CELL_DEF)
-                SkipCellComponents(file, element.CellExtentWords() - words);
+                elements.SkipCellComponents(file, element.CellExtentWords() - words);
             continue;
         }
 
         if (static_cast<unsigned>(elementCount) % DGN_PROGRESS_INTERVAL == 0) {
-            const std::uint32_t position = callback->TellFile(file);
+            const std::uint32_t position = elements.Position(file);
             if (callback->Progress(ProgressPercent(position, fileSize)) != 0)
                 stop = stopRequested = true;
         }
@@ -147,6 +114,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         ApplyElementSymbology(sc, element.Level(), element.Symbology());
         const int result = DispatchElement(sc, buffer, words);
         if (result < 0) return result;
+        elements.PassRequestedBody(file);
     }
     return 0;
 }

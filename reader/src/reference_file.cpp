@@ -125,7 +125,7 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
         CDgnNestedPass nested(*this);
         CDgnFileScope fileScope(*this);
         ApplyReferenceSymbology(e);
-        callback->SeekFile(file.Handle(), 0, DGN_SEEK_SET);
+        elements.Rewind(file.Handle());
         result = ReadModelElements(child, *referenceBuffer, fileSize);
         if (result >= 0) {
             FinishOpenAreas(child);

@@ -6,22 +6,6 @@
 #include "dgn_parser.h"
 #include "layout_shared_cell.h"
 
-namespace {
-
-// The bytes of the leading elements that carry the complex bit: a definition's components,
-// which the first element without it (or one the bytes cut short) ends.
-std::size_t ComponentBytes(const std::uint8_t* bytes, std::size_t size) {
-    DgnElementWalk walk(bytes, size);
-    std::size_t offset = 0;
-    std::size_t end = 0;
-    DgnElementHeader header{};
-    while (walk.Next(&offset, &header) && header.complex)
-        end = walk.Position();
-    return end;
-}
-
-} // namespace
-
 std::size_t CDgnParser::ReadSharedCellName(const DgnElementView& e,
                                            char (&out)[DGN_SHARED_CELL_NAME_CHARS + 1]) {
     std::size_t n = 0;
@@ -57,7 +41,7 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         components = cell->Data() + words * 2;
         const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
         if (rest > 0 && next.Type() != DGN_TYPE_SHARED_CELL_DEF)
-            callback->SeekFile(sc.fileHandle, static_cast<std::int32_t>(restBytes), DGN_SEEK_CUR);
+            elements.PassOver(sc.fileHandle, restBytes);
     } else {
         std::shared_ptr<std::vector<std::uint8_t>> copy;
         try {
@@ -68,27 +52,20 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         // The element as the buffer holds it; words of an over-long one past the buffer
         // stay 0.
         std::memcpy(copy->data(), e.Data(), e.ByteCount());
-        std::uint8_t* read = copy->data() + words * 2;
-        const unsigned got = ReadWords(sc.fileHandle, static_cast<unsigned>(rest), read);
-        // Whatever its length claims, the definition ends at the first element that is no
-        // component: the file goes back to it, and the read meets it as an element.
-        const auto kept = static_cast<std::uint32_t>(ComponentBytes(read, got));
-        const bool endOfDesign = kept + 2 <= got && dgn::Word(read + kept) == 0xFFFF;
-        const bool noComponent = endOfDesign || (kept + 2 * DGN_HEADER_WORDS <= got &&
-                                                 !(read[kept] & DGN_COMPLEX_BIT));
-        if (got < restBytes && !noComponent)
-            return 0; // cut short by the end of the file: the read goes on from there
-        if (kept < restBytes) {
-            callback->SeekFile(sc.fileHandle, -static_cast<std::int32_t>(got - kept),
-                               DGN_SEEK_CUR);
-            bytesConsumed -= got - kept;
-            restBytes = kept;
-            rest = kept / 2;
-            size = static_cast<std::size_t>(words) * 2 + kept;
+        // The body the element reader hands over ends at the first element that is no
+        // component, whatever the definition's length claims; the read meets that element
+        // as one of its own.
+        const DgnCellBody body =
+            elements.ReadCellBody(sc.fileHandle, restBytes, copy->data() + words * 2);
+        if (body.cutShort) return 0; // cut short by the end of the file: the read goes on there
+        if (body.size < restBytes) {
+            restBytes = body.size;
+            rest = body.size / 2;
+            size = static_cast<std::size_t>(words) * 2 + body.size;
             copy->resize(size);
             copy->shrink_to_fit();
-            read = copy->data() + words * 2;
         }
+        const std::uint8_t* read = copy->data() + words * 2;
         cell->storage = std::move(copy);
         components = read;
     }
@@ -97,17 +74,14 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
 
     // The store never holds more than the read has taken from its files; a shared copy
     // adds nothing to it.
-    const bool fits = !charged || stores.sharedCellBytes + size <= bytesConsumed;
+    const bool fits = !charged || stores.sharedCellBytes + size <= elements.BytesConsumed();
 
     // A definition followed at once by another one: the file goes back, so that the read
     // meets that definition as an element of its own (it then shares this copy). The copy
     // is kept as read.
     const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
     if (rest > 0 && next.Type() == DGN_TYPE_SHARED_CELL_DEF) {
-        if (charged) {
-            callback->SeekFile(sc.fileHandle, -static_cast<std::int32_t>(restBytes), DGN_SEEK_CUR);
-            bytesConsumed -= restBytes;
-        }
+        if (charged) elements.GiveBack(sc.fileHandle, restBytes);
         if (fits) {
             stores.nestedCopy = cell->storage;
             stores.nestedOffset = cell->offset + static_cast<std::size_t>(words) * 2;
