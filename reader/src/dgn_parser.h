@@ -95,7 +95,8 @@ public:
     // Resolves and opens the font resource; sets fontUsable.
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
-    int DecodeElementPending(CDgnScaleContext& sc, const DgnElementView& e);
+    // The handler of a B-spline knot: counts a component of an open complex shape; 1.
+    int CountKnotComponent(CDgnScaleContext& sc, const DgnElementView& e);
     // A reference attachment of the master (type 5 level 9, type 66 level 5): the
     // referenced design drawn whole, in a block of its own, through a context under sc
     // with the attachment's placement, level mask, clip and level symbology. 0 when it was

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dgn_parser.h"
+#include "dispatch_table.h"
 #include "layout_shared_cell.h"
 
 namespace {
@@ -158,36 +159,12 @@ void CDgnParser::DrawSharedCellComponent(CDgnScaleContext& child, DgnElementBuff
         (cls == DGN_CLASS_PATTERN && !showPatterns))
         return; // its pen state is sent all the same
 
-    using Decoder = int (CDgnParser::*)(CDgnScaleContext&, const DgnElementView&);
-    const bool in3D = child.is3D != 0;
-    Decoder decode = nullptr;
-    switch (c.Type()) {
-    case DGN_TYPE_LINE:
-        decode = in3D ? &CDgnParser::DecodeLine3D : &CDgnParser::DecodeLine2D;
-        break;
-    case DGN_TYPE_LINE_STRING:
-        decode = in3D ? &CDgnParser::DecodeLineString3D : &CDgnParser::DecodeLineString2D;
-        break;
-    case DGN_TYPE_SHAPE:
-        decode = in3D ? &CDgnParser::DecodeShape3D : &CDgnParser::DecodeShape2D;
-        break;
-    case DGN_TYPE_ELLIPSE:
-        decode = in3D ? &CDgnParser::DecodeEllipse3D : &CDgnParser::DecodeEllipse2D;
-        break;
-    case DGN_TYPE_ARC:
-        decode = in3D ? &CDgnParser::DecodeArc3D : &CDgnParser::DecodeArc2D;
-        break;
-    case DGN_TYPE_TEXT:
-        // Under a colour override a text is drawn in the instance's colour.
-        if ((flags & layoutcell::kColorOverride) && c.Has(2 * DGN_WORD_SYMBOLOGY + 1, 1))
-            component.bytes[2 * DGN_WORD_SYMBOLOGY + 1] = instance.Byte(2 * DGN_WORD_SYMBOLOGY + 1);
-        decode = in3D ? &CDgnParser::DecodeText3D : &CDgnParser::DecodeText2D;
-        break;
-    case DGN_TYPE_SHARED_CELL:
-        decode = &CDgnParser::ExpandSharedCell;
-        break;
-    default:
-        break; // curves, cells, complex headers and every other kind are not drawn
-    }
+    const DgnHandlerRow& row = DgnHandlersOf(c.Type());
+    if (!row.instanceComponent) return; // not drawn in an instance
+    // Under a colour override a text is drawn in the instance's colour.
+    if (c.Type() == DGN_TYPE_TEXT && (flags & layoutcell::kColorOverride) &&
+        c.Has(2 * DGN_WORD_SYMBOLOGY + 1, 1))
+        component.bytes[2 * DGN_WORD_SYMBOLOGY + 1] = instance.Byte(2 * DGN_WORD_SYMBOLOGY + 1);
+    const DgnHandlerRow::Handler decode = row.For(child.is3D != 0);
     if (decode != nullptr) (this->*decode)(child, c); // what a component draws is not passed on
 }
