@@ -79,7 +79,7 @@ void ViewRotation(const DgnElementView& e, int v, bool is3D, double m[9]) {
 } // namespace
 
 int CDgnParser::ReadDesignHeader(CDgnScaleContext& sc, const DgnElementView& e) {
-    if (sc.parent != nullptr || designHeaderRead || !e.Has(0, kHeaderBytes)) return 0;
+    if (pass_->Nested() || designHeaderRead || !e.Has(0, kHeaderBytes)) return 0;
     subPerMaster = e.UInt32At(kSubPerMaster);
     uorPerSub = e.UInt32At(kUorPerSub);
     uorPerMaster = subPerMaster * uorPerSub;
@@ -103,7 +103,7 @@ int CDgnParser::ReadDesignHeader(CDgnScaleContext& sc, const DgnElementView& e) 
     const std::size_t record = ViewRecord(active);
     const std::uint16_t flags = e.WordAt(record);
     activeView = active;
-    levelSymbology.on = (flags & kViewLevelSymbology) ? 1 : 0;
+    pass_->pen.levelSymbology->on = (flags & kViewLevelSymbology) ? 1 : 0;
     for (int level = 0; level < DGN_LEVEL_COUNT; ++level) {
         const std::uint16_t word = e.WordAt(record + 2 + 2u * static_cast<unsigned>(level / 16));
         levelDisplay[level] = (word >> (level % 16)) & 1u;

@@ -24,7 +24,7 @@
 #include "element_reader.h"
 #include "element_view.h"
 #include "file_stores.h"
-#include "nested_pass.h"
+#include "pass.h"
 #include "scale_context.h"
 
 struct DgnDimensionPoint;
@@ -129,7 +129,7 @@ public:
     // --- Context and queries -------------------------------------------------------------
     void ResetForFile();
     // The areas being collected (complex shape, hole group).
-    const DgnAreaState& Area() const { return area; }
+    const DgnAreaState& Area() const { return pass_->area; }
     // The views (at most DGN_MAX_VIEWS) and the design header's active view record (0-7,
     // -1 until a design header names one).
     const DgnView& View(int index) const { return views[index]; }
@@ -480,14 +480,11 @@ public:
     std::uint8_t is3D = 0;
     std::uint8_t useDesignView = 1;
     std::int32_t elementCount = 0;
-    std::uint8_t refLevelSymbology = 0;
-    DgnLevelSymbology levelSymbology;
     std::int32_t bsplineOrder = 0;
     std::uint8_t designHeaderRead = 0;
     double uorPerMaster = 1.0;
     double uorPerSub = 1.0;
     double subPerMaster = 1.0;
-    std::int32_t lastWeight = -1;
     std::uint8_t optDoubleOutput = 0;
     std::uint8_t optNativeArcs = 0;
     std::uint8_t optUseColorTable = 1;
@@ -529,12 +526,21 @@ public:
     std::unique_ptr<std::uint8_t[]> rasterRow;
 
 private:
-    friend class CDgnNestedPass;
+    friend class CDgnPass;
     friend class CDgnFileScope;
     friend struct DgnParserProbe; // tests that plant entries in the stores
 
-    // Complex shape and hole group.
-    DgnAreaState area;
+    // The pass being read (the standing one when none runs: the master's state for the
+    // operations called outside a read and the queries after it), and the areas of the
+    // passes by nesting depth, each made once per parser and cleared by the pass that
+    // takes it.
+    CDgnPass* pass_ = nullptr;
+    std::vector<std::unique_ptr<DgnAreaState>> areas;
+    std::unique_ptr<CDgnPass> standing;
+    // The design's level symbology: the master pass's, kept for the level queries.
+    DgnLevelSymbology designSymbology;
+    // The area of a pass at a nesting depth, made the first time: null when memory is short.
+    DgnAreaState* AreaAt(unsigned depth);
 
     // Views and levels.
     DgnView views[DGN_MAX_VIEWS + 1] = {};

@@ -79,7 +79,7 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     // Components carry the complex bit: the first drawing element without it ends an open
     // complex shape or hole group, however many components or words its header still
     // claims. Settings elements are never components and leave them open.
-    if ((area.inComplexShape || area.holeGroupWords > 0) && !e.IsComplex() &&
+    if ((pass_->area.inComplexShape || pass_->area.holeGroupWords > 0) && !e.IsComplex() &&
         !IsSettingsType(e.Type())) {
         const int finished = FinishOpenAreas(sc);
         if (finished == E_OUTOFMEMORY) return finished;
@@ -107,6 +107,6 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 }
 
 int CDgnParser::CountKnotComponent(CDgnScaleContext&, const DgnElementView&) {
-    if (area.inComplexShape) area.CountComplexComponent();
+    if (pass_->area.inComplexShape) pass_->area.CountComplexComponent();
     return 1;
 }

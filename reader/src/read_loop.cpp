@@ -42,10 +42,13 @@ HRESULT CDgnParser::ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D) {
 
 HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     std::unique_ptr<DgnElementBuffer> buffer(new (std::nothrow) DgnElementBuffer());
-    std::unique_ptr<CDgnScaleContext> master(new (std::nothrow) CDgnScaleContext(nullptr));
-    if (!buffer || !master) return E_OUTOFMEMORY;
+    if (!buffer) return E_OUTOFMEMORY;
 
     ResetForFile();
+    // The master pass, current for the read; the design's settings outlive it.
+    std::unique_ptr<CDgnPass> pass(new (std::nothrow) CDgnPass(*this, designSymbology, *areas[0]));
+    if (!pass) return E_OUTOFMEMORY;
+    CDgnScaleContext* const master = &pass->sc;
     fileHandle = file;
     const std::uint32_t fileSize = callback->GetFileSize(file);
     GrowDrawingBudget(fileSize);
@@ -80,7 +83,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
     const DgnHandle file = sc.fileHandle;
     // A reference pass ends at an element's edge once the read's drawing budget is spent;
     // the master's own elements go on (what amplifies checks the budget itself).
-    const bool budgeted = sc.parent != nullptr;
+    const bool budgeted = pass_->IsReference();
     const CDgnScaleContext& root = sc.RootContext();
     bool stop = false;
     while (!stop) {
@@ -109,7 +112,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         // Rasters are placed at the callback by their corners in the master's units, which
         // a reference's placement (turned, scaled, clipped) cannot give: a reference's
         // images and raster attachments are passed over rather than drawn out of place.
-        if (sc.parent != nullptr && IsRasterType(element.Type())) continue;
+        if (pass_->IsReference() && IsRasterType(element.Type())) continue;
 
         ApplyElementSymbology(sc, element.Level(), element.Symbology());
         const int result = DispatchElement(sc, buffer, words);

@@ -90,7 +90,12 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
         if (!referenceBuffer) return E_OUTOFMEMORY;
     }
 
-    CDgnScaleContext child(&sc);
+    // The reference pass: its own context under sc, areas and copy of the level
+    // symbology; the master's are as they were when it ends.
+    DgnAreaState* const area = AreaAt(pass_->Depth() + 1);
+    if (area == nullptr) return E_OUTOFMEMORY;
+    CDgnPass pass(*this, DgnPassKind::Reference, sc, *area);
+    CDgnScaleContext& child = pass.sc;
     child.SetModelName(fileName);
     CReferenceFile file(*callback);
     ++referencesFollowed;
@@ -121,8 +126,8 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
 
     int result = 0;
     {
-        // The master's areas, stores and level symbology are set aside for the pass.
-        CDgnNestedPass nested(*this);
+        // The master's stores are set aside for the pass.
+        pass.Start();
         CDgnFileScope fileScope(*this);
         ApplyReferenceSymbology(e);
         elements.Rewind(file.Handle());
@@ -221,11 +226,11 @@ void CDgnParser::SetReferenceClip(CDgnScaleContext& sc, CDgnScaleContext& child,
 
 void CDgnParser::ApplyReferenceSymbology(const DgnElementView& e) {
     const std::uint16_t mask = e.WordAt(layoutRef::kSymbologyMask);
-    if (!levelSymbology.on || mask == 0) return;
-    levelSymbology.styleOverride = (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
-    levelSymbology.weightOverride = (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
-    levelSymbology.colorOverride = (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
+    if (!pass_->pen.levelSymbology->on || mask == 0) return;
+    pass_->pen.levelSymbology->styleOverride = (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
+    pass_->pen.levelSymbology->weightOverride = (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
+    pass_->pen.levelSymbology->colorOverride = (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
     for (int i = 0; i < 63; ++i)
-        levelSymbology.words[i] = e.WordAt(layoutRef::kLevelSymbology + 2u * i);
-    refLevelSymbology = 1; // the reference file's own level symbology element is ignored
+        pass_->pen.levelSymbology->words[i] = e.WordAt(layoutRef::kLevelSymbology + 2u * i);
+    pass_->pen.refLevelSymbology = 1; // the reference file's own level symbology element is ignored
 }

@@ -73,7 +73,12 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
 
     CDgnScaleContext& root = sc.Root();
     root.drawWork += DGN_INSTANCE_WORK;
-    CDgnScaleContext child(&sc);
+    // The instance's pass: its own context under sc and areas, the outer model's pen
+    // state in force; the outer model's are as they were when it ends.
+    DgnAreaState* const area = AreaAt(pass_->Depth() + 1);
+    if (area == nullptr) return E_OUTOFMEMORY;
+    CDgnPass pass(*this, DgnPassKind::Instance, sc, *area);
+    CDgnScaleContext& child = pass.sc;
     child.is3D = sc.is3D;
     child.fileHandle = 0; // the components come from memory: no file is read for them
     if (FAILED(callback->BeginBlock(&child.block, 1, name, nullptr))) return E_FAIL;
@@ -116,8 +121,7 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
     child.SetMatrix(m);
 
     {
-        // The outer model's areas and pen weight are set aside while the components draw.
-        CDgnNestedPass nested(*this);
+        pass.Start();
         CExpansionDepth deeper(sharedCellDepth);
         const std::uint8_t* components = definition->Data() + def.ByteCount();
         DgnElementWalk walk(components, definition->Size() - def.ByteCount());

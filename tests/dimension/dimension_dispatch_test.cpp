@@ -4,6 +4,7 @@
 
 #include "dimension_fixture.h"
 #include "dimension_geometry.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ TEST(DimensionDispatch, KindTable) {
 
 TEST(DimensionDispatch, FillColourTakesTheLevelsColour) {
     DimensionRun r;
-    r.parser.levelSymbology.on = 1;
-    r.parser.levelSymbology.colorOverride = 1;
-    r.parser.levelSymbology.words[2] = 3 << 8;
+    DgnParserProbe::LevelSymbology(r.parser).on = 1;
+    DgnParserProbe::LevelSymbology(r.parser).colorOverride = 1;
+    DgnParserProbe::LevelSymbology(r.parser).words[2] = 3 << 8;
     r.Dispatch(Dimension(Drawable(0)).Level(3).Symbology(5));
     EXPECT_EQ(r.Drawn(), Calls{"SetFillColor 101 0x000000FF"});
 }

@@ -7,6 +7,7 @@
 #include "dgn_parser.h"
 #include "direct_run.h"
 #include "pass_run.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(Decode2D, HatchWeightRestoredOnlyWhenOneWasSent) {
     dgntest::DirectRun r;
     r.Dispatch(dgntest::Shape2D(kSquare).Linkage(dgntest::HatchLinkage(0x1B83, 4.0, 0.0)));
     EXPECT_EQ(r.cb.CallsStartingWith("SetLineWeight"), Calls{"SetLineWeight 101 0"});
-    EXPECT_EQ(r.parser.lastWeight, -1);
+    EXPECT_EQ(DgnParserProbe::LastWeight(r.parser), -1);
     r.Dispatch(dgntest::Line2D({0, 0}, {1, 1}).Level(2));
     EXPECT_EQ(r.cb.CallsStartingWith("SetLineWeight"),
               (Calls{"SetLineWeight 101 0", "SetLineWeight 101 0"}));

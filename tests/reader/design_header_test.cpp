@@ -10,6 +10,7 @@
 #include "dgn_builder.h"
 #include "dgn_parser.h"
 #include "recording_callback.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(DesignHeader, ActiveViewFlagsAndLevelDisplay) {
         o.views[3].levels = {0x0001, 0x8000, 0x0000, 0x00F0};
         Read r(Design().Add(dgntest::DesignHeader(o)));
         EXPECT_EQ(r.p->ActiveView(), 3) << c.flags;
-        EXPECT_EQ(r.p->levelSymbology.on, c.symbology) << c.flags;
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*r.p).on, c.symbology) << c.flags;
         EXPECT_EQ(r.p->showConstructions, c.constructions) << c.flags;
         EXPECT_EQ(r.p->showDimensions, c.dimensions) << c.flags;
         EXPECT_EQ(r.p->showPatterns, c.patterns) << c.flags;
@@ -201,7 +202,7 @@ TEST(DesignHeader, GivenViewKeepsItsRotation) {
     EXPECT_EQ(r.p->uorPerMaster, 10000.0);
     EXPECT_EQ(r.ViewNames(), std::vector<std::string>{"PLAN"});
     EXPECT_EQ(r.p->ActiveView(), -1);
-    EXPECT_EQ(r.p->levelSymbology.on, 0);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(*r.p).on, 0);
 }
 
 TEST(DesignHeader, SetsTheMasterRotationOnly) {
@@ -217,11 +218,14 @@ TEST(DesignHeader, SetsTheMasterRotationOnly) {
     p->callback = &cb;
     p->ResetForFile();
     CDgnScaleContext master(nullptr);
-    CDgnScaleContext reference(&master);
-    // A reference model's header is ignored altogether.
-    EXPECT_EQ(p->ReadDesignHeader(reference, buffer.View(words)), 0);
-    EXPECT_EQ(p->designHeaderRead, 0);
-    EXPECT_EQ(reference.isIdentity, 1);
+    {
+        // A reference model's header is ignored altogether.
+        CDgnPass pass(*p, DgnPassKind::Reference, master, DgnParserProbe::AreaAt(*p, 1));
+        pass.Start();
+        EXPECT_EQ(p->ReadDesignHeader(pass.sc, buffer.View(words)), 0);
+        EXPECT_EQ(p->designHeaderRead, 0);
+        EXPECT_EQ(pass.sc.isIdentity, 1);
+    }
     EXPECT_EQ(p->ReadDesignHeader(master, buffer.View(words)), 0);
     EXPECT_EQ(master.isIdentity, 0);
     Matrix m;

@@ -230,11 +230,11 @@ TEST(ParserContext, LevelsAfterReset) {
     EXPECT_STREQ(name, "Level 64");
 
     // Level symbology colours come from the colour table only with the colour override.
-    parser.levelSymbology.words[2] = 0x0300; // colour 3 on level 3
-    parser.levelSymbology.on = 1;
+    DgnParserProbe::LevelSymbology(parser).words[2] = 0x0300; // colour 3 on level 3
+    DgnParserProbe::LevelSymbology(parser).on = 1;
     parser.GetLevel(2, name, &display, &rgb);
     EXPECT_EQ(rgb, 0u);
-    parser.levelSymbology.colorOverride = 1;
+    DgnParserProbe::LevelSymbology(parser).colorOverride = 1;
     parser.GetLevel(2, name, &display, &rgb);
     EXPECT_EQ(rgb, 0x0000FFu); // entry 3 is red
     parser.GetLevel(63, name, &display, &rgb);

@@ -1,5 +1,6 @@
-// Reaches into the parser's stores, for tests that plant entries which no decoder of the
-// reader makes yet (shared-cell definitions, cached fonts, deferred dimensions).
+// Reaches into the parser, for tests: the stores, where tests plant entries which no
+// decoder of the reader makes yet (shared-cell definitions, cached fonts, deferred
+// dimensions), and the state of the pass being read (its pen state).
 #pragma once
 
 #include <cstdint>
@@ -18,4 +19,11 @@ struct DgnParserProbe {
     static std::unique_ptr<std::uint8_t[]>& DeferredDimension(CDgnParser& p, int index) {
         return p.stores.deferredDimensions[index];
     }
+    // The pass being read (the parser's standing one when none runs) and its pen state.
+    static CDgnPass& Pass(CDgnParser& p) { return *p.pass_; }
+    static DgnLevelSymbology& LevelSymbology(CDgnParser& p) { return *p.pass_->pen.levelSymbology; }
+    static std::uint8_t& RefLevelSymbology(CDgnParser& p) { return p.pass_->pen.refLevelSymbology; }
+    static std::int32_t& LastWeight(CDgnParser& p) { return p.pass_->pen.lastWeight; }
+    // The area a pass at a nesting depth takes.
+    static DgnAreaState& AreaAt(CDgnParser& p, unsigned depth) { return *p.AreaAt(depth); }
 };

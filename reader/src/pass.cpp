@@ -1,0 +1,40 @@
+// Making a pass current, and the pass around it current again when it ends.
+#include "pass.h"
+
+#include "dgn_parser.h"
+
+CDgnPass::CDgnPass(CDgnParser& parser, DgnLevelSymbology& design, DgnAreaState& passArea)
+    : sc(nullptr), area(passArea), parser_(parser), outer_(parser.pass_),
+      kind_(DgnPassKind::Master) {
+    pen.levelSymbology = &design;
+    parser_.pass_ = this;
+}
+
+CDgnPass::CDgnPass(CDgnParser& parser, DgnPassKind kind, CDgnScaleContext& parentContext,
+                   DgnAreaState& passArea)
+    : sc(&parentContext), area(passArea), parser_(parser), outer_(parser.pass_), kind_(kind),
+      depth_(parser.pass_->depth_ + 1) {
+    area.Clear();
+    pen.refLevelSymbology = outer_->pen.refLevelSymbology;
+    if (kind == DgnPassKind::Reference) {
+        ownSymbology_ = *outer_->pen.levelSymbology;
+        pen.levelSymbology = &ownSymbology_;
+    } else {
+        pen.levelSymbology = outer_->pen.levelSymbology; // an instance only reads it
+    }
+    parser_.pass_ = this;
+}
+
+void CDgnPass::Start() {
+    started_ = true;
+    rasterBlockAtStart_ = parser_.rasterBlock;
+    pen.lastWeight = -1;
+    if (outer_ != nullptr) outer_->pen.lastWeight = -1;
+}
+
+CDgnPass::~CDgnPass() {
+    parser_.pass_ = outer_;
+    if (!started_ || outer_ == nullptr) return;
+    outer_->pen.lastWeight = -1;
+    if (parser_.rasterBlock != rasterBlockAtStart_) parser_.rasterBlock = 0;
+}
