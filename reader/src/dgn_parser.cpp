@@ -8,12 +8,12 @@
 #include <new>
 
 CDgnParser::CDgnParser() {
-    stores.sharedCellCapacity = DGN_SHARED_CELL_STEP;
-    stores.sharedCells.resize(DGN_SHARED_CELL_STEP);
+    designStores.sharedCellCapacity = DGN_SHARED_CELL_STEP;
+    designStores.sharedCells.resize(DGN_SHARED_CELL_STEP);
     areas.emplace_back(new DgnAreaState());
     areas[0]->holeRingCapacity = DGN_HOLE_RING_STEP;
     areas[0]->holeRingSizes.assign(DGN_HOLE_RING_STEP, 0);
-    standing.reset(new CDgnPass(*this, designSymbology, *areas[0]));
+    standing.reset(new CDgnPass(*this, designSymbology, designStores, *areas[0]));
 }
 
 DgnAreaState* CDgnParser::AreaAt(unsigned depth) {
@@ -40,7 +40,7 @@ void CDgnParser::ResetForFile() {
     }
     // A parser reads once, but a second read must neither leak nor find the first
     // read's definitions: release them rather than dropping the pointers.
-    stores.FreeSharedCells();
+    pass_->stores->FreeSharedCells();
     elements.Reset();
     sharedCellDepth = 0;
     sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
@@ -52,7 +52,7 @@ void CDgnParser::ResetForFile() {
     pass_->area.Clear(); // no complex shape, no hole group, no ring left by an earlier pass
     rasterBlock = 0;
     fontUsable = 0;
-    stores.FreeDeferredDimensions();
+    pass_->stores->FreeDeferredDimensions();
     showConstructions = showDimensions = showPatterns = 1;
     referencesFollowed = 0;
     drawBudget = DGN_DRAW_BUDGET_FLOOR;

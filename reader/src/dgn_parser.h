@@ -138,17 +138,17 @@ public:
     const char* LevelName(int index) const { return levelNames[index]; }
     std::uint8_t LevelDisplay(int index) const { return levelDisplay[index]; }
     // The association table, oldest record first.
-    std::int32_t AssocCount() const { return stores.assocCount; }
-    const DgnAssocRecord* AssocHead() const { return stores.assocHead; }
-    const DgnAssocRecord* AssocTail() const { return stores.assocTail; }
+    std::int32_t AssocCount() const { return pass_->stores->assocCount; }
+    const DgnAssocRecord* AssocHead() const { return pass_->stores->assocHead; }
+    const DgnAssocRecord* AssocTail() const { return pass_->stores->assocTail; }
     // The stores: shared-cell definitions, cached fonts, deferred dimensions, tag sets.
-    int SharedCellCount() const { return stores.sharedCellCount; }
-    int SharedCellCapacity() const { return stores.sharedCellCapacity; }
-    const DgnStoredCell* SharedCell(int index) const { return stores.sharedCells[index].get(); }
+    int SharedCellCount() const { return pass_->stores->sharedCellCount; }
+    int SharedCellCapacity() const { return pass_->stores->sharedCellCapacity; }
+    const DgnStoredCell* SharedCell(int index) const { return pass_->stores->sharedCells[index].get(); }
     int FontCount() const { return fontCount; }
     const DgnFontRecord* Font(int index) const { return fonts[index].get(); }
     const std::uint8_t* DeferredDimension(int index) const {
-        return stores.deferredDimensions[index].get();
+        return pass_->stores->deferredDimensions[index].get();
     }
     int TagSetCount() const { return tagSetCount; }
     // A set not read (index at or past the count) answers an empty set.
@@ -527,7 +527,6 @@ public:
 
 private:
     friend class CDgnPass;
-    friend class CDgnFileScope;
     friend struct DgnParserProbe; // tests that plant entries in the stores
 
     // The pass being read (the standing one when none runs: the master's state for the
@@ -550,8 +549,8 @@ private:
     std::uint8_t levelDisplay[DGN_LEVEL_COUNT] = {};
 
     // The association table, the shared-cell definitions and the deferred dimensions of
-    // the file being read (the master's, or a reference's while its pass runs).
-    DgnFileStores stores;
+    // the design; a reference pass holds its file's own.
+    DgnFileStores designStores;
 
     // The file position and what the read has taken from its files (a shared-cell store
     // never holds more): the only reader of the design's bytes.

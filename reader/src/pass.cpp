@@ -1,19 +1,24 @@
 // Making a pass current, and the pass around it current again when it ends.
 #include "pass.h"
 
+#include <utility>
+
 #include "dgn_parser.h"
 
-CDgnPass::CDgnPass(CDgnParser& parser, DgnLevelSymbology& design, DgnAreaState& passArea)
-    : sc(nullptr), area(passArea), parser_(parser), outer_(parser.pass_),
+CDgnPass::CDgnPass(CDgnParser& parser, DgnLevelSymbology& design, DgnFileStores& designStores,
+                   DgnAreaState& passArea)
+    : sc(nullptr), area(passArea), stores(&designStores), parser_(parser), outer_(parser.pass_),
       kind_(DgnPassKind::Master) {
     pen.levelSymbology = &design;
     parser_.pass_ = this;
 }
 
 CDgnPass::CDgnPass(CDgnParser& parser, DgnPassKind kind, CDgnScaleContext& parentContext,
-                   DgnAreaState& passArea)
-    : sc(&parentContext), area(passArea), parser_(parser), outer_(parser.pass_), kind_(kind),
-      depth_(parser.pass_->depth_ + 1) {
+                   DgnAreaState& passArea, std::unique_ptr<DgnFileStores> fileStores)
+    : sc(&parentContext), area(passArea), stores(parser.pass_->stores), parser_(parser),
+      outer_(parser.pass_), kind_(kind), depth_(parser.pass_->depth_ + 1),
+      ownStores_(std::move(fileStores)) {
+    if (ownStores_) stores = ownStores_.get();
     area.Clear();
     pen.refLevelSymbology = outer_->pen.refLevelSymbology;
     if (kind == DgnPassKind::Reference) {

@@ -19,9 +19,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "area_state.h"
 #include "dgn_records.h"
+#include "file_stores.h"
 #include "scale_context.h"
 
 class CDgnParser;
@@ -39,13 +41,15 @@ struct DgnPenState {
 
 class CDgnPass {
 public:
-    // A master pass over the design, with the design's level symbology in force; it is
+    // A master pass over the design, with the design's level symbology and stores; it is
     // made current.
-    CDgnPass(CDgnParser& parser, DgnLevelSymbology& design, DgnAreaState& area);
-    // A nested pass inside the current one, its context under parentContext; it is made
-    // current, with the area it is given cleared.
-    CDgnPass(CDgnParser& parser, DgnPassKind kind, CDgnScaleContext& parentContext,
+    CDgnPass(CDgnParser& parser, DgnLevelSymbology& design, DgnFileStores& designStores,
              DgnAreaState& area);
+    // A nested pass inside the current one, its context under parentContext; it is made
+    // current, with the area it is given cleared. A reference pass takes the stores of its
+    // file (released with it); an instance uses those of the model around it.
+    CDgnPass(CDgnParser& parser, DgnPassKind kind, CDgnScaleContext& parentContext,
+             DgnAreaState& area, std::unique_ptr<DgnFileStores> fileStores = nullptr);
     ~CDgnPass();
     CDgnPass(const CDgnPass&) = delete;
     CDgnPass& operator=(const CDgnPass&) = delete;
@@ -62,6 +66,8 @@ public:
     CDgnScaleContext sc;
     DgnAreaState& area;
     DgnPenState pen;
+    // The stores of the file the pass reads.
+    DgnFileStores* stores;
 
 private:
     CDgnParser& parser_;
@@ -75,4 +81,5 @@ private:
     // A reference's own copy of the level symbology, which its attachment and its own
     // level symbology element may change.
     DgnLevelSymbology ownSymbology_;
+    std::unique_ptr<DgnFileStores> ownStores_;
 };

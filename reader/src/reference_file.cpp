@@ -93,8 +93,9 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
     // The reference pass: its own context under sc, areas and copy of the level
     // symbology; the master's are as they were when it ends.
     DgnAreaState* const area = AreaAt(pass_->Depth() + 1);
-    if (area == nullptr) return E_OUTOFMEMORY;
-    CDgnPass pass(*this, DgnPassKind::Reference, sc, *area);
+    std::unique_ptr<DgnFileStores> fileStores(new (std::nothrow) DgnFileStores());
+    if (area == nullptr || !fileStores) return E_OUTOFMEMORY;
+    CDgnPass pass(*this, DgnPassKind::Reference, sc, *area, std::move(fileStores));
     CDgnScaleContext& child = pass.sc;
     child.SetModelName(fileName);
     CReferenceFile file(*callback);
@@ -126,9 +127,7 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
 
     int result = 0;
     {
-        // The master's stores are set aside for the pass.
         pass.Start();
-        CDgnFileScope fileScope(*this);
         ApplyReferenceSymbology(e);
         elements.Rewind(file.Handle());
         result = ReadModelElements(child, *referenceBuffer, fileSize);

@@ -31,12 +31,12 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
     if (!cell) return E_OUTOFMEMORY;
     bool charged = true; // whether the store pays for the bytes the definition holds
     const std::uint8_t* components = nullptr;
-    if (stores.nestedCopy && stores.nestedElement == elementCount &&
-        size <= stores.nestedCopy->size() - stores.nestedOffset) {
+    if (pass_->stores->nestedCopy && pass_->stores->nestedElement == elementCount &&
+        size <= pass_->stores->nestedCopy->size() - pass_->stores->nestedOffset) {
         // Met again inside the copy of the definition before it: its words are there
         // already, exactly as in the file, so it shares them and the file passes on.
-        cell->storage = stores.nestedCopy;
-        cell->offset = stores.nestedOffset;
+        cell->storage = pass_->stores->nestedCopy;
+        cell->offset = pass_->stores->nestedOffset;
         charged = false;
         components = cell->Data() + words * 2;
         const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
@@ -70,11 +70,11 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         components = read;
     }
     cell->size = size;
-    stores.nestedCopy.reset();
+    pass_->stores->nestedCopy.reset();
 
     // The store never holds more than the read has taken from its files; a shared copy
     // adds nothing to it.
-    const bool fits = !charged || stores.sharedCellBytes + size <= elements.BytesConsumed();
+    const bool fits = !charged || pass_->stores->sharedCellBytes + size <= elements.BytesConsumed();
 
     // A definition followed at once by another one: the file goes back, so that the read
     // meets that definition as an element of its own (it then shares this copy). The copy
@@ -83,35 +83,35 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
     if (rest > 0 && next.Type() == DGN_TYPE_SHARED_CELL_DEF) {
         if (charged) elements.GiveBack(sc.fileHandle, restBytes);
         if (fits) {
-            stores.nestedCopy = cell->storage;
-            stores.nestedOffset = cell->offset + static_cast<std::size_t>(words) * 2;
-            stores.nestedElement = elementCount + 1;
+            pass_->stores->nestedCopy = cell->storage;
+            pass_->stores->nestedOffset = cell->offset + static_cast<std::size_t>(words) * 2;
+            pass_->stores->nestedElement = elementCount + 1;
         }
     }
 
     cell->nameLength = ReadSharedCellName(e, cell->name);
     // Lookups take the first definition of a name, so a later one is never used.
-    if (stores.sharedCellIndex.count(cell->Name()) != 0) return 0;
+    if (pass_->stores->sharedCellIndex.count(cell->Name()) != 0) return 0;
     if (!fits) return 0;
     try {
-        if (stores.sharedCellCount >= stores.sharedCellCapacity) {
-            stores.sharedCells.resize(static_cast<std::size_t>(stores.sharedCellCapacity) +
+        if (pass_->stores->sharedCellCount >= pass_->stores->sharedCellCapacity) {
+            pass_->stores->sharedCells.resize(static_cast<std::size_t>(pass_->stores->sharedCellCapacity) +
                                       DGN_SHARED_CELL_STEP);
-            stores.sharedCellCapacity += DGN_SHARED_CELL_STEP;
+            pass_->stores->sharedCellCapacity += DGN_SHARED_CELL_STEP;
         }
-        stores.sharedCellIndex.emplace(cell->Name(), stores.sharedCellCount);
+        pass_->stores->sharedCellIndex.emplace(cell->Name(), pass_->stores->sharedCellCount);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (charged) stores.sharedCellBytes += size;
-    stores.sharedCells[static_cast<std::size_t>(stores.sharedCellCount++)] = std::move(cell);
+    if (charged) pass_->stores->sharedCellBytes += size;
+    pass_->stores->sharedCells[static_cast<std::size_t>(pass_->stores->sharedCellCount++)] = std::move(cell);
     return 0;
 }
 
 HRESULT CDgnParser::FindSharedCellDef(std::string_view name,
                                       const DgnStoredCell** definition) const {
-    const auto found = stores.sharedCellIndex.find(name);
-    if (found == stores.sharedCellIndex.end()) return E_FAIL;
-    *definition = stores.sharedCells[static_cast<std::size_t>(found->second)].get();
+    const auto found = pass_->stores->sharedCellIndex.find(name);
+    if (found == pass_->stores->sharedCellIndex.end()) return E_FAIL;
+    *definition = pass_->stores->sharedCells[static_cast<std::size_t>(found->second)].get();
     return S_OK;
 }

@@ -11,13 +11,13 @@
 
 struct DgnParserProbe {
     static std::vector<std::unique_ptr<DgnStoredCell>>& SharedCells(CDgnParser& p) {
-        return p.stores.sharedCells;
+        return p.pass_->stores->sharedCells;
     }
-    static std::int32_t& SharedCellCount(CDgnParser& p) { return p.stores.sharedCellCount; }
+    static std::int32_t& SharedCellCount(CDgnParser& p) { return p.pass_->stores->sharedCellCount; }
     static std::unique_ptr<DgnFontRecord>& Font(CDgnParser& p, int index) { return p.fonts[index]; }
     static std::int32_t& FontCount(CDgnParser& p) { return p.fontCount; }
     static std::unique_ptr<std::uint8_t[]>& DeferredDimension(CDgnParser& p, int index) {
-        return p.stores.deferredDimensions[index];
+        return p.pass_->stores->deferredDimensions[index];
     }
     // The pass being read (the parser's standing one when none runs) and its pen state.
     static CDgnPass& Pass(CDgnParser& p) { return *p.pass_; }
