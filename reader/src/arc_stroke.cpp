@@ -61,11 +61,11 @@ void Stroke2D(std::int32_t* out, int n, double ox, double oy, double a, double b
 
 std::int32_t* CDgnParser::StrokeBuffer(int values) {
     try {
-        if (strokePoints.size() < static_cast<std::size_t>(values)) strokePoints.resize(values);
+        if (scratch.strokePoints.size() < static_cast<std::size_t>(values)) scratch.strokePoints.resize(values);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return strokePoints.data();
+    return scratch.strokePoints.data();
 }
 
 HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double a, double b,

@@ -79,7 +79,7 @@ int CDgnParser::DecodeBsplinePoles3D(CDgnScaleContext& sc, const DgnElementView&
 // poles the element holds, and the order to the pole count, so the knot vector always
 // spans a parameter range.
 int CDgnParser::DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e, int dim) {
-    std::int32_t* poles = elementPoints;
+    std::int32_t* poles = scratch.elementPoints;
     const int count = dim == 3 ? ReadVertices3D(e, poles) : ReadVertices2D(e, poles);
     const int order = std::min(bsplineOrder, count);
     int m = count;
@@ -89,12 +89,12 @@ int CDgnParser::DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e
         points = StrokeBuffer(dim * m);
         if (points == nullptr) return E_OUTOFMEMORY;
         try {
-            bsplineKnots.resize(static_cast<std::size_t>(count + order));
+            scratch.bsplineKnots.resize(static_cast<std::size_t>(count + order));
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        MakeKnotVector(bsplineKnots.data(), count - 1, order);
-        SampleBspline(poles, dim, count - 1, bsplineKnots.data(), order, points, m);
+        MakeKnotVector(scratch.bsplineKnots.data(), count - 1, order);
+        SampleBspline(poles, dim, count - 1, scratch.bsplineKnots.data(), order, points, m);
         // The curve ends on its last pole: at the end parameter every basis function is 0.
         std::copy(poles + dim * (count - 1), poles + dim * count, points + dim * (m - 1));
     }

@@ -41,7 +41,7 @@ int CDgnParser::DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e) {
 }
 
 int CDgnParser::DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points);
     RegisterElement2D(e, DGN_TYPE_LINE_STRING, n, points);
     if (pass_->area.inComplexShape) {
@@ -53,7 +53,7 @@ int CDgnParser::DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e
 
 // Only vertices 2 to n - 3 lie on the curve; the first two and the last two steer it.
 int CDgnParser::DecodeCurve2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points) - 4;
     if (pass_->area.inComplexShape) {
         AppendComplexPoints2D(n, points + 4); // a curve too short to draw still counts

@@ -4,7 +4,7 @@
 #include "layout_2d.h"
 
 int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points);
     if (n <= 0) return 0;
     // A shape is never a component of a complex shape: inside one it is drawn on its own.

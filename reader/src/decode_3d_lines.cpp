@@ -52,7 +52,7 @@ int CDgnParser::DecodeLine3D(CDgnScaleContext& sc, const DgnElementView& e) {
 }
 
 int CDgnParser::DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points);
     RegisterElement3D(e, DGN_TYPE_LINE_STRING, n, points);
     if (pass_->area.inComplexShape) {
@@ -64,7 +64,7 @@ int CDgnParser::DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e
 
 // Only vertices 2 to n - 3 lie on the curve; the first two and the last two steer it.
 int CDgnParser::DecodeCurve3D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points) - 4;
     if (pass_->area.inComplexShape) {
         AppendComplexPoints3D(n, points + 6); // a curve too short to draw still counts

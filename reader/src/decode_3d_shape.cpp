@@ -4,7 +4,7 @@
 #include "layout_3d.h"
 
 int CDgnParser::DecodeShape3D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points);
     if (n <= 0) return 0;
     // A shape is never a component of a complex shape: inside one it is drawn on its own.

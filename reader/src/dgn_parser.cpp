@@ -50,7 +50,7 @@ void CDgnParser::ResetForFile() {
     uorPerMaster = uorPerSub = subPerMaster = 1.0;
     fontFormat = 1;
     pass_->area.Clear(); // no complex shape, no hole group, no ring left by an earlier pass
-    rasterBlock = 0;
+    image.block = 0;
     fontUsable = 0;
     pass_->stores->FreeDeferredDimensions();
     showConstructions = showDimensions = showPatterns = 1;

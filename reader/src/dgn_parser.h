@@ -25,6 +25,7 @@
 #include "element_view.h"
 #include "file_stores.h"
 #include "pass.h"
+#include "read_owners.h"
 #include "scale_context.h"
 
 struct DgnDimensionPoint;
@@ -493,37 +494,12 @@ public:
     std::uint8_t showPatterns = 1;
     std::uint8_t viewFill = 1;
 
-    // Vertices of the element in hand (2-D or 3-D), reused from element to element.
-    std::int32_t elementPoints[2 * 1024] = {};
-
-    // Scratch of stroking and hatching, kept from element to element so that drawing
-    // allocates only when a curve or polygon is larger than every one before it.
-    std::vector<std::int32_t> strokePoints;
-    std::vector<double> hatchSides;
-    std::vector<DgnHatchEdge> hatchEdges;
-    std::vector<int> hatchActive;
-    std::vector<DgnCrossing> hatchCrossings;
-    // Knot vector of the B-spline being sampled.
-    std::vector<double> bsplineKnots;
-
     // Font resource.
     char fontPath[DGN_MAX_PATH] = {};
     std::int32_t fontFormat = 1;
     std::uint8_t fontUsable = 0;
 
     DgnColor colorTable[256] = {};
-
-    // The raster image being built.
-    DgnHandle rasterBlock = 0;
-    double rasterPixelSize = 0.0;
-    std::int32_t rasterOrigin[3] = {};
-    std::int32_t rasterWidth = 0;
-    std::int32_t rasterHeight = 0;
-    // Bytes of one row at the callback, ((bits x width + 31) / 32) x 4, and the row handed
-    // to it: the element's pixels, zero past what the element holds. Allocated with the
-    // first image of a read.
-    std::uint32_t rasterStride = 0;
-    std::unique_ptr<std::uint8_t[]> rasterRow;
 
 private:
     friend class CDgnPass;
@@ -534,6 +510,8 @@ private:
     // passes by nesting depth, each made once per parser and cleared by the pass that
     // takes it.
     CDgnPass* pass_ = nullptr;
+    DgnDrawScratch scratch;
+    DgnRasterImage image; // the raster image being built
     std::vector<std::unique_ptr<DgnAreaState>> areas;
     std::unique_ptr<CDgnPass> standing;
     // The design's level symbology: the master pass's, kept for the level queries.

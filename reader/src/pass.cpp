@@ -32,7 +32,7 @@ CDgnPass::CDgnPass(CDgnParser& parser, DgnPassKind kind, CDgnScaleContext& paren
 
 void CDgnPass::Start() {
     started_ = true;
-    rasterBlockAtStart_ = parser_.rasterBlock;
+    rasterBlockAtStart_ = parser_.image.block;
     pen.lastWeight = -1;
     if (outer_ != nullptr) outer_->pen.lastWeight = -1;
 }
@@ -41,5 +41,5 @@ CDgnPass::~CDgnPass() {
     parser_.pass_ = outer_;
     if (!started_ || outer_ == nullptr) return;
     outer_->pen.lastWeight = -1;
-    if (parser_.rasterBlock != rasterBlockAtStart_) parser_.rasterBlock = 0;
+    if (parser_.image.block != rasterBlockAtStart_) parser_.image.block = 0;
 }

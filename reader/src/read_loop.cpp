@@ -73,7 +73,7 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     FinishOpenAreas(*master);
     FlushHoleGroup(*master);
     FlushDeferredDimensions(*master);
-    rasterBlock = 0; // an image whose last row never came stays unplaced
+    image.block = 0; // an image whose last row never came stays unplaced
     callback->EndBlock(master->block);
     return S_OK;
 }
