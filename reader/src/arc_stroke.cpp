@@ -72,7 +72,7 @@ HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double
                               double start, double sweep, double rotation, int fillKind,
                               const DgnFillInfo*) {
     if (!Finite(ox, oy, a) || !Finite(b, start, sweep) || !std::isfinite(rotation)) return S_OK;
-    if (optNativeArcs && !pass_->area.inComplexShape) {
+    if (options.nativeArcs && !pass_->area.inComplexShape) {
         const std::int32_t centre[2] = {dgn::SnapToDesignUnits(ox), dgn::SnapToDesignUnits(oy)};
         const HRESULT hr =
             (start == 0.0 && sweep == DGN_FULL_SWEEP)

@@ -57,13 +57,13 @@ bool BasisAt(const double* u, int knotCount, int k, double t, int* first, double
 } // namespace
 
 int CDgnParser::DecodeBsplineCurveHeader(CDgnScaleContext&, const DgnElementView& e) {
-    bsplineOrder = (e.Word(kCurveOrderWord) & kCurveOrderMask) + kMinOrder;
+    state.bsplineOrder = (e.Word(kCurveOrderWord) & kCurveOrderMask) + kMinOrder;
     if (pass_->area.inComplexShape) pass_->area.CountComplexComponent();
     return 0;
 }
 
 int CDgnParser::DecodeBsplineSurfaceHeader(CDgnScaleContext&, const DgnElementView&) {
-    bsplineOrder = 0;
+    state.bsplineOrder = 0;
     return 0;
 }
 
@@ -81,7 +81,7 @@ int CDgnParser::DecodeBsplinePoles3D(CDgnScaleContext& sc, const DgnElementView&
 int CDgnParser::DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e, int dim) {
     std::int32_t* poles = scratch.elementPoints;
     const int count = dim == 3 ? ReadVertices3D(e, poles) : ReadVertices2D(e, poles);
-    const int order = std::min(bsplineOrder, count);
+    const int order = std::min(state.bsplineOrder, count);
     int m = count;
     std::int32_t* points = poles;
     if (order > 0 && count >= 3) {

@@ -27,7 +27,7 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
                 return sc.EmitPolygon2D(sc.block, points, n);
             }
             // A shape's hatch, too, follows the view's fill flag.
-            if (kind == DGN_FILL_HATCH && viewFill) {
+            if (kind == DGN_FILL_HATCH && design.viewFill) {
                 const int previous = SetLineWeight(sc, 0);
                 HatchPolygon(sc, points, n, fill.angle1, fill.spacing1, fill.angle2, fill.spacing2);
                 RestoreLineWeight(sc, previous);

@@ -29,11 +29,11 @@ DgnAreaState* CDgnParser::AreaAt(unsigned depth) {
 CDgnParser::~CDgnParser() = default;
 
 void CDgnParser::ResetForFile() {
-    std::memcpy(colorTable, kDgnDefaultColorTable, sizeof colorTable);
+    std::memcpy(design.colorTable, kDgnDefaultColorTable, sizeof design.colorTable);
     designSymbology.on = 0;
     designSymbology.weightOverride = designSymbology.styleOverride = 0;
     designSymbology.colorOverride = 0;
-    elementCount = 0;
+    state.elementCount = 0;
     for (int i = 0; i < DGN_LEVEL_COUNT; ++i) {
         std::snprintf(levelNames[i], sizeof levelNames[i], "Level %d", i + 1);
         levelDisplay[i] = 1;
@@ -45,15 +45,15 @@ void CDgnParser::ResetForFile() {
     sharedCellDepth = 0;
     sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
     FreeFonts();
-    bsplineOrder = 0;
-    designHeaderRead = 0;
-    uorPerMaster = uorPerSub = subPerMaster = 1.0;
-    fontFormat = 1;
+    state.bsplineOrder = 0;
+    design.headerRead = 0;
+    design.uorPerMaster = design.uorPerSub = design.subPerMaster = 1.0;
+    fontSource.format = 1;
     pass_->area.Clear(); // no complex shape, no hole group, no ring left by an earlier pass
     image.block = 0;
-    fontUsable = 0;
+    fontSource.usable = 0;
     pass_->stores->FreeDeferredDimensions();
-    showConstructions = showDimensions = showPatterns = 1;
+    design.showConstructions = design.showDimensions = design.showPatterns = 1;
     referencesFollowed = 0;
     drawBudget = DGN_DRAW_BUDGET_FLOOR;
     budgetedFiles.clear();
@@ -75,7 +75,7 @@ int CDgnParser::GetView(int index, DgnView* out) const {
 }
 
 int CDgnParser::GetColorTable(DgnColor* out, int count) const {
-    std::copy(colorTable, colorTable + std::clamp(count, 0, 256), out);
+    std::copy(design.colorTable, design.colorTable + std::clamp(count, 0, 256), out);
     return 0;
 }
 
@@ -85,7 +85,7 @@ int CDgnParser::GetLevel(int index, char* name, int* display, std::uint32_t* rgb
     *display = levelDisplay[index] ? 1 : 0;
     *rgb = 0;
     if (index < 63 && designSymbology.on && designSymbology.colorOverride) {
-        const DgnColor& c = colorTable[(designSymbology.words[index] >> 8) & 0xFF];
+        const DgnColor& c = design.colorTable[(designSymbology.words[index] >> 8) & 0xFF];
         *rgb = c.red + c.green * 256u + c.blue * 65536u;
     }
     return 0;

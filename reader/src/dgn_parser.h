@@ -69,7 +69,7 @@ public:
     static double VaxDToDouble(const std::uint8_t* p);
 
     // --- The master pass ----------------------------------------------------------------
-    // 0 when the file holds a design file (and is3D is set), 1 for any other file.
+    // 0 when the file holds a design file (and its dimension is set), 1 for any other file.
     HRESULT CheckDesignFile(DgnHandle file);
     // The same test on the file's first 28 bytes, with the answer to 3-D written to
     // designIs3D (for a design file only).
@@ -93,7 +93,7 @@ public:
     // the open complex shape drawn with the components collected, the armed hole group
     // with its rings. 0, a drawing's result, or E_OUTOFMEMORY.
     int FinishOpenAreas(CDgnScaleContext& sc);
-    // Resolves and opens the font resource; sets fontUsable.
+    // Resolves and opens the font resource; says whether it is usable.
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
     // The handler of a B-spline knot: counts a component of an open complex shape; 1.
@@ -179,11 +179,13 @@ public:
     }
     int GetViewCount() const { return viewCount; }
     int GetRasterRefCount() const { return rasterRefCount; }
-    int GetDimension() const { return is3D ? 3 : 2; }
-    double GetScale() const { return uorPerMaster; }
-    void SetUseColorTable(bool on) { optUseColorTable = on ? 1 : 0; }
-    void SetDoubleOutput(bool on) { optDoubleOutput = on ? 1 : 0; }
-    void SetNativeArcs(bool on) { optNativeArcs = on ? 1 : 0; }
+    int GetDimension() const { return design.is3D ? 3 : 2; }
+    double GetScale() const { return design.uorPerMaster; }
+    // Whether the font resource opened (texts then draw in its fonts).
+    bool FontUsable() const { return fontSource.usable != 0; }
+    void SetUseColorTable(bool on) { options.useColorTable = on ? 1 : 0; }
+    void SetDoubleOutput(bool on) { options.doubleOutput = on ? 1 : 0; }
+    void SetNativeArcs(bool on) { options.nativeArcs = on ? 1 : 0; }
 
     // --- Linkages and the association table ---------------------------------------------
     // The colour index of the first fill-colour linkage: S_OK, or E_FAIL (colorIndex left
@@ -197,7 +199,7 @@ public:
     // shared-cell instances and references follow too. When it is not, the element is drawn
     // as an unfilled one of its kind: its outline (each ring's, for a grouped-hole cell) in
     // its line colour. Pattern fills and the glyphs of resource fonts do not ask.
-    bool SolidFillShown() const { return viewFill != 0; }
+    bool SolidFillShown() const { return design.viewFill != 0; }
     // The ID of the first association-ID linkage, or 0.
     std::uint32_t GetAssocIdLinkage(const DgnElementView& e);
     // A record with room for n points linked at the tail, or null when memory is short.
@@ -475,31 +477,9 @@ public:
     // that cannot be resolved.
     HRESULT GetMultilinePoint(const DgnElementView& e, std::size_t at, double out[3]) const;
 
-    // --- Fields, by role -------------------------------------------------------------------
-    CParserCallbackClass* callback = nullptr;
-    DgnHandle fileHandle = 0;
-    std::uint8_t is3D = 0;
-    std::uint8_t useDesignView = 1;
-    std::int32_t elementCount = 0;
-    std::int32_t bsplineOrder = 0;
-    std::uint8_t designHeaderRead = 0;
-    double uorPerMaster = 1.0;
-    double uorPerSub = 1.0;
-    double subPerMaster = 1.0;
-    std::uint8_t optDoubleOutput = 0;
-    std::uint8_t optNativeArcs = 0;
-    std::uint8_t optUseColorTable = 1;
-    std::uint8_t showConstructions = 1;
-    std::uint8_t showDimensions = 1;
-    std::uint8_t showPatterns = 1;
-    std::uint8_t viewFill = 1;
-
-    // Font resource.
-    char fontPath[DGN_MAX_PATH] = {};
-    std::int32_t fontFormat = 1;
-    std::uint8_t fontUsable = 0;
-
-    DgnColor colorTable[256] = {};
+    // The callback the read reports to, set before a read.
+    void SetCallback(CParserCallbackClass* cb) { callback = cb; }
+    CParserCallbackClass* Callback() const { return callback; }
 
 private:
     friend class CDgnPass;
@@ -510,6 +490,11 @@ private:
     // passes by nesting depth, each made once per parser and cleared by the pass that
     // takes it.
     CDgnPass* pass_ = nullptr;
+    CParserCallbackClass* callback = nullptr;
+    DgnReadOptions options;
+    DgnDesignSettings design;
+    DgnFontSource fontSource;
+    DgnReadState state;
     DgnDrawScratch scratch;
     DgnRasterImage image; // the raster image being built
     std::vector<std::unique_ptr<DgnAreaState>> areas;

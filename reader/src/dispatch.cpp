@@ -92,8 +92,8 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     if (filtered && level >= 1 && level <= 63 && !sc.levelOn[level - 1]) return 1;
 
     const unsigned cls = e.Class();
-    if (filtered && cls == DGN_CLASS_CONSTRUCTION && !showConstructions) return 0;
-    if (filtered && cls == DGN_CLASS_PATTERN && !showPatterns && type != DGN_TYPE_LEVEL_SYMBOLOGY)
+    if (filtered && cls == DGN_CLASS_CONSTRUCTION && !design.showConstructions) return 0;
+    if (filtered && cls == DGN_CLASS_PATTERN && !design.showPatterns && type != DGN_TYPE_LEVEL_SYMBOLOGY)
         return 0;
 
     const DgnHandlerRow& row = DgnHandlersOf(type);

@@ -50,7 +50,7 @@ int CDgnParser::DecodeRasterHeader(CDgnScaleContext&, const DgnElementView& e) {
                                            static_cast<std::int32_t>(height), bits)) ||
         raster == 0)
         return 1;
-    callback->SetRasterPalette(raster, 1 << bits, colorTable);
+    callback->SetRasterPalette(raster, 1 << bits, design.colorTable);
     image.block = raster;
     image.width = static_cast<std::int32_t>(width);
     image.height = static_cast<std::int32_t>(height);

@@ -22,7 +22,7 @@ int CDgnParser::ProgressPercent(std::uint32_t position, std::uint32_t size) {
 }
 
 HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
-    return ProbeDesignFile(file, &is3D);
+    return ProbeDesignFile(file, &design.is3D);
 }
 
 HRESULT CDgnParser::ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D) {
@@ -49,21 +49,20 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     std::unique_ptr<CDgnPass> pass(new (std::nothrow) CDgnPass(*this, designSymbology, designStores, *areas[0]));
     if (!pass) return E_OUTOFMEMORY;
     CDgnScaleContext* const master = &pass->sc;
-    fileHandle = file;
     const std::uint32_t fileSize = callback->GetFileSize(file);
     GrowDrawingBudget(fileSize);
 
     master->callback = callback;
-    master->is3D = is3D;
+    master->is3D = design.is3D;
     master->SetModelName("Master");
     master->fileHandle = file;
-    master->SetDoubleOutput(optDoubleOutput != 0);
+    master->SetDoubleOutput(options.doubleOutput != 0);
     if (FAILED(callback->BeginBlock(&master->block, 1, "Master", nullptr))) return E_FAIL;
 
     OpenDesignFont();
 
     if (view != nullptr) {
-        useDesignView = 0;
+        design.useDesignView = 0;
         master->SetMatrix(view->matrix);
     }
 
@@ -93,7 +92,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         }
         const int words = ReadElement(file, buffer);
         if (words == 0) break;
-        ++elementCount;
+        ++state.elementCount;
         const DgnElementView element = buffer.View(words);
 
         if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
@@ -103,7 +102,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
             continue;
         }
 
-        if (static_cast<unsigned>(elementCount) % DGN_PROGRESS_INTERVAL == 0) {
+        if (static_cast<unsigned>(state.elementCount) % DGN_PROGRESS_INTERVAL == 0) {
             const std::uint32_t position = elements.Position(file);
             if (callback->Progress(ProgressPercent(position, fileSize)) != 0)
                 stop = stopRequested = true;
@@ -127,7 +126,7 @@ void CDgnParser::OpenDesignFont() {
     const int answer = callback->ResolveFontPath("FONT.RSC", resolved);
     resolved[DGN_MAX_PATH - 1] = '\0';
     if (answer == DGN_PATH_USE_INPUT)
-        fontUsable = OpenFontResource("FONT.RSC") ? 1 : 0;
+        fontSource.usable = OpenFontResource("FONT.RSC") ? 1 : 0;
     else if (answer == DGN_PATH_USE_OUTPUT)
-        fontUsable = OpenFontResource(resolved) ? 1 : 0;
+        fontSource.usable = OpenFontResource(resolved) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Small owners of the reader context's state that spans elements but belongs to no pass:
-// the scratch of drawing, and the raster image being built.
+// the read's options, what the design's settings said, the font resource, the read's
+// counts, the scratch of drawing, and the raster image being built.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "dgn/parser_callback.h"
+#include "dgn/dgn_api.h"
 #include "dgn_records.h"
 
 // Scratch of decoding, stroking and hatching, kept from element to element so that
@@ -35,4 +37,42 @@ struct DgnRasterImage {
     // first image of a read.
     std::uint32_t stride = 0;
     std::unique_ptr<std::uint8_t[]> row;
+};
+
+// The options a host sets before the read.
+struct DgnReadOptions {
+    std::uint8_t doubleOutput = 0;
+    std::uint8_t nativeArcs = 0;
+    std::uint8_t useColorTable = 1;
+};
+
+// What the design file's header check and settings elements said: its dimension, its
+// working units, the active view's display flags, the colour table; and whether the
+// design header was read and the design's own view is used.
+struct DgnDesignSettings {
+    std::uint8_t is3D = 0;
+    std::uint8_t useDesignView = 1;
+    std::uint8_t headerRead = 0;
+    double uorPerMaster = 1.0;
+    double uorPerSub = 1.0;
+    double subPerMaster = 1.0;
+    std::uint8_t showConstructions = 1;
+    std::uint8_t showDimensions = 1;
+    std::uint8_t showPatterns = 1;
+    std::uint8_t viewFill = 1;
+    DgnColor colorTable[256] = {};
+};
+
+// The font resource the read draws texts in: its path, its format, and whether it opened.
+struct DgnFontSource {
+    char path[DGN_MAX_PATH] = {};
+    std::int32_t format = 1;
+    std::uint8_t usable = 0;
+};
+
+// Counts of the read: the elements read so far (by every pass), and the order the last
+// B-spline curve header set for the pole elements after it.
+struct DgnReadState {
+    std::int32_t elementCount = 0;
+    std::int32_t bsplineOrder = 0;
 };

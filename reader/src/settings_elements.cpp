@@ -61,7 +61,7 @@ void CDgnParser::ReadColorTable(CDgnScaleContext&, const DgnElementView& e) {
     if (!e.Has(kColorTriplets, 3 * 255) || e.Int16At(kColorScreenFlag) != 0) return;
     for (std::size_t i = 0; i < 255; ++i) {
         const std::size_t at = kColorTriplets + 3 * i;
-        colorTable[i] = DgnColor{e.Byte(at), e.Byte(at + 1), e.Byte(at + 2), 0};
+        design.colorTable[i] = DgnColor{e.Byte(at), e.Byte(at + 1), e.Byte(at + 2), 0};
     }
 }
 
@@ -125,7 +125,7 @@ int CDgnParser::ReadApplicationElement(CDgnScaleContext& sc, const DgnElementVie
     case kViewFillLevel:
         if (!pass_->Nested() && activeView >= 0 && activeView <= 7) {
             const std::size_t at = 52 + 120u * static_cast<unsigned>(activeView);
-            if (e.Has(at, 1)) viewFill = e.Byte(at) & 1u;
+            if (e.Has(at, 1)) design.viewFill = e.Byte(at) & 1u;
         }
         return 0;
     case kTagSetLevel:

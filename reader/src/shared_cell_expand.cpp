@@ -159,8 +159,8 @@ void CDgnParser::DrawSharedCellComponent(CDgnScaleContext& child, DgnElementBuff
         SetFillColor(child, (symbology >> 8) & 0xFFu, colorLevel);
     }
     const unsigned cls = c.Class();
-    if ((cls == DGN_CLASS_CONSTRUCTION && !showConstructions) ||
-        (cls == DGN_CLASS_PATTERN && !showPatterns))
+    if ((cls == DGN_CLASS_CONSTRUCTION && !design.showConstructions) ||
+        (cls == DGN_CLASS_PATTERN && !design.showPatterns))
         return; // its pen state is sent all the same
 
     const DgnHandlerRow& row = DgnHandlersOf(c.Type());

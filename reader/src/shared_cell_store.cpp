@@ -31,7 +31,7 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
     if (!cell) return E_OUTOFMEMORY;
     bool charged = true; // whether the store pays for the bytes the definition holds
     const std::uint8_t* components = nullptr;
-    if (pass_->stores->nestedCopy && pass_->stores->nestedElement == elementCount &&
+    if (pass_->stores->nestedCopy && pass_->stores->nestedElement == state.elementCount &&
         size <= pass_->stores->nestedCopy->size() - pass_->stores->nestedOffset) {
         // Met again inside the copy of the definition before it: its words are there
         // already, exactly as in the file, so it shares them and the file passes on.
@@ -85,7 +85,7 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         if (fits) {
             pass_->stores->nestedCopy = cell->storage;
             pass_->stores->nestedOffset = cell->offset + static_cast<std::size_t>(words) * 2;
-            pass_->stores->nestedElement = elementCount + 1;
+            pass_->stores->nestedElement = state.elementCount + 1;
         }
     }
 

@@ -16,8 +16,8 @@ int WidthOfWeight(int weight) {
 std::uint32_t CDgnParser::ResolveColor(std::uint32_t index) const {
     if (index == DGN_HOLE_COLOR) return index;
     // An index beyond the table can only come from a fill linkage; it is passed as an index.
-    if (index > 255 || !optUseColorTable) return DGN_COLOR_INDEX_FLAG | (index & 0xFFFFu);
-    const DgnColor& c = colorTable[index];
+    if (index > 255 || !options.useColorTable) return DGN_COLOR_INDEX_FLAG | (index & 0xFFFFu);
+    const DgnColor& c = design.colorTable[index];
     return c.red | (static_cast<std::uint32_t>(c.green) << 8) |
            (static_cast<std::uint32_t>(c.blue) << 16);
 }

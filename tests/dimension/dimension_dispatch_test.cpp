@@ -93,7 +93,7 @@ TEST(DimensionDispatch, FillColourTakesTheLevelsColour) {
 
 TEST(DimensionDispatch, HiddenDimensionsSendNothing) {
     DimensionRun r;
-    r.parser.showDimensions = 0;
+    DgnParserProbe::Design(r.parser).showDimensions = 0;
     DimensionSpec waiting = Drawable(1);
     waiting.points[1] = AssocPoint(77, 7);
     EXPECT_EQ(r.Dispatch(Dimension(Drawable(1))), 0);
@@ -105,10 +105,10 @@ TEST(DimensionDispatch, HiddenDimensionsSendNothing) {
     EXPECT_EQ(r.parser.DeferredDimension(0), nullptr);
 
     // Queued while shown, hidden by the flush: dropped without a call.
-    r.parser.showDimensions = 1;
+    DgnParserProbe::Design(r.parser).showDimensions = 1;
     r.Dispatch(Dimension(waiting));
     ASSERT_NE(r.parser.DeferredDimension(0), nullptr);
-    r.parser.showDimensions = 0;
+    DgnParserProbe::Design(r.parser).showDimensions = 0;
     r.cb.ClearCalls();
     r.parser.FlushDeferredDimensions(r.sc);
     EXPECT_TRUE(r.cb.Calls().empty());

@@ -92,7 +92,7 @@ TEST(ReadBudget, ADefinitionThatClaimsWordsPastTheDesignsEndKeepsItsComponents) 
     const std::vector<std::uint8_t> bytes = d.ToBytes();
     dgntest::RecordingCallback cb;
     CDgnParser parser;
-    parser.callback = &cb;
+    parser.SetCallback(&cb);
     const DgnHandle file = cb.AddFile(bytes);
     ASSERT_EQ(parser.CheckDesignFile(file), 0);
     cb.FileOf(file).pos = 0;
@@ -109,7 +109,7 @@ TEST(ReadBudget, ADefinitionInsideTheOneBeforeItIsStoredAndSharesItsCopy) {
     const std::vector<std::uint8_t> bytes = dgntest::NestedDefinitionDesign();
     dgntest::RecordingCallback cb;
     CDgnParser parser;
-    parser.callback = &cb;
+    parser.SetCallback(&cb);
     const DgnHandle file = cb.AddFile(bytes);
     ASSERT_EQ(parser.CheckDesignFile(file), 0);
     cb.FileOf(file).pos = 0;

@@ -142,7 +142,7 @@ TEST(Decode2D, Shapes) {
     };
     for (const auto& c : cases) {
         dgntest::DirectRun r;
-        r.parser.viewFill = c.viewFill ? 1 : 0;
+        DgnParserProbe::Design(r.parser).viewFill = c.viewFill ? 1 : 0;
         r.sc.colorLocked = c.colorLocked ? 1 : 0;
         EXPECT_GE(r.Dispatch(c.element), 0) << c.name;
         EXPECT_EQ(r.Drawn(), c.drawn) << c.name;
@@ -363,7 +363,7 @@ TEST(Decode2D, SixteenBitTextIsNamedWholeByItsCodes) {
 TEST(Decode2D, TextDecoderLeavesTheElementUntouched) {
     dgntest::RecordingCallback cb;
     CDgnParser parser;
-    parser.callback = &cb;
+    parser.SetCallback(&cb);
     parser.ResetForFile();
     CDgnScaleContext sc(nullptr);
     sc.callback = &cb;

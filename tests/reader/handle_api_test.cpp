@@ -281,8 +281,8 @@ TEST(ParserContext, ResetKeepsViewsAndClearsStores) {
         std::make_unique<std::uint8_t[]>(DGN_ELEMENT_BUFFER_BYTES);
     DgnParserProbe::Font(parser, 3) = std::make_unique<DgnFontRecord>();
     DgnParserProbe::FontCount(parser) = 1;
-    parser.uorPerMaster = 1000;
-    parser.showPatterns = 0;
+    DgnParserProbe::Design(parser).uorPerMaster = 1000;
+    DgnParserProbe::Design(parser).showPatterns = 0;
     parser.ResetForFile();
     EXPECT_EQ(parser.GetViewCount(), 1);
     EXPECT_EQ(parser.SharedCell(0), nullptr);
@@ -292,8 +292,8 @@ TEST(ParserContext, ResetKeepsViewsAndClearsStores) {
     EXPECT_EQ(parser.DeferredDimension(7), nullptr);
     EXPECT_EQ(parser.Font(3), nullptr);
     EXPECT_EQ(parser.FontCount(), 0);
-    EXPECT_EQ(parser.uorPerMaster, 1.0);
-    EXPECT_EQ(parser.showPatterns, 1);
+    EXPECT_EQ(DgnParserProbe::Design(parser).uorPerMaster, 1.0);
+    EXPECT_EQ(DgnParserProbe::Design(parser).showPatterns, 1);
 }
 
 } // namespace

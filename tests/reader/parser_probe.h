@@ -1,6 +1,7 @@
 // Reaches into the parser, for tests: the stores, where tests plant entries which no
 // decoder of the reader makes yet (shared-cell definitions, cached fonts, deferred
-// dimensions), and the state of the pass being read (its pen state).
+// dimensions), what the design's settings said, and the state of the pass being read (its
+// pen state).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,10 @@ struct DgnParserProbe {
     static std::unique_ptr<std::uint8_t[]>& DeferredDimension(CDgnParser& p, int index) {
         return p.pass_->stores->deferredDimensions[index];
     }
+    // What the design's settings said, the font resource and the read's options.
+    static DgnDesignSettings& Design(CDgnParser& p) { return p.design; }
+    static DgnFontSource& FontSource(CDgnParser& p) { return p.fontSource; }
+    static DgnReadOptions& Options(CDgnParser& p) { return p.options; }
     // The pass being read (the parser's standing one when none runs) and its pen state.
     static CDgnPass& Pass(CDgnParser& p) { return *p.pass_; }
     static DgnLevelSymbology& LevelSymbology(CDgnParser& p) { return *p.pass_->pen.levelSymbology; }

@@ -47,7 +47,7 @@ struct RefRead {
     }
     HRESULT Read(const Design& master, std::uint32_t options = 0) {
         cb.fontPathResult = DGN_PATH_SKIP; // no font resource: the opens are the references'
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         const DgnHandle file = cb.AddFile(master.ToBytes());
         EXPECT_EQ(parser.CheckDesignFile(file), 0);
         cb.FileOf(file).pos = 0;

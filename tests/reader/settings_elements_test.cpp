@@ -32,7 +32,7 @@ struct Settings {
     std::unique_ptr<CDgnParser> p = std::make_unique<CDgnParser>();
     CDgnScaleContext master{nullptr};
     explicit Settings(bool is3D = false) {
-        p->callback = &cb;
+        p->SetCallback(&cb);
         p->ResetForFile();
         master.callback = &cb;
         master.is3D = is3D ? 1 : 0;
@@ -98,23 +98,23 @@ std::vector<dgntest::Rgb> Triplets() {
 TEST(ColorTable, EntriesFromTheElement) {
     Settings s;
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 1)), 0);
-    EXPECT_EQ(s.p->colorTable[0].red, 255); // the screen flag leaves the default table
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 255); // the screen flag leaves the default table
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 0), true), 0);
-    EXPECT_EQ(s.p->colorTable[0].red, 255); // a reference's table is not taken
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 255); // a reference's table is not taken
     EXPECT_EQ(s.Dispatch(Shortened(dgntest::ColorTable(Triplets(), 0), 40)), 0);
-    EXPECT_EQ(s.p->colorTable[0].red, 255); // too short for 255 entries
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 255); // too short for 255 entries
 
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 0)), 0);
     // Entry i is triplet i + 1 (bytes 41 + 3i); entry 255 keeps its default.
-    EXPECT_EQ(s.p->colorTable[0].red, 1);
-    EXPECT_EQ(s.p->colorTable[0].green, 254);
-    EXPECT_EQ(s.p->colorTable[0].blue, 7);
-    EXPECT_EQ(s.p->colorTable[254].red, 255);
-    EXPECT_EQ(s.p->colorTable[254].green, 0);
-    EXPECT_EQ(s.p->colorTable[255].red, 0);
-    EXPECT_EQ(s.p->colorTable[255].green, 0);
-    EXPECT_EQ(s.p->colorTable[255].blue, 0);
-    EXPECT_EQ(s.p->colorTable[100].reserved, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 1);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].green, 254);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].blue, 7);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[254].red, 255);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[254].green, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[255].red, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[255].green, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[255].blue, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[100].reserved, 0);
 }
 
 TEST(NamedViews, NamesAndRotations) {
@@ -265,12 +265,12 @@ TEST(ViewFill, FlagOfTheActiveView) {
         Settings s;
         s.SetActiveView(c.activeView);
         EXPECT_EQ(s.Dispatch(dgntest::ViewFill(c.mask), c.inReference), 0) << c.name;
-        EXPECT_EQ(s.p->viewFill, c.viewFill) << c.name;
+        EXPECT_EQ(DgnParserProbe::Design(*s.p).viewFill, c.viewFill) << c.name;
     }
     Settings cut;
     cut.SetActiveView(7);
     cut.Dispatch(Shortened(dgntest::ViewFill(0), 300)); // record 7's byte is not held
-    EXPECT_EQ(cut.p->viewFill, 1);
+    EXPECT_EQ(DgnParserProbe::Design(*cut.p).viewFill, 1);
 }
 
 TEST(ReferenceAttachments, GoToTheReferencePass) {

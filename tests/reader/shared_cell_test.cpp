@@ -149,7 +149,7 @@ struct StoreRun {
     HRESULT read = E_FAIL;
 
     explicit StoreRun(const std::vector<std::uint8_t>& bytes) {
-        parser->callback = &cb;
+        parser->SetCallback(&cb);
         const DgnHandle file = cb.AddFile(bytes);
         parser->CheckDesignFile(file);
         cb.FileOf(file).pos = 0;

@@ -8,6 +8,7 @@
 #include "dgn_builder.h"
 #include "dgn_parser.h"
 #include "recording_callback.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct TextRun {
     CDgnScaleContext sc{nullptr};
 
     explicit TextRun(bool is3D = false, bool doubleOutput = false) {
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         sc.callback = &cb;
         sc.is3D = is3D ? 1 : 0;
         sc.SetDoubleOutput(doubleOutput);
@@ -199,7 +200,7 @@ TEST(StrokeText, SizesAHairBelowAnIntegerAreThatInteger) {
 
 TEST(StrokeText, UnknownResourceFontFallsBackToTheBuiltInFont) {
     TextRun r;
-    r.parser.fontUsable = 1; // a resource file is open, but it holds no font 1000
+    DgnParserProbe::FontSource(r.parser).usable = 1; // a resource file is open, but it holds no font 1000
     r.Draw("I", 10, 10, nullptr, nullptr, 1000);
     EXPECT_EQ(r.Lines(), Calls{"DrawLine 101 0 0 0 10"});
 }
@@ -242,7 +243,7 @@ TEST(StrokeText, ATextWithoutStrokesTellsThePlaceOfItsCharacters) {
         PlacementCallback cb;
         CDgnParser parser;
         CDgnScaleContext sc{nullptr};
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         sc.callback = &cb;
         sc.is3D = c.is3D ? 1 : 0;
         cb.BeginBlock(&sc.block, 1, "Master", nullptr);

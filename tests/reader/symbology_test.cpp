@@ -17,7 +17,7 @@ struct Pen {
     CDgnParser parser;
     CDgnScaleContext sc{nullptr};
     Pen() {
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         parser.ResetForFile();
         sc.callback = &cb;
         sc.block = 9;
