@@ -10,7 +10,8 @@
 int CDgnParser::DeferDimension(const DgnElementView& e) {
     auto slot = std::find(std::begin(pass_->stores->deferredDimensions),
                           std::end(pass_->stores->deferredDimensions), nullptr);
-    if (slot == std::end(pass_->stores->deferredDimensions)) return 0; // full: the element is dropped
+    if (slot == std::end(pass_->stores->deferredDimensions))
+        return 0; // full: the element is dropped
     // A whole element buffer, zero past the element as the pass's own buffer is.
     slot->reset(new (std::nothrow) std::uint8_t[DGN_ELEMENT_BUFFER_BYTES]());
     if (*slot != nullptr)

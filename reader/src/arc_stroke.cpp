@@ -61,7 +61,8 @@ void Stroke2D(std::int32_t* out, int n, double ox, double oy, double a, double b
 
 std::int32_t* CDgnParser::StrokeBuffer(int values) {
     try {
-        if (scratch.strokePoints.size() < static_cast<std::size_t>(values)) scratch.strokePoints.resize(values);
+        if (scratch.strokePoints.size() < static_cast<std::size_t>(values))
+            scratch.strokePoints.resize(values);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

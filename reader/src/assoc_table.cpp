@@ -39,8 +39,9 @@ DgnAssocRecord* CDgnParser::NewAssocRecord(std::uint32_t n) {
 bool CDgnParser::ReserveAssocIndex() {
     if ((pass_->stores->assocIndexUsed + 1) * 2 <= pass_->stores->assocIndex.size()) return true;
     try {
-        std::vector<DgnAssocRecord*> grown(
-            pass_->stores->assocIndex.empty() ? kFirstIndexSize : pass_->stores->assocIndex.size() * 2);
+        std::vector<DgnAssocRecord*> grown(pass_->stores->assocIndex.empty()
+                                               ? kFirstIndexSize
+                                               : pass_->stores->assocIndex.size() * 2);
         const std::size_t mask = grown.size() - 1;
         for (DgnAssocRecord* r : pass_->stores->assocIndex) {
             if (r == nullptr) continue;
@@ -59,7 +60,8 @@ bool CDgnParser::ReserveAssocIndex() {
 void CDgnParser::IndexAssocRecord(DgnAssocRecord* record) {
     const std::size_t mask = pass_->stores->assocIndex.size() - 1;
     std::size_t i = Slot(record->assocId, mask);
-    while (pass_->stores->assocIndex[i] != nullptr && pass_->stores->assocIndex[i]->assocId != record->assocId)
+    while (pass_->stores->assocIndex[i] != nullptr &&
+           pass_->stores->assocIndex[i]->assocId != record->assocId)
         i = (i + 1) & mask;
     if (pass_->stores->assocIndex[i] != nullptr) return; // the oldest record of an ID stays indexed
     ++pass_->stores->assocIndexUsed;
@@ -109,7 +111,8 @@ int CDgnParser::FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount,
         found = pass_->stores->assocTail;
     } else if (!pass_->stores->assocIndex.empty()) {
         const std::size_t mask = pass_->stores->assocIndex.size() - 1;
-        for (std::size_t i = Slot(id, mask); pass_->stores->assocIndex[i] != nullptr; i = (i + 1) & mask)
+        for (std::size_t i = Slot(id, mask); pass_->stores->assocIndex[i] != nullptr;
+             i = (i + 1) & mask)
             if (pass_->stores->assocIndex[i]->assocId == id) {
                 found = pass_->stores->assocIndex[i];
                 break;

@@ -27,7 +27,8 @@ int AppendPoints(std::int32_t* buffer, int count, const std::int32_t* points, in
 int CDgnParser::BeginComplexShape2D(CDgnScaleContext&, const DgnElementView& e) {
     ClearComplexShape(e);
     if (!pass_->area.complexPoints2D) {
-        pass_->area.complexPoints2D.reset(new (std::nothrow) std::int32_t[2 * DGN_COMPLEX_MAX_POINTS]);
+        pass_->area.complexPoints2D.reset(new (std::nothrow)
+                                              std::int32_t[2 * DGN_COMPLEX_MAX_POINTS]);
         if (!pass_->area.complexPoints2D) return E_OUTOFMEMORY;
     }
     pass_->area.inComplexShape = 1;
@@ -40,7 +41,8 @@ int CDgnParser::BeginComplexShape2D(CDgnScaleContext&, const DgnElementView& e) 
         if (kind == DGN_FILL_SOLID) {
             pass_->area.complexFillColor = pass_->area.complexFillInfo.colorIndex;
             pass_->area.complexFilled = SolidFillShown();
-            if (pass_->area.complexFilled && pass_->area.holeGroupWords > 0 && pass_->area.holeRingCount == 0)
+            if (pass_->area.complexFilled && pass_->area.holeGroupWords > 0 &&
+                pass_->area.holeRingCount == 0)
                 pass_->area.holeGroupFillColor = pass_->area.complexFillColor;
         } else if (kind == DGN_FILL_HATCH) {
             pass_->area.complexHatched = 1;
@@ -53,7 +55,8 @@ int CDgnParser::BeginComplexShape3D(CDgnScaleContext&, const DgnElementView& e) 
     ClearComplexShape(e);
     pass_->area.complexIn3D = 1;
     if (!pass_->area.complexPoints3D) {
-        pass_->area.complexPoints3D.reset(new (std::nothrow) std::int32_t[3 * DGN_COMPLEX_MAX_POINTS]);
+        pass_->area.complexPoints3D.reset(new (std::nothrow)
+                                              std::int32_t[3 * DGN_COMPLEX_MAX_POINTS]);
         if (!pass_->area.complexPoints3D) return E_OUTOFMEMORY;
     }
     pass_->area.inComplexShape = 1;
@@ -90,8 +93,8 @@ int CDgnParser::AppendComplexPoints2D(int n, const std::int32_t* points) {
     if (pass_->area.complexIn3D || !pass_->area.complexPoints2D ||
         n >= DGN_COMPLEX_MAX_POINTS - pass_->area.complexPointCount)
         return 1;
-    pass_->area.complexPointCount =
-        AppendPoints(pass_->area.complexPoints2D.get(), pass_->area.complexPointCount, points, n, 2);
+    pass_->area.complexPointCount = AppendPoints(pass_->area.complexPoints2D.get(),
+                                                 pass_->area.complexPointCount, points, n, 2);
     return 0;
 }
 
@@ -102,8 +105,8 @@ int CDgnParser::AppendComplexPoints3D(int n, const std::int32_t* points) {
     if (!pass_->area.complexIn3D || !pass_->area.complexPoints3D ||
         n >= DGN_COMPLEX_MAX_POINTS - pass_->area.complexPointCount)
         return 1;
-    pass_->area.complexPointCount =
-        AppendPoints(pass_->area.complexPoints3D.get(), pass_->area.complexPointCount, points, n, 3);
+    pass_->area.complexPointCount = AppendPoints(pass_->area.complexPoints3D.get(),
+                                                 pass_->area.complexPointCount, points, n, 3);
     return 0;
 }
 
@@ -112,7 +115,8 @@ int CDgnParser::EndComplexShape2D(CDgnScaleContext& sc) {
     pass_->area.inComplexShape = 0;
     std::int32_t* points = pass_->area.complexPoints2D.get();
     const int n = points ? pass_->area.complexPointCount : 0;
-    if (pass_->area.complexFilled && pass_->area.holeGroupWords > 0) return StoreHoleRing(sc, points, n, false);
+    if (pass_->area.complexFilled && pass_->area.holeGroupWords > 0)
+        return StoreHoleRing(sc, points, n, false);
     if (pass_->area.complexFilled) {
         SetFillColor(sc, pass_->area.complexFillColor, 0);
         if (n == 0) return 0;
@@ -135,7 +139,8 @@ int CDgnParser::EndComplexShape3D(CDgnScaleContext& sc) {
     std::int32_t* points = pass_->area.complexPoints3D.get();
     const int n = points ? pass_->area.complexPointCount : 0;
     if (pass_->area.complexFilled && pass_->area.holeGroupWords > 0) {
-        if (pass_->area.holeRingCount == 0) pass_->area.holeGroupFillColor = pass_->area.complexFillColor;
+        if (pass_->area.holeRingCount == 0)
+            pass_->area.holeGroupFillColor = pass_->area.complexFillColor;
         return StoreHoleRing(sc, points, n, true);
     }
     if (pass_->area.complexFilled) {

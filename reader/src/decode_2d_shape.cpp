@@ -8,7 +8,8 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
     const int n = ReadVertices2D(e, points);
     if (n <= 0) return 0;
     // A shape is never a component of a complex shape: inside one it is drawn on its own.
-    if (pass_->area.holeGroupWords > 0 && !pass_->area.inComplexShape) return AddShapeRing2D(sc, e, points, n);
+    if (pass_->area.holeGroupWords > 0 && !pass_->area.inComplexShape)
+        return AddShapeRing2D(sc, e, points, n);
 
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
         RegisterElement2D(e, DGN_TYPE_SHAPE, n, points);

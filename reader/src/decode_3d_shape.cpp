@@ -8,7 +8,8 @@ int CDgnParser::DecodeShape3D(CDgnScaleContext& sc, const DgnElementView& e) {
     const int n = ReadVertices3D(e, points);
     if (n <= 0) return 0;
     // A shape is never a component of a complex shape: inside one it is drawn on its own.
-    if (pass_->area.holeGroupWords > 0 && !pass_->area.inComplexShape) return AddShapeRing3D(sc, e, points, n);
+    if (pass_->area.holeGroupWords > 0 && !pass_->area.inComplexShape)
+        return AddShapeRing3D(sc, e, points, n);
 
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
         RegisterElement3D(e, DGN_TYPE_SHAPE, n, points);

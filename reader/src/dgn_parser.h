@@ -145,7 +145,9 @@ public:
     // The stores: shared-cell definitions, cached fonts, deferred dimensions, tag sets.
     int SharedCellCount() const { return pass_->stores->sharedCellCount; }
     int SharedCellCapacity() const { return pass_->stores->sharedCellCapacity; }
-    const DgnStoredCell* SharedCell(int index) const { return pass_->stores->sharedCells[index].get(); }
+    const DgnStoredCell* SharedCell(int index) const {
+        return pass_->stores->sharedCells[index].get();
+    }
     int FontCount() const { return fontCount; }
     const DgnFontRecord* Font(int index) const { return fonts[index].get(); }
     const std::uint8_t* DeferredDimension(int index) const {

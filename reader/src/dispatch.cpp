@@ -53,8 +53,7 @@ constexpr DgnHandlerTable MakeHandlerTable() {
         Row(&P::DecodeBsplineCurveHeader, &P::DecodeBsplineCurveHeader);
     t.rows[DGN_TYPE_DIMENSION] = Row(&P::DrawDimensionElement, &P::DrawDimensionElement);
     t.rows[DGN_TYPE_SHARED_CELL_DEF] = Row(&P::StoreSharedCellDef, &P::StoreSharedCellDef);
-    t.rows[DGN_TYPE_SHARED_CELL] =
-        Row(&P::ExpandSharedCell, &P::ExpandSharedCell, kComponent);
+    t.rows[DGN_TYPE_SHARED_CELL] = Row(&P::ExpandSharedCell, &P::ExpandSharedCell, kComponent);
     // Multilines are drawn in 2-D models only.
     t.rows[DGN_TYPE_MULTILINE] = Row(&P::DrawMultiline, nullptr);
     t.rows[DGN_TYPE_TAG_VALUE] = Row(&P::DecodeTag2D, &P::DecodeTag3D);
@@ -93,7 +92,8 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 
     const unsigned cls = e.Class();
     if (filtered && cls == DGN_CLASS_CONSTRUCTION && !design.showConstructions) return 0;
-    if (filtered && cls == DGN_CLASS_PATTERN && !design.showPatterns && type != DGN_TYPE_LEVEL_SYMBOLOGY)
+    if (filtered && cls == DGN_CLASS_PATTERN && !design.showPatterns &&
+        type != DGN_TYPE_LEVEL_SYMBOLOGY)
         return 0;
 
     const DgnHandlerRow& row = DgnHandlersOf(type);

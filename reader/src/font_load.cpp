@@ -84,7 +84,8 @@ std::uint64_t TableEntries(DgnFontFile& file) {
 } // namespace
 
 bool CDgnParser::OpenFontResource(const char* path) {
-    const int written = std::snprintf(fontSource.path, sizeof fontSource.path, "%s", path ? path : "");
+    const int written =
+        std::snprintf(fontSource.path, sizeof fontSource.path, "%s", path ? path : "");
     if (written < 0 || written >= static_cast<int>(sizeof fontSource.path)) {
         fontSource.path[0] = '\0'; // a path cut short would name another file
         return false;

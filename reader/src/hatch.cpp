@@ -197,7 +197,8 @@ void CDgnParser::SortCrossings(DgnCrossing* crossings, int n) {
 void CDgnParser::SortPointsByX(std::int32_t* points, int count) {
     if (count < 2) return;
     try {
-        if (scratch.hatchCrossings.size() < static_cast<std::size_t>(count)) scratch.hatchCrossings.resize(count);
+        if (scratch.hatchCrossings.size() < static_cast<std::size_t>(count))
+            scratch.hatchCrossings.resize(count);
     } catch (const std::bad_alloc&) {
         // Without room for the keys: a stable sort in place, one swap at a time.
         for (int i = 1; i < count; ++i)
@@ -263,8 +264,8 @@ HRESULT CDgnParser::HatchPolygon(CDgnScaleContext& sc, const std::int32_t* point
         LineFamily f;
         if (PlanDirection(directions[d].angle, directions[d].spacing, minX, minY, maxX, maxY, &f))
             DrawFamily(sc, points, count, f,
-                       HatchScratch{scratch.hatchSides.data(), scratch.hatchEdges.data(), scratch.hatchActive.data(),
-                                    scratch.hatchCrossings.data()});
+                       HatchScratch{scratch.hatchSides.data(), scratch.hatchEdges.data(),
+                                    scratch.hatchActive.data(), scratch.hatchCrossings.data()});
     }
     return S_OK;
 }

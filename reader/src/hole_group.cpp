@@ -62,7 +62,8 @@ int CDgnParser::AddShapeRing3D(CDgnScaleContext& sc, const DgnElementView& e, st
         if (SolidFillShown() && GetFillColorLinkage(e, &color) == S_OK)
             pass_->area.holeGroupFillColor = color;
     }
-    if (pass_->area.holeGroupFillColor == DGN_NO_FILL) return sc.EmitPolyline3D(sc.block, points, n);
+    if (pass_->area.holeGroupFillColor == DGN_NO_FILL)
+        return sc.EmitPolyline3D(sc.block, points, n);
     return StoreHoleRing(sc, points, n, true);
 }
 
@@ -70,16 +71,17 @@ int CDgnParser::StoreHoleRing(CDgnScaleContext& sc, const std::int32_t* points, 
     if (n <= 0) return 0;
     // One store holds rings of one dimension: a ring of the other one first draws the
     // pending rings.
-    if (pass_->area.holeRingCount > 0 && (pass_->area.holeRingsIn3D != 0) != in3D) FlushHoleGroup(sc);
+    if (pass_->area.holeRingCount > 0 && (pass_->area.holeRingsIn3D != 0) != in3D)
+        FlushHoleGroup(sc);
     const int dim = in3D ? 3 : 2;
     try {
         if (pass_->area.holeRingCount >= pass_->area.holeRingCapacity - 1) {
-            pass_->area.holeRingSizes.resize(static_cast<std::size_t>(pass_->area.holeRingCapacity) +
-                                      DGN_HOLE_RING_STEP);
+            pass_->area.holeRingSizes.resize(
+                static_cast<std::size_t>(pass_->area.holeRingCapacity) + DGN_HOLE_RING_STEP);
             pass_->area.holeRingCapacity += DGN_HOLE_RING_STEP;
         }
         pass_->area.holeRingPoints.insert(pass_->area.holeRingPoints.end(), points,
-                                   points + static_cast<std::ptrdiff_t>(n) * dim);
+                                          points + static_cast<std::ptrdiff_t>(n) * dim);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -154,7 +156,8 @@ int CDgnParser::FinishOpenAreas(CDgnScaleContext& sc) {
 // the element's words and is drawn when they are used up.
 int CDgnParser::DispatchTail(CDgnScaleContext& sc, const DgnElementView& e, int result) {
     if (pass_->area.inComplexShape && pass_->area.ComplexComponentsLeft() == 0) {
-        const int finished = pass_->area.complexIn3D ? EndComplexShape3D(sc) : EndComplexShape2D(sc);
+        const int finished =
+            pass_->area.complexIn3D ? EndComplexShape3D(sc) : EndComplexShape2D(sc);
         if (finished == E_OUTOFMEMORY) return finished;
     }
     if (pass_->area.holeGroupWords > 0 && e.Type() != DGN_TYPE_CELL_HEADER) {

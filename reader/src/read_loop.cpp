@@ -46,7 +46,8 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
 
     ResetForFile();
     // The master pass, current for the read; the design's settings outlive it.
-    std::unique_ptr<CDgnPass> pass(new (std::nothrow) CDgnPass(*this, designSymbology, designStores, *areas[0]));
+    std::unique_ptr<CDgnPass> pass(new (std::nothrow)
+                                       CDgnPass(*this, designSymbology, designStores, *areas[0]));
     if (!pass) return E_OUTOFMEMORY;
     CDgnScaleContext* const master = &pass->sc;
     const std::uint32_t fileSize = callback->GetFileSize(file);

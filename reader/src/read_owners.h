@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "dgn/parser_callback.h"
 #include "dgn/dgn_api.h"
+#include "dgn/parser_callback.h"
 #include "dgn_records.h"
 
 // Scratch of decoding, stroking and hatching, kept from element to element so that

@@ -50,7 +50,8 @@ private:
 bool ReadFileName(const DgnElementView& e, char out[DGN_MAX_PATH]) {
     const int length = e.Int16At(layoutRef::kFileNameLength);
     std::size_t n = 0;
-    const std::size_t end = layoutRef::kFileName + (length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::size_t end =
+        layoutRef::kFileName + (length > 0 ? static_cast<std::size_t>(length) : 0);
     return AppendElementText(e, layoutRef::kFileName, end, out, &n);
 }
 
@@ -226,9 +227,12 @@ void CDgnParser::SetReferenceClip(CDgnScaleContext& sc, CDgnScaleContext& child,
 void CDgnParser::ApplyReferenceSymbology(const DgnElementView& e) {
     const std::uint16_t mask = e.WordAt(layoutRef::kSymbologyMask);
     if (!pass_->pen.levelSymbology->on || mask == 0) return;
-    pass_->pen.levelSymbology->styleOverride = (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
-    pass_->pen.levelSymbology->weightOverride = (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
-    pass_->pen.levelSymbology->colorOverride = (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
+    pass_->pen.levelSymbology->styleOverride =
+        (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
+    pass_->pen.levelSymbology->weightOverride =
+        (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
+    pass_->pen.levelSymbology->colorOverride =
+        (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
     for (int i = 0; i < 63; ++i)
         pass_->pen.levelSymbology->words[i] = e.WordAt(layoutRef::kLevelSymbology + 2u * i);
     pass_->pen.refLevelSymbology = 1; // the reference file's own level symbology element is ignored

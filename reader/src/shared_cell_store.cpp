@@ -95,8 +95,8 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
     if (!fits) return 0;
     try {
         if (pass_->stores->sharedCellCount >= pass_->stores->sharedCellCapacity) {
-            pass_->stores->sharedCells.resize(static_cast<std::size_t>(pass_->stores->sharedCellCapacity) +
-                                      DGN_SHARED_CELL_STEP);
+            pass_->stores->sharedCells.resize(
+                static_cast<std::size_t>(pass_->stores->sharedCellCapacity) + DGN_SHARED_CELL_STEP);
             pass_->stores->sharedCellCapacity += DGN_SHARED_CELL_STEP;
         }
         pass_->stores->sharedCellIndex.emplace(cell->Name(), pass_->stores->sharedCellCount);
@@ -104,7 +104,8 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         return E_OUTOFMEMORY;
     }
     if (charged) pass_->stores->sharedCellBytes += size;
-    pass_->stores->sharedCells[static_cast<std::size_t>(pass_->stores->sharedCellCount++)] = std::move(cell);
+    pass_->stores->sharedCells[static_cast<std::size_t>(pass_->stores->sharedCellCount++)] =
+        std::move(cell);
     return 0;
 }
 

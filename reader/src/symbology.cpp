@@ -49,15 +49,15 @@ void CDgnParser::ApplyElementSymbology(CDgnScaleContext& sc, unsigned level,
 }
 
 void CDgnParser::SetFillColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && pass_->pen.levelSymbology->on && pass_->pen.levelSymbology->colorOverride &&
-        level >= 1 && level <= 63)
+    if (color != DGN_HOLE_COLOR && pass_->pen.levelSymbology->on &&
+        pass_->pen.levelSymbology->colorOverride && level >= 1 && level <= 63)
         color = (pass_->pen.levelSymbology->words[level - 1] >> 8) & 0xFF;
     callback->SetFillColor(sc.block, ResolveColor(color));
 }
 
 void CDgnParser::SetLineColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && pass_->pen.levelSymbology->on && pass_->pen.levelSymbology->colorOverride &&
-        level >= 1 && level <= 63)
+    if (color != DGN_HOLE_COLOR && pass_->pen.levelSymbology->on &&
+        pass_->pen.levelSymbology->colorOverride && level >= 1 && level <= 63)
         color = (pass_->pen.levelSymbology->words[level - 1] >> 8) & 0xFF;
     callback->SetLineColor(sc.block, ResolveColor(color));
 }

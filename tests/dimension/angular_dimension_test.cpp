@@ -68,7 +68,8 @@ TEST(AngularDimension, Texts) {
         s.altAccuracy = c.altAccuracy;
         s.scale = c.scale;
         DimensionRun r;
-        DgnParserProbe::FontSource(r.parser).usable = 1; // a resource without the element's font: the built-in sign
+        DgnParserProbe::FontSource(r.parser).usable =
+            1; // a resource without the element's font: the built-in sign
         r.Draw(s);
         const Calls begun = r.cb.CallsStartingWith("BeginText");
         ASSERT_EQ(begun.size(), 1u) << c.name;

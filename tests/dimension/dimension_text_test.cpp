@@ -114,7 +114,8 @@ TEST(DimensionText, FeetAndInches) {
         parser.FormatFeetInches(text, sizeof text, c.v, c.c, c.dash);
         EXPECT_EQ(std::string(text), c.text) << c.v << " " << c.c;
     }
-    DgnParserProbe::Design(parser).subPerMaster = 0; // no sub-units: whole feet and 0 inches, never a hang
+    DgnParserProbe::Design(parser).subPerMaster =
+        0; // no sub-units: whole feet and 0 inches, never a hang
     char text[64];
     parser.FormatFeetInches(text, sizeof text, 12.5, 2, true);
     EXPECT_STREQ(text, "12'-0");

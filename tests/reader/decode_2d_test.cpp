@@ -6,8 +6,8 @@
 
 #include "dgn_parser.h"
 #include "direct_run.h"
-#include "pass_run.h"
 #include "parser_probe.h"
+#include "pass_run.h"
 
 namespace {
 

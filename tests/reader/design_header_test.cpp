@@ -9,8 +9,8 @@
 
 #include "dgn_builder.h"
 #include "dgn_parser.h"
-#include "recording_callback.h"
 #include "parser_probe.h"
+#include "recording_callback.h"
 
 namespace {
 
@@ -117,7 +117,10 @@ TEST(DesignHeader, ViewLists) {
     Read off(Design().Add(dgntest::DesignHeader(none)).Add(dgntest::ViewFill(0)));
     EXPECT_EQ(off.ViewNames(), std::vector<std::string>{"Default"});
     EXPECT_EQ(off.ViewMatrix(0), kIdentity);
-    EXPECT_EQ(DgnParserProbe::Design(*off.p).showConstructions + DgnParserProbe::Design(*off.p).showDimensions + DgnParserProbe::Design(*off.p).showPatterns, 3);
+    EXPECT_EQ(DgnParserProbe::Design(*off.p).showConstructions +
+                  DgnParserProbe::Design(*off.p).showDimensions +
+                  DgnParserProbe::Design(*off.p).showPatterns,
+              3);
     for (int level = 0; level < 64; ++level)
         EXPECT_EQ(off.p->LevelDisplay(level), 1) << level;
     EXPECT_EQ(DgnParserProbe::Design(*off.p).viewFill, 1);

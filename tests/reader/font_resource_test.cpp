@@ -10,9 +10,9 @@
 
 #include "dgn_parser.h"
 #include "font_builder.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 #include "recording_callback.h"
-#include "parser_probe.h"
 
 namespace {
 
@@ -132,7 +132,8 @@ TEST(FontResource, FilesThatAreNoFontResourceLeaveTheBuiltInFont) {
         EXPECT_TRUE(r.BuiltIn("A")) << c.name;
     }
     FontRun missing(good);
-    DgnParserProbe::FontSource(missing.parser).usable = missing.parser.OpenFontResource("OTHER.RSC") ? 1 : 0;
+    DgnParserProbe::FontSource(missing.parser).usable =
+        missing.parser.OpenFontResource("OTHER.RSC") ? 1 : 0;
     EXPECT_TRUE(missing.BuiltIn("A"));
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "direct_run.h"
-#include "pass_run.h"
 #include "parser_probe.h"
+#include "pass_run.h"
 
 namespace {
 
@@ -361,8 +361,7 @@ TEST(AreaState, SavedAroundANestedPass) {
     const int wordsLeft = r.parser.Area().holeGroupWords;
 
     {
-        CDgnPass nested(r.parser, DgnPassKind::Instance, r.sc,
-                        DgnParserProbe::AreaAt(r.parser, 1));
+        CDgnPass nested(r.parser, DgnPassKind::Instance, r.sc, DgnParserProbe::AreaAt(r.parser, 1));
         nested.Start();
         EXPECT_FALSE(r.parser.Area().inComplexShape);
         EXPECT_EQ(r.parser.Area().holeGroupWords, 0);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "direct_run.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 #include "platform/win32.h"
 #include "temp_dir.h"
-#include "parser_probe.h"
 
 namespace {
 

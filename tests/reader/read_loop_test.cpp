@@ -8,8 +8,8 @@
 #include "dgn/dgn_api.h"
 #include "dgn_builder.h"
 #include "dgn_parser.h"
-#include "recording_callback.h"
 #include "parser_probe.h"
+#include "recording_callback.h"
 
 namespace {
 

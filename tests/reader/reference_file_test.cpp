@@ -11,10 +11,10 @@
 #include "dgn/dgn_api.h"
 #include "dgn_builder.h"
 #include "dgn_parser.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 #include "platform/win32.h"
 #include "recording_callback.h"
-#include "parser_probe.h"
 
 namespace {
 

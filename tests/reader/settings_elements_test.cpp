@@ -11,8 +11,8 @@
 #include "dgn/dgn_api.h"
 #include "dgn_builder.h"
 #include "dgn_parser.h"
-#include "recording_callback.h"
 #include "parser_probe.h"
+#include "recording_callback.h"
 
 namespace {
 
@@ -98,9 +98,11 @@ std::vector<dgntest::Rgb> Triplets() {
 TEST(ColorTable, EntriesFromTheElement) {
     Settings s;
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 1)), 0);
-    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 255); // the screen flag leaves the default table
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red,
+              255); // the screen flag leaves the default table
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 0), true), 0);
-    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 255); // a reference's table is not taken
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red,
+              255); // a reference's table is not taken
     EXPECT_EQ(s.Dispatch(Shortened(dgntest::ColorTable(Triplets(), 0), 40)), 0);
     EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 255); // too short for 255 entries
 
@@ -164,14 +166,16 @@ TEST(LevelSymbology, OverrideCodes) {
         EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).styleOverride, c.style) << c.code;
         EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).weightOverride, c.weight) << c.code;
         EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).colorOverride, c.color) << c.code;
-        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[0], 8) << c.code; // the words are copied in every case
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[0], 8)
+            << c.code; // the words are copied in every case
         EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[62], 0x3E08) << c.code;
     }
     // No flag is ever cleared by a later element.
     Settings s;
     s.Dispatch(dgntest::LevelSymbology(6, words));
     s.Dispatch(dgntest::LevelSymbology(1, {}));
-    EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).styleOverride + DgnParserProbe::LevelSymbology(*s.p).weightOverride +
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).styleOverride +
+                  DgnParserProbe::LevelSymbology(*s.p).weightOverride +
                   DgnParserProbe::LevelSymbology(*s.p).colorOverride,
               3);
     EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[0], 0);
@@ -184,11 +188,13 @@ TEST(LevelSymbology, ReferencesAndShortElements) {
         // Dispatched in a reference pass, into the reference's own level symbology.
         const std::unique_ptr<CDgnPass> reference = s.Reference();
         s.Dispatch(dgntest::LevelSymbology(3, words).ToBytes(), reference.get());
-        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[5], 0x0328); // a reference's own element counts
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[5],
+                  0x0328); // a reference's own element counts
         DgnParserProbe::RefLevelSymbology(*s.p) = 1;
         s.Dispatch(dgntest::LevelSymbology(3, std::vector<std::uint16_t>(63, 1)).ToBytes(),
                    reference.get());
-        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[5], 0x0328); // not while the attachment's is in force
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[5],
+                  0x0328); // not while the attachment's is in force
     }
     s.Dispatch(dgntest::LevelSymbology(3, words));
     s.Dispatch(Shortened(dgntest::LevelSymbology(6, std::vector<std::uint16_t>(63, 2)), 2));

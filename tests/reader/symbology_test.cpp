@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dgn_parser.h"
-#include "recording_callback.h"
 #include "parser_probe.h"
+#include "recording_callback.h"
 
 namespace {
 
@@ -88,10 +88,14 @@ TEST(Symbology, LevelSymbologyOverrides) {
     for (const auto& c : cases) {
         Pen p;
         DgnParserProbe::LevelSymbology(p.parser).on = 1;
-        DgnParserProbe::LevelSymbology(p.parser).weightOverride = static_cast<std::uint8_t>(c.weightOverride);
-        DgnParserProbe::LevelSymbology(p.parser).styleOverride = static_cast<std::uint8_t>(c.styleOverride);
-        DgnParserProbe::LevelSymbology(p.parser).colorOverride = static_cast<std::uint8_t>(c.colorOverride);
-        DgnParserProbe::LevelSymbology(p.parser).words[2] = 0x0328; // level 3: colour 3, weight 5, style 0
+        DgnParserProbe::LevelSymbology(p.parser).weightOverride =
+            static_cast<std::uint8_t>(c.weightOverride);
+        DgnParserProbe::LevelSymbology(p.parser).styleOverride =
+            static_cast<std::uint8_t>(c.styleOverride);
+        DgnParserProbe::LevelSymbology(p.parser).colorOverride =
+            static_cast<std::uint8_t>(c.colorOverride);
+        DgnParserProbe::LevelSymbology(p.parser).words[2] =
+            0x0328; // level 3: colour 3, weight 5, style 0
         // Sent for every element, and never a width.
         p.parser.ApplyElementSymbology(p.sc, 3, Symbology(2, 1, 2));
         EXPECT_EQ(p.cb.Calls(), c.calls);
