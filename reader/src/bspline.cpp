@@ -58,7 +58,7 @@ bool BasisAt(const double* u, int knotCount, int k, double t, int* first, double
 
 int CDgnParser::DecodeBsplineCurveHeader(CDgnScaleContext&, const DgnElementView& e) {
     state.bsplineOrder = (e.Word(kCurveOrderWord) & kCurveOrderMask) + kMinOrder;
-    if (pass_->area.inComplexShape) pass_->area.CountComplexComponent();
+    if (area->inComplexShape) area->CountComplexComponent();
     return 0;
 }
 
@@ -98,7 +98,7 @@ int CDgnParser::DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e
         // The curve ends on its last pole: at the end parameter every basis function is 0.
         std::copy(poles + dim * (count - 1), poles + dim * count, points + dim * (m - 1));
     }
-    if (pass_->area.inComplexShape) {
+    if (area->inComplexShape) {
         // A pole element is a component even when it draws nothing, so the shape still
         // closes after the components its header counts.
         if (order <= 0) m = 0;

@@ -32,7 +32,7 @@ int CDgnParser::DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::int32_t points[4] = {e.Int32At(layout2d::kLineStart), e.Int32At(layout2d::kLineStart + 4),
                               e.Int32At(layout2d::kLineEnd), e.Int32At(layout2d::kLineEnd + 4)};
     RegisterElement2D(e, DGN_TYPE_LINE, 2, points);
-    if (pass_->area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints2D(2, points);
     } else {
         sc.EmitLine2D(sc.block, points, points + 2); // a line's drawing result is not passed on
@@ -44,7 +44,7 @@ int CDgnParser::DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e
     std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points);
     RegisterElement2D(e, DGN_TYPE_LINE_STRING, n, points);
-    if (pass_->area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints2D(n, points); // a string without vertices still counts
         return 0;
     }
@@ -55,7 +55,7 @@ int CDgnParser::DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e
 int CDgnParser::DecodeCurve2D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points) - 4;
-    if (pass_->area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints2D(n, points + 4); // a curve too short to draw still counts
         return 0;
     }

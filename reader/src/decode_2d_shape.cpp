@@ -8,8 +8,7 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
     const int n = ReadVertices2D(e, points);
     if (n <= 0) return 0;
     // A shape is never a component of a complex shape: inside one it is drawn on its own.
-    if (pass_->area.holeGroupWords > 0 && !pass_->area.inComplexShape)
-        return AddShapeRing2D(sc, e, points, n);
+    if (area->holeGroupWords > 0 && !area->inComplexShape) return AddShapeRing2D(sc, e, points, n);
 
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
         RegisterElement2D(e, DGN_TYPE_SHAPE, n, points);
@@ -19,7 +18,7 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
             if (kind == DGN_FILL_SOLID && SolidFillShown()) {
                 if (!sc.IsColorLocked()) {
                     // A hole of a complex shape inside a grouped-hole cell.
-                    if ((e.Properties() & DGN_PROP_HOLE) && pass_->area.holeGroupWords > 0) {
+                    if ((e.Properties() & DGN_PROP_HOLE) && area->holeGroupWords > 0) {
                         SetFillColor(sc, DGN_HOLE_COLOR, 0);
                     } else {
                         SetFillColor(sc, fill.colorIndex, e.Level());

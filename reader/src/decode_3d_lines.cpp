@@ -43,7 +43,7 @@ int CDgnParser::DecodeLine3D(CDgnScaleContext& sc, const DgnElementView& e) {
         points[3 + k] = e.Int32At(layout3d::kLineEnd + 4 * k);
     }
     RegisterElement3D(e, DGN_TYPE_LINE, 2, points);
-    if (pass_->area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints3D(2, points);
     } else {
         sc.EmitLine3D(sc.block, points, points + 3); // a line's drawing result is not passed on
@@ -55,7 +55,7 @@ int CDgnParser::DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e
     std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points);
     RegisterElement3D(e, DGN_TYPE_LINE_STRING, n, points);
-    if (pass_->area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints3D(n, points); // a string without vertices still counts
         return 0;
     }
@@ -66,7 +66,7 @@ int CDgnParser::DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e
 int CDgnParser::DecodeCurve3D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points) - 4;
-    if (pass_->area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints3D(n, points + 6); // a curve too short to draw still counts
         return 0;
     }

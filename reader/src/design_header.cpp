@@ -103,7 +103,7 @@ int CDgnParser::ReadDesignHeader(CDgnScaleContext& sc, const DgnElementView& e) 
     const std::size_t record = ViewRecord(active);
     const std::uint16_t flags = e.WordAt(record);
     activeView = active;
-    pass_->pen.levelSymbology->on = (flags & kViewLevelSymbology) ? 1 : 0;
+    pen->levelSymbology->on = (flags & kViewLevelSymbology) ? 1 : 0;
     for (int level = 0; level < DGN_LEVEL_COUNT; ++level) {
         const std::uint16_t word = e.WordAt(record + 2 + 2u * static_cast<unsigned>(level / 16));
         levelDisplay[level] = (word >> (level % 16)) & 1u;

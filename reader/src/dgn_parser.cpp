@@ -49,7 +49,7 @@ void CDgnParser::ResetForFile() {
     design.headerRead = 0;
     design.uorPerMaster = design.uorPerSub = design.subPerMaster = 1.0;
     fontSource.format = 1;
-    pass_->area.Clear(); // no complex shape, no hole group, no ring left by an earlier pass
+    area->Clear(); // no complex shape, no hole group, no ring left by an earlier pass
     image.block = 0;
     fontSource.usable = 0;
     pass_->stores->FreeDeferredDimensions();

@@ -1,5 +1,10 @@
-// The reader context: one per read, holding the callback, the options, what the design's
-// settings elements said, and the stores that span elements.
+// The reader context: one per read. Its operations are the reader's; its state lies in
+// owners it holds privately: the element reader (element_reader.h, the only code that
+// reads the design's bytes), the pass being read (pass.h: kind, scale context, area and
+// pen state), the areas by nesting depth (area_state.h), the design's stores
+// (file_stores.h), and the options, design settings, font source, counts, drawing scratch
+// and raster image (read_owners.h). Elements go to their handlers through one table
+// (dispatch_table.h).
 //
 // Results. The element handlers (the decoders, the settings readers, the dispatcher and
 // its tail) answer an int: 0 when the element is done, 1 when it was passed over (nothing
@@ -130,7 +135,7 @@ public:
     // --- Context and queries -------------------------------------------------------------
     void ResetForFile();
     // The areas being collected (complex shape, hole group).
-    const DgnAreaState& Area() const { return pass_->area; }
+    const DgnAreaState& Area() const { return *area; }
     // The views (at most DGN_MAX_VIEWS) and the design header's active view record (0-7,
     // -1 until a design header names one).
     const DgnView& View(int index) const { return views[index]; }
@@ -480,18 +485,33 @@ public:
     HRESULT GetMultilinePoint(const DgnElementView& e, std::size_t at, double out[3]) const;
 
     // The callback the read reports to, set before a read.
-    void SetCallback(CParserCallbackClass* cb) { callback = cb; }
+    void SetCallback(CParserCallbackClass* cb) {
+        callback = cb;
+        elements.SetCallback(cb);
+    }
     CParserCallbackClass* Callback() const { return callback; }
 
 private:
     friend class CDgnPass;
-    friend struct DgnParserProbe; // tests that plant entries in the stores
+    friend struct DgnParserProbe; // tests: entries planted in the stores, a pass's state
 
-    // The pass being read (the standing one when none runs: the master's state for the
-    // operations called outside a read and the queries after it), and the areas of the
-    // passes by nesting depth, each made once per parser and cleared by the pass that
-    // takes it.
+    // The pass being read: the one made for the master, a reference or an instance while
+    // it runs, else the standing one (the master's state for the operations called outside
+    // a read, and for the queries after it).
     CDgnPass* pass_ = nullptr;
+    std::unique_ptr<CDgnPass> standing;
+    // The current pass's area and pen state, reached without a step through the pass on
+    // the per-element path.
+    DgnAreaState* area = nullptr;
+    DgnPenState* pen = nullptr;
+    // The areas of the passes by nesting depth, each made once per parser and cleared by
+    // the pass that takes it; the area of a depth, made the first time (null when memory
+    // is short).
+    std::vector<std::unique_ptr<DgnAreaState>> areas;
+    DgnAreaState* AreaAt(unsigned depth);
+    // The design's level symbology: the master pass's, kept for the level queries.
+    DgnLevelSymbology designSymbology;
+
     CParserCallbackClass* callback = nullptr;
     DgnReadOptions options;
     DgnDesignSettings design;
@@ -499,12 +519,6 @@ private:
     DgnReadState state;
     DgnDrawScratch scratch;
     DgnRasterImage image; // the raster image being built
-    std::vector<std::unique_ptr<DgnAreaState>> areas;
-    std::unique_ptr<CDgnPass> standing;
-    // The design's level symbology: the master pass's, kept for the level queries.
-    DgnLevelSymbology designSymbology;
-    // The area of a pass at a nesting depth, made the first time: null when memory is short.
-    DgnAreaState* AreaAt(unsigned depth);
 
     // Views and levels.
     DgnView views[DGN_MAX_VIEWS + 1] = {};
@@ -519,7 +533,7 @@ private:
 
     // The file position and what the read has taken from its files (a shared-cell store
     // never holds more): the only reader of the design's bytes.
-    DgnElementReader elements{callback};
+    DgnElementReader elements;
     // The instances being expanded, and the component words the instance its model placed
     // may still walk with those nested in it; one element buffer per nesting depth for the
     // component in hand.

@@ -67,10 +67,14 @@ constexpr DgnHandlerTable MakeHandlerTable() {
 
 constexpr DgnHandlerTable kHandlers = MakeHandlerTable();
 
+inline const DgnHandlerRow& RowOf(unsigned type) {
+    return kHandlers.rows[type <= DGN_TYPE_MASK ? type : DGN_TYPE_MASK + 1];
+}
+
 } // namespace
 
 const DgnHandlerRow& DgnHandlersOf(unsigned type) {
-    return kHandlers.rows[type <= DGN_TYPE_MASK ? type : DGN_TYPE_MASK + 1];
+    return RowOf(type);
 }
 
 int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& buffer, int words) {
@@ -78,7 +82,7 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
     // Components carry the complex bit: the first drawing element without it ends an open
     // complex shape or hole group, however many components or words its header still
     // claims. Settings elements are never components and leave them open.
-    if ((pass_->area.inComplexShape || pass_->area.holeGroupWords > 0) && !e.IsComplex() &&
+    if ((area->inComplexShape || area->holeGroupWords > 0) && !e.IsComplex() &&
         !IsSettingsType(e.Type())) {
         const int finished = FinishOpenAreas(sc);
         if (finished == E_OUTOFMEMORY) return finished;
@@ -96,7 +100,7 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
         type != DGN_TYPE_LEVEL_SYMBOLOGY)
         return 0;
 
-    const DgnHandlerRow& row = DgnHandlersOf(type);
+    const DgnHandlerRow& row = RowOf(type); // the element's type is 0-127
     const DgnHandlerRow::Handler handler = row.For(sc.is3D != 0);
     int result = 1;
     if (row.hiddenByBit6In2D && !sc.is3D && e.HasBit6())
@@ -107,6 +111,6 @@ int CDgnParser::DispatchElement(CDgnScaleContext& sc, const DgnElementBuffer& bu
 }
 
 int CDgnParser::CountKnotComponent(CDgnScaleContext&, const DgnElementView&) {
-    if (pass_->area.inComplexShape) pass_->area.CountComplexComponent();
+    if (area->inComplexShape) area->CountComplexComponent();
     return 1;
 }

@@ -24,10 +24,12 @@ struct DgnCellBody {
 
 class DgnElementReader {
 public:
-    // The callback is the reader context's, set before a read begins.
-    explicit DgnElementReader(CParserCallbackClass* const& callback) : callback_(callback) {}
+    DgnElementReader() = default;
     DgnElementReader(const DgnElementReader&) = delete;
     DgnElementReader& operator=(const DgnElementReader&) = delete;
+
+    // The callback that reads the files: the reader context's, set before a read begins.
+    void SetCallback(CParserCallbackClass* callback) { callback_ = callback; }
 
     // count words into destination: the bytes the callback reports, never more than asked.
     unsigned ReadWords(DgnHandle file, unsigned count, std::uint8_t* destination);
@@ -81,7 +83,7 @@ public:
     }
 
 private:
-    CParserCallbackClass* const& callback_;
+    CParserCallbackClass* callback_ = nullptr;
     std::uint64_t bytesConsumed_ = 0;
     long long bodyToPass_ = 0;
 };

@@ -12,7 +12,7 @@
 // that reach the polygon's bounding box are looked at, and a direction that would need
 // more than kMaxHatchLines such lines, or more than kMaxHatchTests tests of an edge
 // against a line it may cross, draws none: a hatch that dense cannot be shown as lines,
-// and a part of it would misstate the pass_->area.
+// and a part of it would misstate the area->
 #include <algorithm>
 #include <cmath>
 #include <new>

@@ -10,7 +10,7 @@ CDgnPass::CDgnPass(CDgnParser& parser, DgnLevelSymbology& design, DgnFileStores&
     : sc(nullptr), area(passArea), stores(&designStores), parser_(parser), outer_(parser.pass_),
       kind_(DgnPassKind::Master) {
     pen.levelSymbology = &design;
-    parser_.pass_ = this;
+    MakeCurrent();
 }
 
 CDgnPass::CDgnPass(CDgnParser& parser, DgnPassKind kind, CDgnScaleContext& parentContext,
@@ -27,7 +27,7 @@ CDgnPass::CDgnPass(CDgnParser& parser, DgnPassKind kind, CDgnScaleContext& paren
     } else {
         pen.levelSymbology = outer_->pen.levelSymbology; // an instance only reads it
     }
-    parser_.pass_ = this;
+    MakeCurrent();
 }
 
 void CDgnPass::Start() {
@@ -37,8 +37,17 @@ void CDgnPass::Start() {
     if (outer_ != nullptr) outer_->pen.lastWeight = -1;
 }
 
+void CDgnPass::MakeCurrent() {
+    parser_.pass_ = this;
+    parser_.area = &area;
+    parser_.pen = &pen;
+}
+
 CDgnPass::~CDgnPass() {
-    parser_.pass_ = outer_;
+    if (outer_ != nullptr)
+        outer_->MakeCurrent();
+    else
+        parser_.pass_ = nullptr;
     if (!started_ || outer_ == nullptr) return;
     outer_->pen.lastWeight = -1;
     if (parser_.image.block != rasterBlockAtStart_) parser_.image.block = 0;

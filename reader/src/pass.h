@@ -70,6 +70,8 @@ public:
     DgnFileStores* stores;
 
 private:
+    void MakeCurrent();
+
     CDgnParser& parser_;
     CDgnPass* outer_;
     DgnPassKind kind_;

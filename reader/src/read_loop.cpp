@@ -83,15 +83,15 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
     const DgnHandle file = sc.fileHandle;
     // A reference pass ends at an element's edge once the read's drawing budget is spent;
     // the master's own elements go on (what amplifies checks the budget itself).
-    const bool budgeted = pass_->IsReference();
+    const bool reference = pass_->IsReference();
     const CDgnScaleContext& root = sc.RootContext();
     bool stop = false;
     while (!stop) {
-        if (budgeted && root.drawWork >= drawBudget) {
+        if (reference && root.drawWork >= drawBudget) {
             CountOmission(omitted.referenceAttachments);
             break;
         }
-        const int words = ReadElement(file, buffer);
+        const int words = elements.ReadElement(file, buffer);
         if (words == 0) break;
         ++state.elementCount;
         const DgnElementView element = buffer.View(words);
@@ -112,7 +112,7 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         // Rasters are placed at the callback by their corners in the master's units, which
         // a reference's placement (turned, scaled, clipped) cannot give: a reference's
         // images and raster attachments are passed over rather than drawn out of place.
-        if (pass_->IsReference() && IsRasterType(element.Type())) continue;
+        if (reference && IsRasterType(element.Type())) continue;
 
         ApplyElementSymbology(sc, element.Level(), element.Symbology());
         const int result = DispatchElement(sc, buffer, words);

@@ -226,14 +226,11 @@ void CDgnParser::SetReferenceClip(CDgnScaleContext& sc, CDgnScaleContext& child,
 
 void CDgnParser::ApplyReferenceSymbology(const DgnElementView& e) {
     const std::uint16_t mask = e.WordAt(layoutRef::kSymbologyMask);
-    if (!pass_->pen.levelSymbology->on || mask == 0) return;
-    pass_->pen.levelSymbology->styleOverride =
-        (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
-    pass_->pen.levelSymbology->weightOverride =
-        (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
-    pass_->pen.levelSymbology->colorOverride =
-        (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
+    if (!pen->levelSymbology->on || mask == 0) return;
+    pen->levelSymbology->styleOverride = (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
+    pen->levelSymbology->weightOverride = (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
+    pen->levelSymbology->colorOverride = (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
     for (int i = 0; i < 63; ++i)
-        pass_->pen.levelSymbology->words[i] = e.WordAt(layoutRef::kLevelSymbology + 2u * i);
-    pass_->pen.refLevelSymbology = 1; // the reference file's own level symbology element is ignored
+        pen->levelSymbology->words[i] = e.WordAt(layoutRef::kLevelSymbology + 2u * i);
+    pen->refLevelSymbology = 1; // the reference file's own level symbology element is ignored
 }

@@ -102,15 +102,15 @@ void CDgnParser::ReadNamedView(CDgnScaleContext& sc, const DgnElementView& e) {
 }
 
 int CDgnParser::ReadLevelSymbology(CDgnScaleContext&, const DgnElementView& e) {
-    if (pass_->Nested() && pass_->pen.refLevelSymbology) return 0;
+    if (pass_->Nested() && pen->refLevelSymbology) return 0;
     if (!e.Has(kLevelSymbologyWords, 2 * 63)) return 0;
     for (int i = 0; i < 63; ++i)
-        pass_->pen.levelSymbology->words[i] = e.WordAt(kLevelSymbologyWords + 2u * i);
+        pen->levelSymbology->words[i] = e.WordAt(kLevelSymbologyWords + 2u * i);
     const unsigned code = e.Byte(kLevelSymbologyCode);
     if (code < 8) {
-        if (kOverrides[code][0]) pass_->pen.levelSymbology->styleOverride = 1;
-        if (kOverrides[code][1]) pass_->pen.levelSymbology->weightOverride = 1;
-        if (kOverrides[code][2]) pass_->pen.levelSymbology->colorOverride = 1;
+        if (kOverrides[code][0]) pen->levelSymbology->styleOverride = 1;
+        if (kOverrides[code][1]) pen->levelSymbology->weightOverride = 1;
+        if (kOverrides[code][2]) pen->levelSymbology->colorOverride = 1;
     }
     return 0;
 }

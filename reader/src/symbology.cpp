@@ -26,39 +26,40 @@ void CDgnParser::ApplyElementSymbology(CDgnScaleContext& sc, unsigned level,
                                        std::uint16_t symbology) {
     if (level == 0 || level > 63) return;
     CParserCallbackClass* cb = callback;
+    const DgnLevelSymbology& ls = *pen->levelSymbology;
     cb->SetLevel(sc.block, static_cast<int>(level) - 1);
-    if (pass_->pen.levelSymbology->on) {
-        const std::uint16_t l = pass_->pen.levelSymbology->words[level - 1];
-        const std::uint16_t style = pass_->pen.levelSymbology->styleOverride ? l : symbology;
-        const std::uint16_t color = pass_->pen.levelSymbology->colorOverride ? l : symbology;
-        const std::uint16_t weight = pass_->pen.levelSymbology->weightOverride ? l : symbology;
+    if (ls.on) {
+        const std::uint16_t l = ls.words[level - 1];
+        const std::uint16_t style = ls.styleOverride ? l : symbology;
+        const std::uint16_t color = ls.colorOverride ? l : symbology;
+        const std::uint16_t weight = ls.weightOverride ? l : symbology;
         cb->SetLineStyle(sc.block, kLineStyleValue[style & 7]);
         cb->SetLineColor(sc.block, ResolveColor((color >> 8) & 0xFF));
-        pass_->pen.lastWeight = (weight >> 3) & 0x1F;
-        cb->SetLineWeight(sc.block, pass_->pen.lastWeight);
+        pen->lastWeight = (weight >> 3) & 0x1F;
+        cb->SetLineWeight(sc.block, pen->lastWeight);
         return;
     }
     cb->SetLineStyle(sc.block, kLineStyleValue[symbology & 7]);
     cb->SetLineColor(sc.block, ResolveColor((symbology >> 8) & 0xFF));
     const int weight = (symbology >> 3) & 0x1F;
-    if (weight != pass_->pen.lastWeight) {
+    if (weight != pen->lastWeight) {
         cb->SetLineWidth(sc.block, WidthOfWeight(weight));
-        pass_->pen.lastWeight = weight;
+        pen->lastWeight = weight;
         cb->SetLineWeight(sc.block, weight);
     }
 }
 
 void CDgnParser::SetFillColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && pass_->pen.levelSymbology->on &&
-        pass_->pen.levelSymbology->colorOverride && level >= 1 && level <= 63)
-        color = (pass_->pen.levelSymbology->words[level - 1] >> 8) & 0xFF;
+    if (color != DGN_HOLE_COLOR && pen->levelSymbology->on && pen->levelSymbology->colorOverride &&
+        level >= 1 && level <= 63)
+        color = (pen->levelSymbology->words[level - 1] >> 8) & 0xFF;
     callback->SetFillColor(sc.block, ResolveColor(color));
 }
 
 void CDgnParser::SetLineColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && pass_->pen.levelSymbology->on &&
-        pass_->pen.levelSymbology->colorOverride && level >= 1 && level <= 63)
-        color = (pass_->pen.levelSymbology->words[level - 1] >> 8) & 0xFF;
+    if (color != DGN_HOLE_COLOR && pen->levelSymbology->on && pen->levelSymbology->colorOverride &&
+        level >= 1 && level <= 63)
+        color = (pen->levelSymbology->words[level - 1] >> 8) & 0xFF;
     callback->SetLineColor(sc.block, ResolveColor(color));
 }
 
@@ -71,8 +72,8 @@ void CDgnParser::SetLevel(CDgnScaleContext& sc, unsigned level) {
 }
 
 int CDgnParser::SetLineWeight(CDgnScaleContext& sc, int weight) {
-    const int previous = pass_->pen.lastWeight;
-    pass_->pen.lastWeight = weight;
+    const int previous = pen->lastWeight;
+    pen->lastWeight = weight;
     callback->SetLineWeight(sc.block, weight);
     return previous;
 }
@@ -81,6 +82,6 @@ void CDgnParser::RestoreLineWeight(CDgnScaleContext& sc, int previous) {
     if (previous >= 0) {
         SetLineWeight(sc, previous);
     } else {
-        pass_->pen.lastWeight = previous; // the next element's pen state sends its weight again
+        pen->lastWeight = previous; // the next element's pen state sends its weight again
     }
 }
