@@ -1,8 +1,9 @@
 // A pass over one model: the master design, a reference attachment or a shared-cell
 // instance. A pass is made for its model and destroyed after it; it holds its kind, its
-// scale context (under the context of the pass it is nested in), its area state and its
-// pen state. While it lives it is the reader's current pass, which every handler works
-// in; when it ends, the pass around it is current again, with its own areas as they were.
+// scale context (under the context of the pass it is nested in), its area state, its pen
+// state and the stores of the file it reads (a reference's own, else the design's). While
+// it lives it is the reader's current pass, which every handler works in; when it ends,
+// the pass around it is current again, with its own areas as they were.
 //
 //     {
 //         CDgnPass pass(*this, DgnPassKind::Instance, sc, *area);
