@@ -37,7 +37,18 @@ std::uint16_t DgnElementReader::SkipWord(DgnHandle file) {
     return dgn::Word(word);
 }
 
+void DgnElementReader::PassRequestedBody() {
+    const PendingSkip skip = pending_;
+    pending_ = {};
+    if (skip.cellWords > 0) SkipCellComponents(skip.file, skip.cellWords);
+    if (skip.bytes > 0) {
+        callback_->SeekFile(skip.file, static_cast<std::int32_t>(skip.bytes), DGN_SEEK_CUR);
+        if (skip.counted) bytesConsumed_ += skip.bytes;
+    }
+}
+
 int DgnElementReader::ReadElement(DgnHandle file, DgnElementBuffer& buffer) {
+    if (pending_.cellWords > 0 || pending_.bytes > 0) PassRequestedBody();
     std::uint8_t* const bytes = buffer.bytes;
     const unsigned before = buffer.usedWords;
     int result = 0;
@@ -106,6 +117,8 @@ DgnCellBody DgnElementReader::ReadCellBody(DgnHandle file, std::uint32_t bytes,
     DgnCellBody body;
     body.bytes = room;
     const unsigned got = ReadWords(file, bytes / 2, room);
+    body.read = got;
+    GiveBack(file, got); // read ahead: the handler says what it takes
     // Whatever its length claims, the body ends at the first element that is no
     // component: the file goes back to it, and the read meets it as an element.
     const auto kept = static_cast<std::uint32_t>(ComponentBytes(room, got));
@@ -113,24 +126,16 @@ DgnCellBody DgnElementReader::ReadCellBody(DgnHandle file, std::uint32_t bytes,
     const bool noComponent =
         endOfDesign || (kept + 2 * DGN_HEADER_WORDS <= got && !(room[kept] & DGN_COMPLEX_BIT));
     if (got < bytes && !noComponent) {
-        body.cutShort = true; // the read goes on from the file's end
+        body.cutShort = true;
         return body;
     }
-    body.size = bytes;
-    if (kept < bytes) {
-        GiveBack(file, got - kept);
-        body.size = kept;
-    }
+    body.size = kept < bytes ? kept : bytes;
     return body;
 }
 
 void DgnElementReader::GiveBack(DgnHandle file, std::uint32_t bytes) {
     callback_->SeekFile(file, -static_cast<std::int32_t>(bytes), DGN_SEEK_CUR);
     bytesConsumed_ -= bytes;
-}
-
-void DgnElementReader::PassOver(DgnHandle file, std::uint32_t bytes) {
-    callback_->SeekFile(file, static_cast<std::int32_t>(bytes), DGN_SEEK_CUR);
 }
 
 std::uint32_t DgnElementReader::ReadHead(DgnHandle file, std::uint8_t* out, std::uint32_t bytes) {

@@ -1,8 +1,10 @@
 // The element reader: the one piece of the reader that reads or passes over bytes of a
 // design file. It reads an element into a buffer and advances by the size the element's
-// header declares, passes over a cell's body, and hands the body of a shared-cell
-// definition to the store as a bounded range. The decoders work on what it hands them and
-// never move a file's position themselves.
+// header declares, and hands the body of a shared-cell definition to the store as a
+// bounded range read ahead. A handler only says how far past the element in hand the read
+// goes on (the body of a cell it does not draw, the part of a definition's body it took):
+// the reader goes that far before it reads the next element, or when the pass ends. No
+// handler moves a file's position.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +15,14 @@
 
 struct DgnElementBuffer;
 
-// The components of a definition read from behind it: `bytes` holds the `size` bytes of
-// the elements that carry the complex bit, read into the caller's room. `cutShort` is set
-// when the file ended inside them (nothing of it is then a body).
+// The components of a definition read ahead from behind it: `bytes` holds the `size`
+// bytes of the elements that carry the complex bit, read into the caller's room.
+// `cutShort` is set when the file ended inside them (nothing of it is then a body; the
+// `read` bytes were all the file had).
 struct DgnCellBody {
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
+    std::uint32_t read = 0;
     bool cutShort = false;
 };
 
@@ -46,27 +50,24 @@ public:
     // the read goes on from that element.
     void SkipCellComponents(DgnHandle file, long long words);
 
-    // A handler's word that the body of the cell in hand (at most `words` words) is not
-    // drawn: the read loop passes over it, as SkipCellComponents does, once the handler is
-    // done (PassRequestedBody).
-    void RequestBodyPass(long long words) { bodyToPass_ = words; }
-    void PassRequestedBody(DgnHandle file) {
-        if (bodyToPass_ == 0) return;
-        SkipCellComponents(file, bodyToPass_);
-        bodyToPass_ = 0;
+    // A handler's word that the body of the cell in hand (at most `words` words of file)
+    // is not drawn: it is passed over as SkipCellComponents does.
+    void RequestCellBodyPass(DgnHandle file, long long words) {
+        pending_ = {file, words, 0, false};
     }
+    // A handler's word that the read goes on `bytes` bytes behind the element in hand:
+    // bytes of a body it read ahead and took (counted as taken from the file), or bytes an
+    // earlier body read ahead and that are passed over again (not counted).
+    void RequestSkip(DgnHandle file, std::uint32_t bytes, bool counted) {
+        pending_ = {file, 0, bytes, counted};
+    }
+    // Goes as far as the last handler said (ReadElement does this first).
+    void PassRequestedBody();
 
-    // The body of a definition whose header was just read: at most `bytes` bytes of the
-    // file behind it into room (which has space for them), cut at the first element that
-    // is no component. The file is left behind the body (when the file ended inside it,
-    // at the file's end).
+    // The body of a definition whose header was just read, read ahead: at most `bytes`
+    // bytes of the file behind it into room (which has space for them), cut at the first
+    // element that is no component. The file stays just behind the definition.
     DgnCellBody ReadCellBody(DgnHandle file, std::uint32_t bytes, std::uint8_t* room);
-    // Gives back the `bytes` bytes of a body just read, so that the read meets them as
-    // elements of their own.
-    void GiveBack(DgnHandle file, std::uint32_t bytes);
-    // Passes over `bytes` bytes that an earlier body read and gave back (they are not
-    // counted again).
-    void PassOver(DgnHandle file, std::uint32_t bytes);
 
     // The first `bytes` bytes of a file, read to tell whether it holds a design (not
     // counted: the pass reads them again from the start, Rewind).
@@ -79,11 +80,20 @@ public:
     std::uint64_t BytesConsumed() const { return bytesConsumed_; }
     void Reset() {
         bytesConsumed_ = 0;
-        bodyToPass_ = 0;
+        pending_ = {};
     }
 
 private:
     CParserCallbackClass* callback_ = nullptr;
+    // Gives back the `bytes` bytes just read, so that the read meets them again.
+    void GiveBack(DgnHandle file, std::uint32_t bytes);
+
+    struct PendingSkip {
+        DgnHandle file = 0;
+        long long cellWords = 0; // a cell body passed over element by element
+        std::uint32_t bytes = 0; // bytes passed over at once
+        bool counted = false;    // whether those bytes count as taken from the file
+    };
     std::uint64_t bytesConsumed_ = 0;
-    long long bodyToPass_ = 0;
+    PendingSkip pending_;
 };

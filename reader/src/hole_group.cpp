@@ -20,7 +20,7 @@ void CDgnParser::ArmHoleGroup(CDgnScaleContext& sc, const DgnElementView& e) {
     if (area->holeGroupWords > 0 && !hasLevels) {
         // A cell without levels has nothing to draw: the element reader passes over its
         // body once the cell is done, and no group is left armed over the elements after it.
-        elements.RequestBodyPass(area->holeGroupWords);
+        elements.RequestCellBodyPass(sc.fileHandle, area->holeGroupWords);
         area->holeGroupWords = 0;
     }
 

@@ -116,9 +116,12 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
 
         ApplyElementSymbology(sc, element.Level(), element.Symbology());
         const int result = DispatchElement(sc, buffer, words);
-        if (result < 0) return result;
-        elements.PassRequestedBody(file);
+        if (result < 0) {
+            elements.PassRequestedBody();
+            return result;
+        }
     }
+    elements.PassRequestedBody(); // what the last element took with it
     return 0;
 }
 

@@ -29,7 +29,8 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
 
     std::unique_ptr<DgnStoredCell> cell(new (std::nothrow) DgnStoredCell());
     if (!cell) return E_OUTOFMEMORY;
-    bool charged = true; // whether the store pays for the bytes the definition holds
+    bool charged = true;     // whether the store pays for the bytes the definition holds
+    std::uint32_t taken = 0; // bytes of the body read ahead that the read goes on behind
     const std::uint8_t* components = nullptr;
     if (pass_->stores->nestedCopy && pass_->stores->nestedElement == state.elementCount &&
         size <= pass_->stores->nestedCopy->size() - pass_->stores->nestedOffset) {
@@ -41,7 +42,7 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         components = cell->Data() + words * 2;
         const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
         if (rest > 0 && next.Type() != DGN_TYPE_SHARED_CELL_DEF)
-            elements.PassOver(sc.fileHandle, restBytes);
+            elements.RequestSkip(sc.fileHandle, restBytes, false);
     } else {
         std::shared_ptr<std::vector<std::uint8_t>> copy;
         try {
@@ -57,7 +58,12 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         // as one of its own.
         const DgnCellBody body =
             elements.ReadCellBody(sc.fileHandle, restBytes, copy->data() + words * 2);
-        if (body.cutShort) return 0; // cut short by the end of the file: the read goes on there
+        if (body.cutShort) {
+            // Cut short by the end of the file: the read goes on from there.
+            elements.RequestSkip(sc.fileHandle, body.read, true);
+            return 0;
+        }
+        taken = body.size;
         if (body.size < restBytes) {
             restBytes = body.size;
             rest = body.size / 2;
@@ -74,20 +80,23 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
 
     // The store never holds more than the read has taken from its files; a shared copy
     // adds nothing to it.
-    const bool fits = !charged || pass_->stores->sharedCellBytes + size <= elements.BytesConsumed();
+    const bool fits =
+        !charged || pass_->stores->sharedCellBytes + size <= elements.BytesConsumed() + taken;
 
-    // A definition followed at once by another one: the file goes back, so that the read
-    // meets that definition as an element of its own (it then shares this copy). The copy
-    // is kept as read.
+    // A definition followed at once by another one: the read does not take the body, so
+    // that it meets that definition as an element of its own (it then shares this copy).
+    // The copy is kept as read.
     const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
     if (rest > 0 && next.Type() == DGN_TYPE_SHARED_CELL_DEF) {
-        if (charged) elements.GiveBack(sc.fileHandle, restBytes);
+        taken = 0; // the read meets it as an element of its own
         if (fits) {
             pass_->stores->nestedCopy = cell->storage;
             pass_->stores->nestedOffset = cell->offset + static_cast<std::size_t>(words) * 2;
             pass_->stores->nestedElement = state.elementCount + 1;
         }
     }
+
+    if (taken > 0) elements.RequestSkip(sc.fileHandle, taken, true);
 
     cell->nameLength = ReadSharedCellName(e, cell->name);
     // Lookups take the first definition of a name, so a later one is never used.
