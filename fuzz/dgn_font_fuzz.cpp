@@ -7,6 +7,7 @@
 
 #include "dgn_parser.h"
 #include "memory_callback.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The parser is large (its stores), so one serves every input; the per-read reset
     // drops the fonts of the last input.
     static std::unique_ptr<CDgnParser> parser(new CDgnParser());
-    parser->callback = &callback;
+    parser->SetCallback(&callback);
     parser->ResetForFile();
-    parser->fontUsable = parser->OpenFontResource("FONT.RSC") ? 1 : 0;
+    DgnParserProbe::FontSource(*parser).usable = parser->OpenFontResource("FONT.RSC") ? 1 : 0;
 
     const std::uint8_t options = size ? data[size - 1] : 0;
     CDgnScaleContext sc(nullptr);

@@ -5,7 +5,7 @@
 #include "dimension_geometry.h"
 
 int CDgnParser::DrawDimensionElement(CDgnScaleContext& sc, const DgnElementView& e) {
-    if (!showDimensions) return 0;
+    if (!design.showDimensions) return 0;
     const DgnDimensionView d(e);
     double m[9];
     dimgeom::DimensionMatrix(d, sc.is3D != 0, m);

@@ -8,9 +8,10 @@
 #include "dgn_parser.h"
 
 int CDgnParser::DeferDimension(const DgnElementView& e) {
-    auto slot = std::find(std::begin(stores.deferredDimensions),
-                          std::end(stores.deferredDimensions), nullptr);
-    if (slot == std::end(stores.deferredDimensions)) return 0; // full: the element is dropped
+    auto slot = std::find(std::begin(pass_->stores->deferredDimensions),
+                          std::end(pass_->stores->deferredDimensions), nullptr);
+    if (slot == std::end(pass_->stores->deferredDimensions))
+        return 0; // full: the element is dropped
     // A whole element buffer, zero past the element as the pass's own buffer is.
     slot->reset(new (std::nothrow) std::uint8_t[DGN_ELEMENT_BUFFER_BYTES]());
     if (*slot != nullptr)
@@ -23,8 +24,8 @@ void CDgnParser::FlushDeferredDimensions(CDgnScaleContext& sc) {
     // The copies are taken out first: a drawer whose point still does not resolve queues
     // its element again, and that copy is dropped below rather than drawn a second time.
     std::unique_ptr<std::uint8_t[]> queued[DGN_MAX_DEFERRED_DIMENSIONS];
-    std::swap(queued, stores.deferredDimensions);
-    if (!showDimensions) return; // hidden ones are dropped, with no pen state sent
+    std::swap(queued, pass_->stores->deferredDimensions);
+    if (!design.showDimensions) return; // hidden ones are dropped, with no pen state sent
     for (const auto& copy : queued) {
         if (copy == nullptr) continue;
         const DgnElementHeader header =
@@ -35,6 +36,6 @@ void CDgnParser::FlushDeferredDimensions(CDgnScaleContext& sc) {
         ApplyElementSymbology(sc, e.Level(), e.Symbology());
         DrawDimensionElement(sc, e);
     }
-    for (auto& copy : stores.deferredDimensions)
+    for (auto& copy : pass_->stores->deferredDimensions)
         copy.reset();
 }

@@ -54,7 +54,7 @@ Chain MakeChain(CDgnParser& parser, CDgnScaleContext& sc, const DgnDimensionView
                  sc,
                  d,
                  m,
-                 dimgeom::UnitDivisor(parser.uorPerMaster),
+                 dimgeom::UnitDivisor(parser.GetScale()),
                  d.Scale(),
                  dimtext::AccuracyDecimals(d.FormatAccuracy())};
 }
@@ -170,7 +170,7 @@ void DrawUnderline(const Chain& c, const double anchor[3], const double tm[9], d
 
 bool ResourceFontDraws(CDgnParser& parser, const DgnDimensionView& d) {
     DgnFontRecord* font = nullptr;
-    return parser.fontUsable && SUCCEEDED(parser.LoadFont(static_cast<int>(d.Font()), &font)) &&
+    return parser.FontUsable() && SUCCEEDED(parser.LoadFont(static_cast<int>(d.Font()), &font)) &&
            font != nullptr;
 }
 

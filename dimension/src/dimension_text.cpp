@@ -181,7 +181,7 @@ void CDgnParser::FormatFeetInches(char* out, std::size_t size, double v, int c, 
         dimtext::AppendChar(out, size, separator);
         dimtext::AppendChar(out, size, '0');
     } else {
-        const double inches = f * subPerMaster;
+        const double inches = f * design.subPerMaster;
         const double wholeInches = std::trunc(inches);
         long long n = dgn::ToDesignUnits(wholeInches);
         double g = inches - wholeInches;
@@ -190,7 +190,7 @@ void CDgnParser::FormatFeetInches(char* out, std::size_t size, double v, int c, 
         if (half > g) g = 0.0;
         if (half > 1.0 - g) { // rounds up to the next whole inch
             g = 0.0;
-            if (++n >= subPerMaster) {
+            if (++n >= design.subPerMaster) {
                 ++feet;
                 n = 0;
             }

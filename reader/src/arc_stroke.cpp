@@ -61,18 +61,19 @@ void Stroke2D(std::int32_t* out, int n, double ox, double oy, double a, double b
 
 std::int32_t* CDgnParser::StrokeBuffer(int values) {
     try {
-        if (strokePoints.size() < static_cast<std::size_t>(values)) strokePoints.resize(values);
+        if (scratch.strokePoints.size() < static_cast<std::size_t>(values))
+            scratch.strokePoints.resize(values);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return strokePoints.data();
+    return scratch.strokePoints.data();
 }
 
 HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double a, double b,
                               double start, double sweep, double rotation, int fillKind,
                               const DgnFillInfo*) {
     if (!Finite(ox, oy, a) || !Finite(b, start, sweep) || !std::isfinite(rotation)) return S_OK;
-    if (optNativeArcs && !area.inComplexShape) {
+    if (options.nativeArcs && !area->inComplexShape) {
         const std::int32_t centre[2] = {dgn::SnapToDesignUnits(ox), dgn::SnapToDesignUnits(oy)};
         const HRESULT hr =
             (start == 0.0 && sweep == DGN_FULL_SWEEP)
@@ -84,7 +85,7 @@ HRESULT CDgnParser::DrawArc2D(CDgnScaleContext& sc, double ox, double oy, double
     std::int32_t* points = StrokeBuffer(2 * n);
     if (points == nullptr) return E_OUTOFMEMORY;
     Stroke2D(points, n, ox, oy, a, b, start, sweep, rotation);
-    if (area.inComplexShape)
+    if (area->inComplexShape)
         AppendComplexPoints2D(n, points);
     else if (fillKind == DGN_FILL_SOLID)
         sc.EmitPolygon2D(sc.block, points, n);
@@ -128,7 +129,7 @@ HRESULT CDgnParser::StrokeArc3D(CDgnScaleContext& sc, const double origin[3], do
         for (int k = 0; k < 3; ++k)
             points[3 * i + k] = dgn::ToDesignUnits(v[k] + origin[k]);
     }
-    if (area.inComplexShape)
+    if (area->inComplexShape)
         AppendComplexPoints3D(n, points);
     else if (fillKind == DGN_FILL_SOLID)
         sc.EmitPolygon3D(sc.block, points, n);

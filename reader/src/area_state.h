@@ -1,9 +1,9 @@
 // The areas a model collects over several elements: a complex shape (a header, then the
 // components whose points form one boundary) and a hole group (the closed components of
-// a cell, drawn as rings of one multi-polygon). The parser holds one of these; a nested
-// pass (a reference file, a shared-cell instance) sets it aside as a whole and puts it
-// back (CDgnNestedPass), so the nested model neither sees nor disturbs what the outer
-// model is collecting.
+// a cell, drawn as rings of one multi-polygon). Each pass (CDgnPass) works in an area of
+// its own nesting depth, so a nested model (a reference file, a shared-cell instance)
+// neither sees nor disturbs what the outer model is collecting; the parser makes one per
+// depth and keeps it, buffers and all, for the passes at that depth.
 #pragma once
 
 #include <cstdint>

@@ -21,35 +21,36 @@ std::size_t Slot(std::uint32_t id, std::size_t mask) {
 } // namespace
 
 DgnAssocRecord* CDgnParser::NewAssocRecord(std::uint32_t n) {
-    if (n > kMaxAssocPoints || stores.assocCount == INT32_MAX) return nullptr;
+    if (n > kMaxAssocPoints || pass_->stores->assocCount == INT32_MAX) return nullptr;
     const std::size_t bytes = sizeof(DgnAssocRecord) + std::size_t{3} * n * sizeof(std::int32_t);
     void* memory = std::malloc(bytes);
     if (memory == nullptr) return nullptr;
     auto* record = new (memory) DgnAssocRecord{};
     record->next = nullptr;
-    if (stores.assocTail == nullptr)
-        stores.assocHead = record;
+    if (pass_->stores->assocTail == nullptr)
+        pass_->stores->assocHead = record;
     else
-        stores.assocTail->next = record;
-    stores.assocTail = record;
-    ++stores.assocCount;
+        pass_->stores->assocTail->next = record;
+    pass_->stores->assocTail = record;
+    ++pass_->stores->assocCount;
     return record;
 }
 
 bool CDgnParser::ReserveAssocIndex() {
-    if ((stores.assocIndexUsed + 1) * 2 <= stores.assocIndex.size()) return true;
+    if ((pass_->stores->assocIndexUsed + 1) * 2 <= pass_->stores->assocIndex.size()) return true;
     try {
-        std::vector<DgnAssocRecord*> grown(
-            stores.assocIndex.empty() ? kFirstIndexSize : stores.assocIndex.size() * 2);
+        std::vector<DgnAssocRecord*> grown(pass_->stores->assocIndex.empty()
+                                               ? kFirstIndexSize
+                                               : pass_->stores->assocIndex.size() * 2);
         const std::size_t mask = grown.size() - 1;
-        for (DgnAssocRecord* r : stores.assocIndex) {
+        for (DgnAssocRecord* r : pass_->stores->assocIndex) {
             if (r == nullptr) continue;
             std::size_t i = Slot(r->assocId, mask);
             while (grown[i] != nullptr)
                 i = (i + 1) & mask;
             grown[i] = r;
         }
-        stores.assocIndex.swap(grown);
+        pass_->stores->assocIndex.swap(grown);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -57,13 +58,14 @@ bool CDgnParser::ReserveAssocIndex() {
 }
 
 void CDgnParser::IndexAssocRecord(DgnAssocRecord* record) {
-    const std::size_t mask = stores.assocIndex.size() - 1;
+    const std::size_t mask = pass_->stores->assocIndex.size() - 1;
     std::size_t i = Slot(record->assocId, mask);
-    while (stores.assocIndex[i] != nullptr && stores.assocIndex[i]->assocId != record->assocId)
+    while (pass_->stores->assocIndex[i] != nullptr &&
+           pass_->stores->assocIndex[i]->assocId != record->assocId)
         i = (i + 1) & mask;
-    if (stores.assocIndex[i] != nullptr) return; // the oldest record of an ID stays indexed
-    ++stores.assocIndexUsed;
-    stores.assocIndex[i] = record;
+    if (pass_->stores->assocIndex[i] != nullptr) return; // the oldest record of an ID stays indexed
+    ++pass_->stores->assocIndexUsed;
+    pass_->stores->assocIndex[i] = record;
 }
 
 DgnAssocRecord* CDgnParser::AddAssocRecord(std::uint32_t id, std::uint32_t type, int n) {
@@ -105,13 +107,14 @@ int CDgnParser::AddAssocRecord3D(std::uint32_t id, std::uint32_t type, int n,
 int CDgnParser::FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount,
                                 const std::int32_t** points, std::uint32_t* elementType) const {
     const DgnAssocRecord* found = nullptr;
-    if (stores.assocTail != nullptr && stores.assocTail->assocId == id) {
-        found = stores.assocTail;
-    } else if (!stores.assocIndex.empty()) {
-        const std::size_t mask = stores.assocIndex.size() - 1;
-        for (std::size_t i = Slot(id, mask); stores.assocIndex[i] != nullptr; i = (i + 1) & mask)
-            if (stores.assocIndex[i]->assocId == id) {
-                found = stores.assocIndex[i];
+    if (pass_->stores->assocTail != nullptr && pass_->stores->assocTail->assocId == id) {
+        found = pass_->stores->assocTail;
+    } else if (!pass_->stores->assocIndex.empty()) {
+        const std::size_t mask = pass_->stores->assocIndex.size() - 1;
+        for (std::size_t i = Slot(id, mask); pass_->stores->assocIndex[i] != nullptr;
+             i = (i + 1) & mask)
+            if (pass_->stores->assocIndex[i]->assocId == id) {
+                found = pass_->stores->assocIndex[i];
                 break;
             }
     }
@@ -123,6 +126,6 @@ int CDgnParser::FindAssocRecord(std::uint32_t id, std::uint32_t* pointCount,
 }
 
 int CDgnParser::FreeAssocRecords() {
-    stores.FreeAssocRecords();
+    pass_->stores->FreeAssocRecords();
     return 1;
 }

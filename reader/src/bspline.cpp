@@ -57,13 +57,13 @@ bool BasisAt(const double* u, int knotCount, int k, double t, int* first, double
 } // namespace
 
 int CDgnParser::DecodeBsplineCurveHeader(CDgnScaleContext&, const DgnElementView& e) {
-    bsplineOrder = (e.Word(kCurveOrderWord) & kCurveOrderMask) + kMinOrder;
-    if (area.inComplexShape) area.CountComplexComponent();
+    state.bsplineOrder = (e.Word(kCurveOrderWord) & kCurveOrderMask) + kMinOrder;
+    if (area->inComplexShape) area->CountComplexComponent();
     return 0;
 }
 
 int CDgnParser::DecodeBsplineSurfaceHeader(CDgnScaleContext&, const DgnElementView&) {
-    bsplineOrder = 0;
+    state.bsplineOrder = 0;
     return 0;
 }
 
@@ -79,9 +79,9 @@ int CDgnParser::DecodeBsplinePoles3D(CDgnScaleContext& sc, const DgnElementView&
 // poles the element holds, and the order to the pole count, so the knot vector always
 // spans a parameter range.
 int CDgnParser::DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e, int dim) {
-    std::int32_t* poles = elementPoints;
+    std::int32_t* poles = scratch.elementPoints;
     const int count = dim == 3 ? ReadVertices3D(e, poles) : ReadVertices2D(e, poles);
-    const int order = std::min(bsplineOrder, count);
+    const int order = std::min(state.bsplineOrder, count);
     int m = count;
     std::int32_t* points = poles;
     if (order > 0 && count >= 3) {
@@ -89,16 +89,16 @@ int CDgnParser::DecodeBsplinePoles(CDgnScaleContext& sc, const DgnElementView& e
         points = StrokeBuffer(dim * m);
         if (points == nullptr) return E_OUTOFMEMORY;
         try {
-            bsplineKnots.resize(static_cast<std::size_t>(count + order));
+            scratch.bsplineKnots.resize(static_cast<std::size_t>(count + order));
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        MakeKnotVector(bsplineKnots.data(), count - 1, order);
-        SampleBspline(poles, dim, count - 1, bsplineKnots.data(), order, points, m);
+        MakeKnotVector(scratch.bsplineKnots.data(), count - 1, order);
+        SampleBspline(poles, dim, count - 1, scratch.bsplineKnots.data(), order, points, m);
         // The curve ends on its last pole: at the end parameter every basis function is 0.
         std::copy(poles + dim * (count - 1), poles + dim * count, points + dim * (m - 1));
     }
-    if (area.inComplexShape) {
+    if (area->inComplexShape) {
         // A pole element is a component even when it draws nothing, so the shape still
         // closes after the components its header counts.
         if (order <= 0) m = 0;

@@ -46,7 +46,7 @@ int CDgnParser::DecodeEllipse2D(CDgnScaleContext& sc, const DgnElementView& e) {
         GetFillLinkage(e, &kind, &fill);
     }
 
-    if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
+    if ((e.Properties() & DGN_PROP_HOLE) && area->holeGroupWords > 0) {
         // A ring of the group, and drawn as an outline besides.
         std::unique_ptr<std::int32_t[]> ring;
         int n = 0;

@@ -32,7 +32,7 @@ int CDgnParser::DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e) {
     std::int32_t points[4] = {e.Int32At(layout2d::kLineStart), e.Int32At(layout2d::kLineStart + 4),
                               e.Int32At(layout2d::kLineEnd), e.Int32At(layout2d::kLineEnd + 4)};
     RegisterElement2D(e, DGN_TYPE_LINE, 2, points);
-    if (area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints2D(2, points);
     } else {
         sc.EmitLine2D(sc.block, points, points + 2); // a line's drawing result is not passed on
@@ -41,10 +41,10 @@ int CDgnParser::DecodeLine2D(CDgnScaleContext& sc, const DgnElementView& e) {
 }
 
 int CDgnParser::DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points);
     RegisterElement2D(e, DGN_TYPE_LINE_STRING, n, points);
-    if (area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints2D(n, points); // a string without vertices still counts
         return 0;
     }
@@ -53,9 +53,9 @@ int CDgnParser::DecodeLineString2D(CDgnScaleContext& sc, const DgnElementView& e
 
 // Only vertices 2 to n - 3 lie on the curve; the first two and the last two steer it.
 int CDgnParser::DecodeCurve2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points) - 4;
-    if (area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints2D(n, points + 4); // a curve too short to draw still counts
         return 0;
     }

@@ -4,11 +4,11 @@
 #include "layout_2d.h"
 
 int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices2D(e, points);
     if (n <= 0) return 0;
     // A shape is never a component of a complex shape: inside one it is drawn on its own.
-    if (area.holeGroupWords > 0 && !area.inComplexShape) return AddShapeRing2D(sc, e, points, n);
+    if (area->holeGroupWords > 0 && !area->inComplexShape) return AddShapeRing2D(sc, e, points, n);
 
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
         RegisterElement2D(e, DGN_TYPE_SHAPE, n, points);
@@ -18,7 +18,7 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
             if (kind == DGN_FILL_SOLID && SolidFillShown()) {
                 if (!sc.IsColorLocked()) {
                     // A hole of a complex shape inside a grouped-hole cell.
-                    if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
+                    if ((e.Properties() & DGN_PROP_HOLE) && area->holeGroupWords > 0) {
                         SetFillColor(sc, DGN_HOLE_COLOR, 0);
                     } else {
                         SetFillColor(sc, fill.colorIndex, e.Level());
@@ -27,7 +27,7 @@ int CDgnParser::DecodeShape2D(CDgnScaleContext& sc, const DgnElementView& e) {
                 return sc.EmitPolygon2D(sc.block, points, n);
             }
             // A shape's hatch, too, follows the view's fill flag.
-            if (kind == DGN_FILL_HATCH && viewFill) {
+            if (kind == DGN_FILL_HATCH && design.viewFill) {
                 const int previous = SetLineWeight(sc, 0);
                 HatchPolygon(sc, points, n, fill.angle1, fill.spacing1, fill.angle2, fill.spacing2);
                 RestoreLineWeight(sc, previous);

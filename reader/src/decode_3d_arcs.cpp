@@ -63,7 +63,7 @@ int CDgnParser::DecodeEllipse3D(CDgnScaleContext& sc, const DgnElementView& e) {
     if (kind == DGN_FILL_SOLID) {
         // A hole inside a grouped-hole cell is filled in the hole colour, any other one in
         // its own colour (an instance's colour lock is not asked).
-        if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
+        if ((e.Properties() & DGN_PROP_HOLE) && area->holeGroupWords > 0) {
             SetFillColor(sc, DGN_HOLE_COLOR, 0);
         } else {
             SetFillColor(sc, fill.colorIndex, e.Level());

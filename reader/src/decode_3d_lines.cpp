@@ -43,7 +43,7 @@ int CDgnParser::DecodeLine3D(CDgnScaleContext& sc, const DgnElementView& e) {
         points[3 + k] = e.Int32At(layout3d::kLineEnd + 4 * k);
     }
     RegisterElement3D(e, DGN_TYPE_LINE, 2, points);
-    if (area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints3D(2, points);
     } else {
         sc.EmitLine3D(sc.block, points, points + 3); // a line's drawing result is not passed on
@@ -52,10 +52,10 @@ int CDgnParser::DecodeLine3D(CDgnScaleContext& sc, const DgnElementView& e) {
 }
 
 int CDgnParser::DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points);
     RegisterElement3D(e, DGN_TYPE_LINE_STRING, n, points);
-    if (area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints3D(n, points); // a string without vertices still counts
         return 0;
     }
@@ -64,9 +64,9 @@ int CDgnParser::DecodeLineString3D(CDgnScaleContext& sc, const DgnElementView& e
 
 // Only vertices 2 to n - 3 lie on the curve; the first two and the last two steer it.
 int CDgnParser::DecodeCurve3D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points) - 4;
-    if (area.inComplexShape) {
+    if (area->inComplexShape) {
         AppendComplexPoints3D(n, points + 6); // a curve too short to draw still counts
         return 0;
     }

@@ -4,11 +4,11 @@
 #include "layout_3d.h"
 
 int CDgnParser::DecodeShape3D(CDgnScaleContext& sc, const DgnElementView& e) {
-    std::int32_t* points = elementPoints;
+    std::int32_t* points = scratch.elementPoints;
     const int n = ReadVertices3D(e, points);
     if (n <= 0) return 0;
     // A shape is never a component of a complex shape: inside one it is drawn on its own.
-    if (area.holeGroupWords > 0 && !area.inComplexShape) return AddShapeRing3D(sc, e, points, n);
+    if (area->holeGroupWords > 0 && !area->inComplexShape) return AddShapeRing3D(sc, e, points, n);
 
     if (e.Properties() & DGN_PROP_HAS_LINKAGES) {
         RegisterElement3D(e, DGN_TYPE_SHAPE, n, points);
@@ -16,7 +16,7 @@ int CDgnParser::DecodeShape3D(CDgnScaleContext& sc, const DgnElementView& e) {
         if (SolidFillShown() && GetFillColorLinkage(e, &color) == S_OK) {
             if (!sc.IsColorLocked()) {
                 // A hole of a complex shape inside a grouped-hole cell.
-                if ((e.Properties() & DGN_PROP_HOLE) && area.holeGroupWords > 0) {
+                if ((e.Properties() & DGN_PROP_HOLE) && area->holeGroupWords > 0) {
                     SetFillColor(sc, DGN_HOLE_COLOR, 0);
                 } else {
                     SetFillColor(sc, color, e.Level());

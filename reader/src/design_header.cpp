@@ -79,12 +79,12 @@ void ViewRotation(const DgnElementView& e, int v, bool is3D, double m[9]) {
 } // namespace
 
 int CDgnParser::ReadDesignHeader(CDgnScaleContext& sc, const DgnElementView& e) {
-    if (sc.parent != nullptr || designHeaderRead || !e.Has(0, kHeaderBytes)) return 0;
-    subPerMaster = e.UInt32At(kSubPerMaster);
-    uorPerSub = e.UInt32At(kUorPerSub);
-    uorPerMaster = subPerMaster * uorPerSub;
-    designHeaderRead = 1;
-    if (!useDesignView) return 0;
+    if (pass_->Nested() || design.headerRead || !e.Has(0, kHeaderBytes)) return 0;
+    design.subPerMaster = e.UInt32At(kSubPerMaster);
+    design.uorPerSub = e.UInt32At(kUorPerSub);
+    design.uorPerMaster = design.subPerMaster * design.uorPerSub;
+    design.headerRead = 1;
+    if (!design.useDesignView) return 0;
 
     const int active = ActiveViewRecord(e);
     double m[9];
@@ -103,13 +103,13 @@ int CDgnParser::ReadDesignHeader(CDgnScaleContext& sc, const DgnElementView& e) 
     const std::size_t record = ViewRecord(active);
     const std::uint16_t flags = e.WordAt(record);
     activeView = active;
-    levelSymbology.on = (flags & kViewLevelSymbology) ? 1 : 0;
+    pen->levelSymbology->on = (flags & kViewLevelSymbology) ? 1 : 0;
     for (int level = 0; level < DGN_LEVEL_COUNT; ++level) {
         const std::uint16_t word = e.WordAt(record + 2 + 2u * static_cast<unsigned>(level / 16));
         levelDisplay[level] = (word >> (level % 16)) & 1u;
     }
-    showConstructions = (flags & kViewConstructions) ? 1 : 0;
-    showDimensions = (flags & kViewDimensions) ? 1 : 0;
-    showPatterns = (flags & kViewPatterns) ? 1 : 0;
+    design.showConstructions = (flags & kViewConstructions) ? 1 : 0;
+    design.showDimensions = (flags & kViewDimensions) ? 1 : 0;
+    design.showPatterns = (flags & kViewPatterns) ? 1 : 0;
     return 0;
 }

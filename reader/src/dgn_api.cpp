@@ -95,7 +95,7 @@ template <typename Body> HRESULT WithReadingParser(std::uint32_t handle, Body bo
         ~Reading() { Parsers().EndRead(handle); }
     } const reading{handle};
     try {
-        if (parser->callback == nullptr) return E_FAIL;
+        if (parser->Callback() == nullptr) return E_FAIL;
         return body(*parser);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -110,7 +110,7 @@ HRESULT DgnCreateParser(CParserCallbackClass* callback, std::uint32_t* handle) {
     if (handle == nullptr) return E_POINTER;
     try {
         auto parser = std::make_unique<CDgnParser>();
-        parser->callback = callback;
+        parser->SetCallback(callback);
         *handle = Parsers().Add(std::move(parser));
         return S_OK;
     } catch (const std::bad_alloc&) {

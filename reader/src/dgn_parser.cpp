@@ -5,42 +5,55 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 CDgnParser::CDgnParser() {
-    stores.sharedCellCapacity = DGN_SHARED_CELL_STEP;
-    stores.sharedCells.resize(DGN_SHARED_CELL_STEP);
-    area.holeRingCapacity = DGN_HOLE_RING_STEP;
-    area.holeRingSizes.assign(DGN_HOLE_RING_STEP, 0);
+    designStores.sharedCellCapacity = DGN_SHARED_CELL_STEP;
+    designStores.sharedCells.resize(DGN_SHARED_CELL_STEP);
+    areas.emplace_back(new DgnAreaState());
+    areas[0]->holeRingCapacity = DGN_HOLE_RING_STEP;
+    areas[0]->holeRingSizes.assign(DGN_HOLE_RING_STEP, 0);
+    standing.reset(new CDgnPass(*this, designSymbology, designStores, *areas[0]));
+}
+
+DgnAreaState* CDgnParser::AreaAt(unsigned depth) {
+    try {
+        while (areas.size() <= depth)
+            areas.emplace_back(new DgnAreaState());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return areas[depth].get();
 }
 
 CDgnParser::~CDgnParser() = default;
 
 void CDgnParser::ResetForFile() {
-    std::memcpy(colorTable, kDgnDefaultColorTable, sizeof colorTable);
-    levelSymbology.on = 0;
-    levelSymbology.weightOverride = levelSymbology.styleOverride = 0;
-    levelSymbology.colorOverride = 0;
-    elementCount = 0;
+    std::memcpy(design.colorTable, kDgnDefaultColorTable, sizeof design.colorTable);
+    designSymbology.on = 0;
+    designSymbology.weightOverride = designSymbology.styleOverride = 0;
+    designSymbology.colorOverride = 0;
+    state.elementCount = 0;
     for (int i = 0; i < DGN_LEVEL_COUNT; ++i) {
         std::snprintf(levelNames[i], sizeof levelNames[i], "Level %d", i + 1);
         levelDisplay[i] = 1;
     }
     // A parser reads once, but a second read must neither leak nor find the first
     // read's definitions: release them rather than dropping the pointers.
-    stores.FreeSharedCells();
-    bytesConsumed = 0;
+    pass_->stores->FreeSharedCells();
+    elements.Reset();
     sharedCellDepth = 0;
     sharedCellBudget = DGN_SHARED_CELL_WORD_BUDGET;
     FreeFonts();
-    bsplineOrder = 0;
-    designHeaderRead = 0;
-    uorPerMaster = uorPerSub = subPerMaster = 1.0;
-    fontFormat = 1;
-    area.Clear(); // no complex shape, no hole group, no ring left by an earlier pass
-    rasterBlock = 0;
-    fontUsable = 0;
-    stores.FreeDeferredDimensions();
-    showConstructions = showDimensions = showPatterns = 1;
+    state.bsplineOrder = 0;
+    design.headerRead = 0;
+    design.uorPerMaster = design.uorPerSub = design.subPerMaster = 1.0;
+    fontSource.format = 1;
+    area->Clear(); // no complex shape, no hole group, no ring left by an earlier pass
+    image.block = 0;
+    fontSource.usable = 0;
+    pass_->stores->FreeDeferredDimensions();
+    design.showConstructions = design.showDimensions = design.showPatterns = 1;
     referencesFollowed = 0;
     drawBudget = DGN_DRAW_BUDGET_FLOOR;
     budgetedFiles.clear();
@@ -62,7 +75,7 @@ int CDgnParser::GetView(int index, DgnView* out) const {
 }
 
 int CDgnParser::GetColorTable(DgnColor* out, int count) const {
-    std::copy(colorTable, colorTable + std::clamp(count, 0, 256), out);
+    std::copy(design.colorTable, design.colorTable + std::clamp(count, 0, 256), out);
     return 0;
 }
 
@@ -71,8 +84,8 @@ int CDgnParser::GetLevel(int index, char* name, int* display, std::uint32_t* rgb
     name[DGN_LEVEL_NAME_CHARS - 1] = '\0';
     *display = levelDisplay[index] ? 1 : 0;
     *rgb = 0;
-    if (index < 63 && levelSymbology.on && levelSymbology.colorOverride) {
-        const DgnColor& c = colorTable[(levelSymbology.words[index] >> 8) & 0xFF];
+    if (index < 63 && designSymbology.on && designSymbology.colorOverride) {
+        const DgnColor& c = design.colorTable[(designSymbology.words[index] >> 8) & 0xFF];
         *rgb = c.red + c.green * 256u + c.blue * 65536u;
     }
     return 0;

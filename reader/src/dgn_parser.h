@@ -1,5 +1,10 @@
-// The reader context: one per read, holding the callback, the options, what the design's
-// settings elements said, and the stores that span elements.
+// The reader context: one per read. Its operations are the reader's; its state lies in
+// owners it holds privately: the element reader (element_reader.h, the only code that
+// reads the design's bytes), the pass being read (pass.h: kind, scale context, area and
+// pen state), the areas by nesting depth (area_state.h), the design's stores
+// (file_stores.h), and the options, design settings, font source, counts, drawing scratch
+// and raster image (read_owners.h). Elements go to their handlers through one table
+// (dispatch_table.h).
 //
 // Results. The element handlers (the decoders, the settings readers, the dispatcher and
 // its tail) answer an int: 0 when the element is done, 1 when it was passed over (nothing
@@ -21,9 +26,11 @@
 #include "dgn/dgn_element.h"
 #include "dgn/parser_callback.h"
 #include "dgn_records.h"
+#include "element_reader.h"
 #include "element_view.h"
 #include "file_stores.h"
-#include "nested_pass.h"
+#include "pass.h"
+#include "read_owners.h"
 #include "scale_context.h"
 
 struct DgnDimensionPoint;
@@ -67,7 +74,7 @@ public:
     static double VaxDToDouble(const std::uint8_t* p);
 
     // --- The master pass ----------------------------------------------------------------
-    // 0 when the file holds a design file (and is3D is set), 1 for any other file.
+    // 0 when the file holds a design file (and its dimension is set), 1 for any other file.
     HRESULT CheckDesignFile(DgnHandle file);
     // The same test on the file's first 28 bytes, with the answer to 3-D written to
     // designIs3D (for a design file only).
@@ -91,17 +98,11 @@ public:
     // the open complex shape drawn with the components collected, the armed hole group
     // with its rings. 0, a drawing's result, or E_OUTOFMEMORY.
     int FinishOpenAreas(CDgnScaleContext& sc);
-    // Passes over the components of a cell whose body is not drawn, element by element, at
-    // most `words` words: the first element without the complex bit, or the end of the
-    // file, ends them, and the read goes on from that element.
-    void SkipCellComponents(DgnHandle file, long long words);
-
-    // Passes over count words of the file, stopping at its end; false when it ended first.
-    bool SkipWords(DgnHandle file, long long count);
-    // Resolves and opens the font resource; sets fontUsable.
+    // Resolves and opens the font resource; says whether it is usable.
     void OpenDesignFont();
     bool OpenFontResource(const char* path);
-    int DecodeElementPending(CDgnScaleContext& sc, const DgnElementView& e);
+    // The handler of a B-spline knot: counts a component of an open complex shape; 1.
+    int CountKnotComponent(CDgnScaleContext& sc, const DgnElementView& e);
     // A reference attachment of the master (type 5 level 9, type 66 level 5): the
     // referenced design drawn whole, in a block of its own, through a context under sc
     // with the attachment's placement, level mask, clip and level symbology. 0 when it was
@@ -134,7 +135,7 @@ public:
     // --- Context and queries -------------------------------------------------------------
     void ResetForFile();
     // The areas being collected (complex shape, hole group).
-    const DgnAreaState& Area() const { return area; }
+    const DgnAreaState& Area() const { return *area; }
     // The views (at most DGN_MAX_VIEWS) and the design header's active view record (0-7,
     // -1 until a design header names one).
     const DgnView& View(int index) const { return views[index]; }
@@ -143,17 +144,19 @@ public:
     const char* LevelName(int index) const { return levelNames[index]; }
     std::uint8_t LevelDisplay(int index) const { return levelDisplay[index]; }
     // The association table, oldest record first.
-    std::int32_t AssocCount() const { return stores.assocCount; }
-    const DgnAssocRecord* AssocHead() const { return stores.assocHead; }
-    const DgnAssocRecord* AssocTail() const { return stores.assocTail; }
+    std::int32_t AssocCount() const { return pass_->stores->assocCount; }
+    const DgnAssocRecord* AssocHead() const { return pass_->stores->assocHead; }
+    const DgnAssocRecord* AssocTail() const { return pass_->stores->assocTail; }
     // The stores: shared-cell definitions, cached fonts, deferred dimensions, tag sets.
-    int SharedCellCount() const { return stores.sharedCellCount; }
-    int SharedCellCapacity() const { return stores.sharedCellCapacity; }
-    const DgnStoredCell* SharedCell(int index) const { return stores.sharedCells[index].get(); }
+    int SharedCellCount() const { return pass_->stores->sharedCellCount; }
+    int SharedCellCapacity() const { return pass_->stores->sharedCellCapacity; }
+    const DgnStoredCell* SharedCell(int index) const {
+        return pass_->stores->sharedCells[index].get();
+    }
     int FontCount() const { return fontCount; }
     const DgnFontRecord* Font(int index) const { return fonts[index].get(); }
     const std::uint8_t* DeferredDimension(int index) const {
-        return stores.deferredDimensions[index].get();
+        return pass_->stores->deferredDimensions[index].get();
     }
     int TagSetCount() const { return tagSetCount; }
     // A set not read (index at or past the count) answers an empty set.
@@ -183,11 +186,13 @@ public:
     }
     int GetViewCount() const { return viewCount; }
     int GetRasterRefCount() const { return rasterRefCount; }
-    int GetDimension() const { return is3D ? 3 : 2; }
-    double GetScale() const { return uorPerMaster; }
-    void SetUseColorTable(bool on) { optUseColorTable = on ? 1 : 0; }
-    void SetDoubleOutput(bool on) { optDoubleOutput = on ? 1 : 0; }
-    void SetNativeArcs(bool on) { optNativeArcs = on ? 1 : 0; }
+    int GetDimension() const { return design.is3D ? 3 : 2; }
+    double GetScale() const { return design.uorPerMaster; }
+    // Whether the font resource opened (texts then draw in its fonts).
+    bool FontUsable() const { return fontSource.usable != 0; }
+    void SetUseColorTable(bool on) { options.useColorTable = on ? 1 : 0; }
+    void SetDoubleOutput(bool on) { options.doubleOutput = on ? 1 : 0; }
+    void SetNativeArcs(bool on) { options.nativeArcs = on ? 1 : 0; }
 
     // --- Linkages and the association table ---------------------------------------------
     // The colour index of the first fill-colour linkage: S_OK, or E_FAIL (colorIndex left
@@ -201,7 +206,7 @@ public:
     // shared-cell instances and references follow too. When it is not, the element is drawn
     // as an unfilled one of its kind: its outline (each ring's, for a grouped-hole cell) in
     // its line colour. Pattern fills and the glyphs of resource fonts do not ask.
-    bool SolidFillShown() const { return viewFill != 0; }
+    bool SolidFillShown() const { return design.viewFill != 0; }
     // The ID of the first association-ID linkage, or 0.
     std::uint32_t GetAssocIdLinkage(const DgnElementView& e);
     // A record with room for n points linked at the tail, or null when memory is short.
@@ -479,67 +484,41 @@ public:
     // that cannot be resolved.
     HRESULT GetMultilinePoint(const DgnElementView& e, std::size_t at, double out[3]) const;
 
-    // --- Fields, by role -------------------------------------------------------------------
-    CParserCallbackClass* callback = nullptr;
-    DgnHandle fileHandle = 0;
-    std::uint8_t is3D = 0;
-    std::uint8_t useDesignView = 1;
-    std::int32_t elementCount = 0;
-    std::uint8_t refLevelSymbology = 0;
-    DgnLevelSymbology levelSymbology;
-    std::int32_t bsplineOrder = 0;
-    std::uint8_t designHeaderRead = 0;
-    double uorPerMaster = 1.0;
-    double uorPerSub = 1.0;
-    double subPerMaster = 1.0;
-    std::int32_t lastWeight = -1;
-    std::uint8_t optDoubleOutput = 0;
-    std::uint8_t optNativeArcs = 0;
-    std::uint8_t optUseColorTable = 1;
-    std::uint8_t showConstructions = 1;
-    std::uint8_t showDimensions = 1;
-    std::uint8_t showPatterns = 1;
-    std::uint8_t viewFill = 1;
-
-    // Vertices of the element in hand (2-D or 3-D), reused from element to element.
-    std::int32_t elementPoints[2 * 1024] = {};
-
-    // Scratch of stroking and hatching, kept from element to element so that drawing
-    // allocates only when a curve or polygon is larger than every one before it.
-    std::vector<std::int32_t> strokePoints;
-    std::vector<double> hatchSides;
-    std::vector<DgnHatchEdge> hatchEdges;
-    std::vector<int> hatchActive;
-    std::vector<DgnCrossing> hatchCrossings;
-    // Knot vector of the B-spline being sampled.
-    std::vector<double> bsplineKnots;
-
-    // Font resource.
-    char fontPath[DGN_MAX_PATH] = {};
-    std::int32_t fontFormat = 1;
-    std::uint8_t fontUsable = 0;
-
-    DgnColor colorTable[256] = {};
-
-    // The raster image being built.
-    DgnHandle rasterBlock = 0;
-    double rasterPixelSize = 0.0;
-    std::int32_t rasterOrigin[3] = {};
-    std::int32_t rasterWidth = 0;
-    std::int32_t rasterHeight = 0;
-    // Bytes of one row at the callback, ((bits x width + 31) / 32) x 4, and the row handed
-    // to it: the element's pixels, zero past what the element holds. Allocated with the
-    // first image of a read.
-    std::uint32_t rasterStride = 0;
-    std::unique_ptr<std::uint8_t[]> rasterRow;
+    // The callback the read reports to, set before a read.
+    void SetCallback(CParserCallbackClass* cb) {
+        callback = cb;
+        elements.SetCallback(cb);
+    }
+    CParserCallbackClass* Callback() const { return callback; }
 
 private:
-    friend class CDgnNestedPass;
-    friend class CDgnFileScope;
-    friend struct DgnParserProbe; // tests that plant entries in the stores
+    friend class CDgnPass;
+    friend struct DgnParserProbe; // tests: entries planted in the stores, a pass's state
 
-    // Complex shape and hole group.
-    DgnAreaState area;
+    // The pass being read: the one made for the master, a reference or an instance while
+    // it runs, else the standing one (the master's state for the operations called outside
+    // a read, and for the queries after it).
+    CDgnPass* pass_ = nullptr;
+    std::unique_ptr<CDgnPass> standing;
+    // The current pass's area and pen state, reached without a step through the pass on
+    // the per-element path.
+    DgnAreaState* area = nullptr;
+    DgnPenState* pen = nullptr;
+    // The areas of the passes by nesting depth, each made once per parser and cleared by
+    // the pass that takes it; the area of a depth, made the first time (null when memory
+    // is short).
+    std::vector<std::unique_ptr<DgnAreaState>> areas;
+    DgnAreaState* AreaAt(unsigned depth);
+    // The design's level symbology: the master pass's, kept for the level queries.
+    DgnLevelSymbology designSymbology;
+
+    CParserCallbackClass* callback = nullptr;
+    DgnReadOptions options;
+    DgnDesignSettings design;
+    DgnFontSource fontSource;
+    DgnReadState state;
+    DgnDrawScratch scratch;
+    DgnRasterImage image; // the raster image being built
 
     // Views and levels.
     DgnView views[DGN_MAX_VIEWS + 1] = {};
@@ -549,12 +528,12 @@ private:
     std::uint8_t levelDisplay[DGN_LEVEL_COUNT] = {};
 
     // The association table, the shared-cell definitions and the deferred dimensions of
-    // the file being read (the master's, or a reference's while its pass runs).
-    DgnFileStores stores;
+    // the design; a reference pass holds its file's own.
+    DgnFileStores designStores;
 
-    // A shared-cell store never holds more than the read has taken from its files
-    // (bytesConsumed: the bytes read, less those a definition gave back).
-    std::uint64_t bytesConsumed = 0;
+    // The file position and what the read has taken from its files (a shared-cell store
+    // never holds more): the only reader of the design's bytes.
+    DgnElementReader elements;
     // The instances being expanded, and the component words the instance its model placed
     // may still walk with those nested in it; one element buffer per nesting depth for the
     // component in hand.

@@ -1,31 +1,11 @@
-// The stores of one design file, and setting them aside around a reference pass.
+// The stores of one design file.
 #include "file_stores.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
-
-#include "dgn_parser.h"
 
 DgnFileStores::~DgnFileStores() {
     FreeAssocRecords();
-}
-
-void DgnFileStores::Swap(DgnFileStores& other) noexcept {
-    std::swap(assocHead, other.assocHead);
-    std::swap(assocTail, other.assocTail);
-    std::swap(assocCount, other.assocCount);
-    assocIndex.swap(other.assocIndex);
-    std::swap(assocIndexUsed, other.assocIndexUsed);
-    std::swap(sharedCellCount, other.sharedCellCount);
-    std::swap(sharedCellCapacity, other.sharedCellCapacity);
-    sharedCells.swap(other.sharedCells);
-    sharedCellIndex.swap(other.sharedCellIndex);
-    std::swap(sharedCellBytes, other.sharedCellBytes);
-    nestedCopy.swap(other.nestedCopy);
-    std::swap(nestedOffset, other.nestedOffset);
-    std::swap(nestedElement, other.nestedElement);
-    std::swap(deferredDimensions, other.deferredDimensions);
 }
 
 void DgnFileStores::FreeAssocRecords() {
@@ -55,12 +35,4 @@ void DgnFileStores::FreeSharedCells() {
 void DgnFileStores::FreeDeferredDimensions() {
     for (auto& dimension : deferredDimensions)
         dimension.reset();
-}
-
-CDgnFileScope::CDgnFileScope(CDgnParser& parser) : parser_(parser) {
-    parser_.stores.Swap(saved_);
-}
-
-CDgnFileScope::~CDgnFileScope() {
-    parser_.stores.Swap(saved_); // saved_ now holds the file's own stores, released with it
 }

@@ -3,9 +3,8 @@
 // dimensions waiting for the end of the file's pass. IDs and names belong to the file
 // that wrote them: a reference file's instance must not be drawn from a master's
 // definition of the same name, nor a master's dimension hang on a reference's element
-// that happens to carry its ID. The parser holds one of these for the file being read; a
-// reference pass sets it aside as a whole (CDgnFileScope) and the reference's own stores
-// are released when its pass ends.
+// that happens to carry its ID. The parser holds the design's; a reference pass holds its
+// file's own, released when the pass ends.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +22,6 @@ struct DgnFileStores {
     DgnFileStores(const DgnFileStores&) = delete;
     DgnFileStores& operator=(const DgnFileStores&) = delete;
 
-    // Exchanges everything with other.
-    void Swap(DgnFileStores& other) noexcept;
     // Releases every association record and empties the table and its index.
     void FreeAssocRecords();
     // Releases every shared-cell definition; the table keeps its capacity.
@@ -59,20 +56,4 @@ struct DgnFileStores {
     // Copies of dimension elements (DGN_ELEMENT_BUFFER_BYTES each) waiting for the end of
     // the file's pass.
     std::unique_ptr<std::uint8_t[]> deferredDimensions[DGN_MAX_DEFERRED_DIMENSIONS];
-};
-
-class CDgnParser;
-
-// While it lives, the parser reads a file of its own: empty stores in place of the ones
-// set aside, which come back, and the file's own are released, when it goes out of scope.
-class CDgnFileScope {
-public:
-    explicit CDgnFileScope(CDgnParser& parser);
-    ~CDgnFileScope();
-    CDgnFileScope(const CDgnFileScope&) = delete;
-    CDgnFileScope& operator=(const CDgnFileScope&) = delete;
-
-private:
-    CDgnParser& parser_;
-    DgnFileStores saved_;
 };

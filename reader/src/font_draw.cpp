@@ -138,7 +138,7 @@ HRESULT CDgnParser::DrawFontString(DgnFontRecord* font, const double origin[3], 
         return E_FAIL;
     // Vector data too large for memory is read glyph by glyph while the string is drawn.
     DgnFontFile file(callback);
-    if (!font->vectorsLoaded && !file.Open(fontPath)) return E_FAIL;
+    if (!font->vectorsLoaded && !file.Open(fontSource.path)) return E_FAIL;
 
     DgnTextCodes codes(text, bytes);
     std::int64_t px = 0; // the pen, in font units

@@ -84,17 +84,18 @@ std::uint64_t TableEntries(DgnFontFile& file) {
 } // namespace
 
 bool CDgnParser::OpenFontResource(const char* path) {
-    const int written = std::snprintf(fontPath, sizeof fontPath, "%s", path ? path : "");
-    if (written < 0 || written >= static_cast<int>(sizeof fontPath)) {
-        fontPath[0] = '\0'; // a path cut short would name another file
+    const int written =
+        std::snprintf(fontSource.path, sizeof fontSource.path, "%s", path ? path : "");
+    if (written < 0 || written >= static_cast<int>(sizeof fontSource.path)) {
+        fontSource.path[0] = '\0'; // a path cut short would name another file
         return false;
     }
     DgnFontFile file(callback);
-    if (!file.Open(fontPath)) return false;
+    if (!file.Open(fontSource.path)) return false;
     file.Seek(kFormatAt);
     const std::uint32_t format = file.ReadUInt32();
     if (file.Failed()) return false;
-    fontFormat = static_cast<std::int32_t>(format);
+    fontSource.format = static_cast<std::int32_t>(format);
     return IsAcceptedFormat(format);
 }
 
@@ -119,11 +120,11 @@ std::int64_t CDgnParser::FindFontIndex(DgnFontFile& file, std::uint32_t numberTa
 
 HRESULT CDgnParser::ReadFont(std::uint32_t fontNumber, DgnFontRecord* font) {
     DgnFontFile file(callback);
-    if (!file.Open(fontPath)) return E_FAIL;
+    if (!file.Open(fontSource.path)) return E_FAIL;
     file.Seek(kFormatAt);
     const std::uint32_t format = file.ReadUInt32();
     if (file.Failed() || !IsAcceptedFormat(format)) return E_FAIL;
-    fontFormat = static_cast<std::int32_t>(format);
+    fontSource.format = static_cast<std::int32_t>(format);
     file.SetFormat(format);
 
     ItemTables tables;

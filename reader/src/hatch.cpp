@@ -12,7 +12,7 @@
 // that reach the polygon's bounding box are looked at, and a direction that would need
 // more than kMaxHatchLines such lines, or more than kMaxHatchTests tests of an edge
 // against a line it may cross, draws none: a hatch that dense cannot be shown as lines,
-// and a part of it would misstate the area.
+// and a part of it would misstate the area->
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -197,7 +197,8 @@ void CDgnParser::SortCrossings(DgnCrossing* crossings, int n) {
 void CDgnParser::SortPointsByX(std::int32_t* points, int count) {
     if (count < 2) return;
     try {
-        if (hatchCrossings.size() < static_cast<std::size_t>(count)) hatchCrossings.resize(count);
+        if (scratch.hatchCrossings.size() < static_cast<std::size_t>(count))
+            scratch.hatchCrossings.resize(count);
     } catch (const std::bad_alloc&) {
         // Without room for the keys: a stable sort in place, one swap at a time.
         for (int i = 1; i < count; ++i)
@@ -207,7 +208,7 @@ void CDgnParser::SortPointsByX(std::int32_t* points, int count) {
             }
         return;
     }
-    DgnCrossing* c = hatchCrossings.data();
+    DgnCrossing* c = scratch.hatchCrossings.data();
     for (int i = 0; i < count; ++i)
         c[i] = DgnCrossing{static_cast<double>(points[2 * i]), static_cast<double>(points[2 * i]),
                            static_cast<double>(points[2 * i + 1]), i};
@@ -245,10 +246,10 @@ HRESULT CDgnParser::HatchPolygon(CDgnScaleContext& sc, const std::int32_t* point
 
     try {
         const auto n = static_cast<std::size_t>(count);
-        if (hatchSides.size() < n) hatchSides.resize(n);
-        if (hatchEdges.size() < n) hatchEdges.resize(n);
-        if (hatchActive.size() < n) hatchActive.resize(n);
-        if (hatchCrossings.size() < n) hatchCrossings.resize(n);
+        if (scratch.hatchSides.size() < n) scratch.hatchSides.resize(n);
+        if (scratch.hatchEdges.size() < n) scratch.hatchEdges.resize(n);
+        if (scratch.hatchActive.size() < n) scratch.hatchActive.resize(n);
+        if (scratch.hatchCrossings.size() < n) scratch.hatchCrossings.resize(n);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -263,8 +264,8 @@ HRESULT CDgnParser::HatchPolygon(CDgnScaleContext& sc, const std::int32_t* point
         LineFamily f;
         if (PlanDirection(directions[d].angle, directions[d].spacing, minX, minY, maxX, maxY, &f))
             DrawFamily(sc, points, count, f,
-                       HatchScratch{hatchSides.data(), hatchEdges.data(), hatchActive.data(),
-                                    hatchCrossings.data()});
+                       HatchScratch{scratch.hatchSides.data(), scratch.hatchEdges.data(),
+                                    scratch.hatchActive.data(), scratch.hatchCrossings.data()});
     }
     return S_OK;
 }

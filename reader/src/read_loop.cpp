@@ -22,13 +22,12 @@ int CDgnParser::ProgressPercent(std::uint32_t position, std::uint32_t size) {
 }
 
 HRESULT CDgnParser::CheckDesignFile(DgnHandle file) {
-    return ProbeDesignFile(file, &is3D);
+    return ProbeDesignFile(file, &design.is3D);
 }
 
 HRESULT CDgnParser::ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D) {
     std::uint8_t head[DGN_DESIGN_PROBE_BYTES] = {};
-    const std::uint32_t got = std::min<std::uint32_t>(
-        callback->ReadFile(file, head, DGN_DESIGN_PROBE_BYTES), DGN_DESIGN_PROBE_BYTES);
+    const std::uint32_t got = elements.ReadHead(file, head, DGN_DESIGN_PROBE_BYTES);
     if (got < DGN_DESIGN_PROBE_MIN_BYTES) return 1;
     const DgnElementView view(head, got / 2, 0);
     const DgnElementHeader header = view.Header();
@@ -41,59 +40,30 @@ HRESULT CDgnParser::ProbeDesignFile(DgnHandle file, std::uint8_t* designIs3D) {
     return 0;
 }
 
-bool CDgnParser::SkipWords(DgnHandle file, long long count) {
-    // Read in runs of a buffer's worth, not word by word: an element's tail can hold up to
-    // 61,441 words.
-    constexpr unsigned kRunWords = 2048;
-    std::uint8_t run[2 * kRunWords];
-    while (count > 0) {
-        const unsigned n = count < kRunWords ? static_cast<unsigned>(count) : kRunWords;
-        if (ReadWords(file, n, run) < 2 * n) return false; // the file has ended
-        count -= n;
-    }
-    return true;
-}
-
-void CDgnParser::SkipCellComponents(DgnHandle file, long long words) {
-    while (words > 0) {
-        std::uint8_t head[2 * DGN_HEADER_WORDS];
-        if (ReadWords(file, DGN_HEADER_WORDS, head) < sizeof head) return; // the file has ended
-        const DgnElementHeader header =
-            DgnElementHeader::FromWords(dgn::Word(head), dgn::Word(head + 2));
-        if (header.EndsDesign() || !header.complex) {
-            // Not a component: the read meets it as an element of its own.
-            callback->SeekFile(file, -static_cast<std::int32_t>(sizeof head), DGN_SEEK_CUR);
-            bytesConsumed -= sizeof head;
-            return;
-        }
-        // A component that runs past the cell's words ends the skip at the cell's end.
-        const long long total = std::min<long long>(header.TotalWords(), words);
-        if (!SkipWords(file, total - DGN_HEADER_WORDS)) return;
-        words -= total;
-    }
-}
-
 HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     std::unique_ptr<DgnElementBuffer> buffer(new (std::nothrow) DgnElementBuffer());
-    std::unique_ptr<CDgnScaleContext> master(new (std::nothrow) CDgnScaleContext(nullptr));
-    if (!buffer || !master) return E_OUTOFMEMORY;
+    if (!buffer) return E_OUTOFMEMORY;
 
     ResetForFile();
-    fileHandle = file;
+    // The master pass, current for the read; the design's settings outlive it.
+    std::unique_ptr<CDgnPass> pass(new (std::nothrow)
+                                       CDgnPass(*this, designSymbology, designStores, *areas[0]));
+    if (!pass) return E_OUTOFMEMORY;
+    CDgnScaleContext* const master = &pass->sc;
     const std::uint32_t fileSize = callback->GetFileSize(file);
     GrowDrawingBudget(fileSize);
 
     master->callback = callback;
-    master->is3D = is3D;
+    master->is3D = design.is3D;
     master->SetModelName("Master");
     master->fileHandle = file;
-    master->SetDoubleOutput(optDoubleOutput != 0);
+    master->SetDoubleOutput(options.doubleOutput != 0);
     if (FAILED(callback->BeginBlock(&master->block, 1, "Master", nullptr))) return E_FAIL;
 
     OpenDesignFont();
 
     if (view != nullptr) {
-        useDesignView = 0;
+        design.useDesignView = 0;
         master->SetMatrix(view->matrix);
     }
 
@@ -103,7 +73,7 @@ HRESULT CDgnParser::ParseDesignFile(DgnHandle file, const DgnView* view) {
     FinishOpenAreas(*master);
     FlushHoleGroup(*master);
     FlushDeferredDimensions(*master);
-    rasterBlock = 0; // an image whose last row never came stays unplaced
+    image.block = 0; // an image whose last row never came stays unplaced
     callback->EndBlock(master->block);
     return S_OK;
 }
@@ -113,28 +83,28 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
     const DgnHandle file = sc.fileHandle;
     // A reference pass ends at an element's edge once the read's drawing budget is spent;
     // the master's own elements go on (what amplifies checks the budget itself).
-    const bool budgeted = sc.parent != nullptr;
+    const bool reference = pass_->IsReference();
     const CDgnScaleContext& root = sc.RootContext();
     bool stop = false;
     while (!stop) {
-        if (budgeted && root.drawWork >= drawBudget) {
+        if (reference && root.drawWork >= drawBudget) {
             CountOmission(omitted.referenceAttachments);
             break;
         }
-        const int words = ReadElement(file, buffer);
+        const int words = elements.ReadElement(file, buffer);
         if (words == 0) break;
-        ++elementCount;
+        ++state.elementCount;
         const DgnElementView element = buffer.View(words);
 
         if (element.IsDeleted() || element.Class() == DGN_CLASS_LINEAR_PATTERNED) {
             // A passed-over shared-cell definition takes its components with it.
             if (element.Type() == DGN_TYPE_SHARED_CELL_DEF)
-                SkipCellComponents(file, element.CellExtentWords() - words);
+                elements.SkipCellComponents(file, element.CellExtentWords() - words);
             continue;
         }
 
-        if (static_cast<unsigned>(elementCount) % DGN_PROGRESS_INTERVAL == 0) {
-            const std::uint32_t position = callback->TellFile(file);
+        if (static_cast<unsigned>(state.elementCount) % DGN_PROGRESS_INTERVAL == 0) {
+            const std::uint32_t position = elements.Position(file);
             if (callback->Progress(ProgressPercent(position, fileSize)) != 0)
                 stop = stopRequested = true;
         }
@@ -142,12 +112,16 @@ int CDgnParser::ReadModelElements(CDgnScaleContext& sc, DgnElementBuffer& buffer
         // Rasters are placed at the callback by their corners in the master's units, which
         // a reference's placement (turned, scaled, clipped) cannot give: a reference's
         // images and raster attachments are passed over rather than drawn out of place.
-        if (sc.parent != nullptr && IsRasterType(element.Type())) continue;
+        if (reference && IsRasterType(element.Type())) continue;
 
         ApplyElementSymbology(sc, element.Level(), element.Symbology());
         const int result = DispatchElement(sc, buffer, words);
-        if (result < 0) return result;
+        if (result < 0) {
+            elements.PassRequestedBody();
+            return result;
+        }
     }
+    elements.PassRequestedBody(); // what the last element took with it
     return 0;
 }
 
@@ -156,7 +130,7 @@ void CDgnParser::OpenDesignFont() {
     const int answer = callback->ResolveFontPath("FONT.RSC", resolved);
     resolved[DGN_MAX_PATH - 1] = '\0';
     if (answer == DGN_PATH_USE_INPUT)
-        fontUsable = OpenFontResource("FONT.RSC") ? 1 : 0;
+        fontSource.usable = OpenFontResource("FONT.RSC") ? 1 : 0;
     else if (answer == DGN_PATH_USE_OUTPUT)
-        fontUsable = OpenFontResource(resolved) ? 1 : 0;
+        fontSource.usable = OpenFontResource(resolved) ? 1 : 0;
 }

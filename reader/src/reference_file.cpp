@@ -50,7 +50,8 @@ private:
 bool ReadFileName(const DgnElementView& e, char out[DGN_MAX_PATH]) {
     const int length = e.Int16At(layoutRef::kFileNameLength);
     std::size_t n = 0;
-    const std::size_t end = layoutRef::kFileName + (length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::size_t end =
+        layoutRef::kFileName + (length > 0 ? static_cast<std::size_t>(length) : 0);
     return AppendElementText(e, layoutRef::kFileName, end, out, &n);
 }
 
@@ -90,7 +91,13 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
         if (!referenceBuffer) return E_OUTOFMEMORY;
     }
 
-    CDgnScaleContext child(&sc);
+    // The reference pass: its own context under sc, areas and copy of the level
+    // symbology; the master's are as they were when it ends.
+    DgnAreaState* const area = AreaAt(pass_->Depth() + 1);
+    std::unique_ptr<DgnFileStores> fileStores(new (std::nothrow) DgnFileStores());
+    if (area == nullptr || !fileStores) return E_OUTOFMEMORY;
+    CDgnPass pass(*this, DgnPassKind::Reference, sc, *area, std::move(fileStores));
+    CDgnScaleContext& child = pass.sc;
     child.SetModelName(fileName);
     CReferenceFile file(*callback);
     ++referencesFollowed;
@@ -121,11 +128,9 @@ int CDgnParser::DrawReferenceFile(CDgnScaleContext& sc, const DgnElementView& e)
 
     int result = 0;
     {
-        // The master's areas, stores and level symbology are set aside for the pass.
-        CDgnNestedPass nested(*this);
-        CDgnFileScope fileScope(*this);
+        pass.Start();
         ApplyReferenceSymbology(e);
-        callback->SeekFile(file.Handle(), 0, DGN_SEEK_SET);
+        elements.Rewind(file.Handle());
         result = ReadModelElements(child, *referenceBuffer, fileSize);
         if (result >= 0) {
             FinishOpenAreas(child);
@@ -221,11 +226,11 @@ void CDgnParser::SetReferenceClip(CDgnScaleContext& sc, CDgnScaleContext& child,
 
 void CDgnParser::ApplyReferenceSymbology(const DgnElementView& e) {
     const std::uint16_t mask = e.WordAt(layoutRef::kSymbologyMask);
-    if (!levelSymbology.on || mask == 0) return;
-    levelSymbology.styleOverride = (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
-    levelSymbology.weightOverride = (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
-    levelSymbology.colorOverride = (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
+    if (!pen->levelSymbology->on || mask == 0) return;
+    pen->levelSymbology->styleOverride = (mask & layoutRef::kStyleBits) == layoutRef::kStyleBits;
+    pen->levelSymbology->weightOverride = (mask & layoutRef::kWeightBits) == layoutRef::kWeightBits;
+    pen->levelSymbology->colorOverride = (mask & layoutRef::kColorBits) == layoutRef::kColorBits;
     for (int i = 0; i < 63; ++i)
-        levelSymbology.words[i] = e.WordAt(layoutRef::kLevelSymbology + 2u * i);
-    refLevelSymbology = 1; // the reference file's own level symbology element is ignored
+        pen->levelSymbology->words[i] = e.WordAt(layoutRef::kLevelSymbology + 2u * i);
+    pen->refLevelSymbology = 1; // the reference file's own level symbology element is ignored
 }

@@ -42,7 +42,7 @@ constexpr bool kOverrides[8][3] = {
 } // namespace
 
 int CDgnParser::ReadGroupData(CDgnScaleContext& sc, const DgnElementView& e) {
-    if (sc.parent != nullptr) return 0;
+    if (pass_->Nested()) return 0;
     switch (e.Level()) {
     case kColorTableLevel:
         ReadColorTable(sc, e);
@@ -61,7 +61,7 @@ void CDgnParser::ReadColorTable(CDgnScaleContext&, const DgnElementView& e) {
     if (!e.Has(kColorTriplets, 3 * 255) || e.Int16At(kColorScreenFlag) != 0) return;
     for (std::size_t i = 0; i < 255; ++i) {
         const std::size_t at = kColorTriplets + 3 * i;
-        colorTable[i] = DgnColor{e.Byte(at), e.Byte(at + 1), e.Byte(at + 2), 0};
+        design.colorTable[i] = DgnColor{e.Byte(at), e.Byte(at + 1), e.Byte(at + 2), 0};
     }
 }
 
@@ -101,16 +101,16 @@ void CDgnParser::ReadNamedView(CDgnScaleContext& sc, const DgnElementView& e) {
     AddView(name, m);
 }
 
-int CDgnParser::ReadLevelSymbology(CDgnScaleContext& sc, const DgnElementView& e) {
-    if (sc.parent != nullptr && refLevelSymbology) return 0;
+int CDgnParser::ReadLevelSymbology(CDgnScaleContext&, const DgnElementView& e) {
+    if (pass_->Nested() && pen->refLevelSymbology) return 0;
     if (!e.Has(kLevelSymbologyWords, 2 * 63)) return 0;
     for (int i = 0; i < 63; ++i)
-        levelSymbology.words[i] = e.WordAt(kLevelSymbologyWords + 2u * i);
+        pen->levelSymbology->words[i] = e.WordAt(kLevelSymbologyWords + 2u * i);
     const unsigned code = e.Byte(kLevelSymbologyCode);
     if (code < 8) {
-        if (kOverrides[code][0]) levelSymbology.styleOverride = 1;
-        if (kOverrides[code][1]) levelSymbology.weightOverride = 1;
-        if (kOverrides[code][2]) levelSymbology.colorOverride = 1;
+        if (kOverrides[code][0]) pen->levelSymbology->styleOverride = 1;
+        if (kOverrides[code][1]) pen->levelSymbology->weightOverride = 1;
+        if (kOverrides[code][2]) pen->levelSymbology->colorOverride = 1;
     }
     return 0;
 }
@@ -118,14 +118,14 @@ int CDgnParser::ReadLevelSymbology(CDgnScaleContext& sc, const DgnElementView& e
 int CDgnParser::ReadApplicationElement(CDgnScaleContext& sc, const DgnElementView& e) {
     switch (e.Level()) {
     case kAppReferenceLevel:
-        return sc.parent != nullptr ? 0 : DrawReferenceFile(sc, e);
+        return pass_->Nested() ? 0 : DrawReferenceFile(sc, e);
     case kLevelNamesLevel:
         ReadLevelNames(e);
         return 0;
     case kViewFillLevel:
-        if (sc.parent == nullptr && activeView >= 0 && activeView <= 7) {
+        if (!pass_->Nested() && activeView >= 0 && activeView <= 7) {
             const std::size_t at = 52 + 120u * static_cast<unsigned>(activeView);
-            if (e.Has(at, 1)) viewFill = e.Byte(at) & 1u;
+            if (e.Has(at, 1)) design.viewFill = e.Byte(at) & 1u;
         }
         return 0;
     case kTagSetLevel:

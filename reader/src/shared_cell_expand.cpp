@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dgn_parser.h"
+#include "dispatch_table.h"
 #include "layout_shared_cell.h"
 
 namespace {
@@ -72,7 +73,12 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
 
     CDgnScaleContext& root = sc.Root();
     root.drawWork += DGN_INSTANCE_WORK;
-    CDgnScaleContext child(&sc);
+    // The instance's pass: its own context under sc and areas, the outer model's pen
+    // state in force; the outer model's are as they were when it ends.
+    DgnAreaState* const area = AreaAt(pass_->Depth() + 1);
+    if (area == nullptr) return E_OUTOFMEMORY;
+    CDgnPass pass(*this, DgnPassKind::Instance, sc, *area);
+    CDgnScaleContext& child = pass.sc;
     child.is3D = sc.is3D;
     child.fileHandle = 0; // the components come from memory: no file is read for them
     if (FAILED(callback->BeginBlock(&child.block, 1, name, nullptr))) return E_FAIL;
@@ -115,8 +121,7 @@ int CDgnParser::ExpandSharedCell(CDgnScaleContext& sc, const DgnElementView& e) 
     child.SetMatrix(m);
 
     {
-        // The outer model's areas and pen weight are set aside while the components draw.
-        CDgnNestedPass nested(*this);
+        pass.Start();
         CExpansionDepth deeper(sharedCellDepth);
         const std::uint8_t* components = definition->Data() + def.ByteCount();
         DgnElementWalk walk(components, definition->Size() - def.ByteCount());
@@ -154,40 +159,16 @@ void CDgnParser::DrawSharedCellComponent(CDgnScaleContext& child, DgnElementBuff
         SetFillColor(child, (symbology >> 8) & 0xFFu, colorLevel);
     }
     const unsigned cls = c.Class();
-    if ((cls == DGN_CLASS_CONSTRUCTION && !showConstructions) ||
-        (cls == DGN_CLASS_PATTERN && !showPatterns))
+    if ((cls == DGN_CLASS_CONSTRUCTION && !design.showConstructions) ||
+        (cls == DGN_CLASS_PATTERN && !design.showPatterns))
         return; // its pen state is sent all the same
 
-    using Decoder = int (CDgnParser::*)(CDgnScaleContext&, const DgnElementView&);
-    const bool in3D = child.is3D != 0;
-    Decoder decode = nullptr;
-    switch (c.Type()) {
-    case DGN_TYPE_LINE:
-        decode = in3D ? &CDgnParser::DecodeLine3D : &CDgnParser::DecodeLine2D;
-        break;
-    case DGN_TYPE_LINE_STRING:
-        decode = in3D ? &CDgnParser::DecodeLineString3D : &CDgnParser::DecodeLineString2D;
-        break;
-    case DGN_TYPE_SHAPE:
-        decode = in3D ? &CDgnParser::DecodeShape3D : &CDgnParser::DecodeShape2D;
-        break;
-    case DGN_TYPE_ELLIPSE:
-        decode = in3D ? &CDgnParser::DecodeEllipse3D : &CDgnParser::DecodeEllipse2D;
-        break;
-    case DGN_TYPE_ARC:
-        decode = in3D ? &CDgnParser::DecodeArc3D : &CDgnParser::DecodeArc2D;
-        break;
-    case DGN_TYPE_TEXT:
-        // Under a colour override a text is drawn in the instance's colour.
-        if ((flags & layoutcell::kColorOverride) && c.Has(2 * DGN_WORD_SYMBOLOGY + 1, 1))
-            component.bytes[2 * DGN_WORD_SYMBOLOGY + 1] = instance.Byte(2 * DGN_WORD_SYMBOLOGY + 1);
-        decode = in3D ? &CDgnParser::DecodeText3D : &CDgnParser::DecodeText2D;
-        break;
-    case DGN_TYPE_SHARED_CELL:
-        decode = &CDgnParser::ExpandSharedCell;
-        break;
-    default:
-        break; // curves, cells, complex headers and every other kind are not drawn
-    }
+    const DgnHandlerRow& row = DgnHandlersOf(c.Type());
+    if (!row.instanceComponent) return; // not drawn in an instance
+    // Under a colour override a text is drawn in the instance's colour.
+    if (c.Type() == DGN_TYPE_TEXT && (flags & layoutcell::kColorOverride) &&
+        c.Has(2 * DGN_WORD_SYMBOLOGY + 1, 1))
+        component.bytes[2 * DGN_WORD_SYMBOLOGY + 1] = instance.Byte(2 * DGN_WORD_SYMBOLOGY + 1);
+    const DgnHandlerRow::Handler decode = row.For(child.is3D != 0);
     if (decode != nullptr) (this->*decode)(child, c); // what a component draws is not passed on
 }

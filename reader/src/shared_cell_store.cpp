@@ -6,22 +6,6 @@
 #include "dgn_parser.h"
 #include "layout_shared_cell.h"
 
-namespace {
-
-// The bytes of the leading elements that carry the complex bit: a definition's components,
-// which the first element without it (or one the bytes cut short) ends.
-std::size_t ComponentBytes(const std::uint8_t* bytes, std::size_t size) {
-    DgnElementWalk walk(bytes, size);
-    std::size_t offset = 0;
-    std::size_t end = 0;
-    DgnElementHeader header{};
-    while (walk.Next(&offset, &header) && header.complex)
-        end = walk.Position();
-    return end;
-}
-
-} // namespace
-
 std::size_t CDgnParser::ReadSharedCellName(const DgnElementView& e,
                                            char (&out)[DGN_SHARED_CELL_NAME_CHARS + 1]) {
     std::size_t n = 0;
@@ -45,19 +29,20 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
 
     std::unique_ptr<DgnStoredCell> cell(new (std::nothrow) DgnStoredCell());
     if (!cell) return E_OUTOFMEMORY;
-    bool charged = true; // whether the store pays for the bytes the definition holds
+    bool charged = true;     // whether the store pays for the bytes the definition holds
+    std::uint32_t taken = 0; // bytes of the body read ahead that the read goes on behind
     const std::uint8_t* components = nullptr;
-    if (stores.nestedCopy && stores.nestedElement == elementCount &&
-        size <= stores.nestedCopy->size() - stores.nestedOffset) {
+    if (pass_->stores->nestedCopy && pass_->stores->nestedElement == state.elementCount &&
+        size <= pass_->stores->nestedCopy->size() - pass_->stores->nestedOffset) {
         // Met again inside the copy of the definition before it: its words are there
         // already, exactly as in the file, so it shares them and the file passes on.
-        cell->storage = stores.nestedCopy;
-        cell->offset = stores.nestedOffset;
+        cell->storage = pass_->stores->nestedCopy;
+        cell->offset = pass_->stores->nestedOffset;
         charged = false;
         components = cell->Data() + words * 2;
         const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
         if (rest > 0 && next.Type() != DGN_TYPE_SHARED_CELL_DEF)
-            callback->SeekFile(sc.fileHandle, static_cast<std::int32_t>(restBytes), DGN_SEEK_CUR);
+            elements.RequestSkip(sc.fileHandle, restBytes, false);
     } else {
         std::shared_ptr<std::vector<std::uint8_t>> copy;
         try {
@@ -68,76 +53,75 @@ int CDgnParser::StoreSharedCellDef(CDgnScaleContext& sc, const DgnElementView& e
         // The element as the buffer holds it; words of an over-long one past the buffer
         // stay 0.
         std::memcpy(copy->data(), e.Data(), e.ByteCount());
-        std::uint8_t* read = copy->data() + words * 2;
-        const unsigned got = ReadWords(sc.fileHandle, static_cast<unsigned>(rest), read);
-        // Whatever its length claims, the definition ends at the first element that is no
-        // component: the file goes back to it, and the read meets it as an element.
-        const auto kept = static_cast<std::uint32_t>(ComponentBytes(read, got));
-        const bool endOfDesign = kept + 2 <= got && dgn::Word(read + kept) == 0xFFFF;
-        const bool noComponent = endOfDesign || (kept + 2 * DGN_HEADER_WORDS <= got &&
-                                                 !(read[kept] & DGN_COMPLEX_BIT));
-        if (got < restBytes && !noComponent)
-            return 0; // cut short by the end of the file: the read goes on from there
-        if (kept < restBytes) {
-            callback->SeekFile(sc.fileHandle, -static_cast<std::int32_t>(got - kept),
-                               DGN_SEEK_CUR);
-            bytesConsumed -= got - kept;
-            restBytes = kept;
-            rest = kept / 2;
-            size = static_cast<std::size_t>(words) * 2 + kept;
+        // The body the element reader hands over ends at the first element that is no
+        // component, whatever the definition's length claims; the read meets that element
+        // as one of its own.
+        const DgnCellBody body =
+            elements.ReadCellBody(sc.fileHandle, restBytes, copy->data() + words * 2);
+        if (body.cutShort) {
+            // Cut short by the end of the file: the read goes on from there.
+            elements.RequestSkip(sc.fileHandle, body.read, true);
+            return 0;
+        }
+        taken = body.size;
+        if (body.size < restBytes) {
+            restBytes = body.size;
+            rest = body.size / 2;
+            size = static_cast<std::size_t>(words) * 2 + body.size;
             copy->resize(size);
             copy->shrink_to_fit();
-            read = copy->data() + words * 2;
         }
+        const std::uint8_t* read = copy->data() + words * 2;
         cell->storage = std::move(copy);
         components = read;
     }
     cell->size = size;
-    stores.nestedCopy.reset();
+    pass_->stores->nestedCopy.reset();
 
     // The store never holds more than the read has taken from its files; a shared copy
     // adds nothing to it.
-    const bool fits = !charged || stores.sharedCellBytes + size <= bytesConsumed;
+    const bool fits =
+        !charged || pass_->stores->sharedCellBytes + size <= elements.BytesConsumed() + taken;
 
-    // A definition followed at once by another one: the file goes back, so that the read
-    // meets that definition as an element of its own (it then shares this copy). The copy
-    // is kept as read.
+    // A definition followed at once by another one: the read does not take the body, so
+    // that it meets that definition as an element of its own (it then shares this copy).
+    // The copy is kept as read.
     const DgnElementView next(components, static_cast<std::size_t>(rest), 0);
     if (rest > 0 && next.Type() == DGN_TYPE_SHARED_CELL_DEF) {
-        if (charged) {
-            callback->SeekFile(sc.fileHandle, -static_cast<std::int32_t>(restBytes), DGN_SEEK_CUR);
-            bytesConsumed -= restBytes;
-        }
+        taken = 0; // the read meets it as an element of its own
         if (fits) {
-            stores.nestedCopy = cell->storage;
-            stores.nestedOffset = cell->offset + static_cast<std::size_t>(words) * 2;
-            stores.nestedElement = elementCount + 1;
+            pass_->stores->nestedCopy = cell->storage;
+            pass_->stores->nestedOffset = cell->offset + static_cast<std::size_t>(words) * 2;
+            pass_->stores->nestedElement = state.elementCount + 1;
         }
     }
+
+    if (taken > 0) elements.RequestSkip(sc.fileHandle, taken, true);
 
     cell->nameLength = ReadSharedCellName(e, cell->name);
     // Lookups take the first definition of a name, so a later one is never used.
-    if (stores.sharedCellIndex.count(cell->Name()) != 0) return 0;
+    if (pass_->stores->sharedCellIndex.count(cell->Name()) != 0) return 0;
     if (!fits) return 0;
     try {
-        if (stores.sharedCellCount >= stores.sharedCellCapacity) {
-            stores.sharedCells.resize(static_cast<std::size_t>(stores.sharedCellCapacity) +
-                                      DGN_SHARED_CELL_STEP);
-            stores.sharedCellCapacity += DGN_SHARED_CELL_STEP;
+        if (pass_->stores->sharedCellCount >= pass_->stores->sharedCellCapacity) {
+            pass_->stores->sharedCells.resize(
+                static_cast<std::size_t>(pass_->stores->sharedCellCapacity) + DGN_SHARED_CELL_STEP);
+            pass_->stores->sharedCellCapacity += DGN_SHARED_CELL_STEP;
         }
-        stores.sharedCellIndex.emplace(cell->Name(), stores.sharedCellCount);
+        pass_->stores->sharedCellIndex.emplace(cell->Name(), pass_->stores->sharedCellCount);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (charged) stores.sharedCellBytes += size;
-    stores.sharedCells[static_cast<std::size_t>(stores.sharedCellCount++)] = std::move(cell);
+    if (charged) pass_->stores->sharedCellBytes += size;
+    pass_->stores->sharedCells[static_cast<std::size_t>(pass_->stores->sharedCellCount++)] =
+        std::move(cell);
     return 0;
 }
 
 HRESULT CDgnParser::FindSharedCellDef(std::string_view name,
                                       const DgnStoredCell** definition) const {
-    const auto found = stores.sharedCellIndex.find(name);
-    if (found == stores.sharedCellIndex.end()) return E_FAIL;
-    *definition = stores.sharedCells[static_cast<std::size_t>(found->second)].get();
+    const auto found = pass_->stores->sharedCellIndex.find(name);
+    if (found == pass_->stores->sharedCellIndex.end()) return E_FAIL;
+    *definition = pass_->stores->sharedCells[static_cast<std::size_t>(found->second)].get();
     return S_OK;
 }

@@ -133,7 +133,7 @@ int CDgnParser::DrawStrokeText(CDgnScaleContext& sc, const double origin[3], con
     // The built-in font also draws a string whose font file cannot be opened again, which
     // draws nothing in the resource font.
     DgnFontRecord* font = nullptr;
-    const bool drawn = fontUsable && SUCCEEDED(LoadFont(fontNumber, &font)) &&
+    const bool drawn = fontSource.usable && SUCCEEDED(LoadFont(fontNumber, &font)) &&
                        SUCCEEDED(DrawFontString(font, origin, dgn::SnapToDesignUnits(width),
                                                 textHeight, text, bytes, sc, matrix));
     if (!drawn) {

@@ -16,8 +16,8 @@ int WidthOfWeight(int weight) {
 std::uint32_t CDgnParser::ResolveColor(std::uint32_t index) const {
     if (index == DGN_HOLE_COLOR) return index;
     // An index beyond the table can only come from a fill linkage; it is passed as an index.
-    if (index > 255 || !optUseColorTable) return DGN_COLOR_INDEX_FLAG | (index & 0xFFFFu);
-    const DgnColor& c = colorTable[index];
+    if (index > 255 || !options.useColorTable) return DGN_COLOR_INDEX_FLAG | (index & 0xFFFFu);
+    const DgnColor& c = design.colorTable[index];
     return c.red | (static_cast<std::uint32_t>(c.green) << 8) |
            (static_cast<std::uint32_t>(c.blue) << 16);
 }
@@ -26,39 +26,40 @@ void CDgnParser::ApplyElementSymbology(CDgnScaleContext& sc, unsigned level,
                                        std::uint16_t symbology) {
     if (level == 0 || level > 63) return;
     CParserCallbackClass* cb = callback;
+    const DgnLevelSymbology& ls = *pen->levelSymbology;
     cb->SetLevel(sc.block, static_cast<int>(level) - 1);
-    if (levelSymbology.on) {
-        const std::uint16_t l = levelSymbology.words[level - 1];
-        const std::uint16_t style = levelSymbology.styleOverride ? l : symbology;
-        const std::uint16_t color = levelSymbology.colorOverride ? l : symbology;
-        const std::uint16_t weight = levelSymbology.weightOverride ? l : symbology;
+    if (ls.on) {
+        const std::uint16_t l = ls.words[level - 1];
+        const std::uint16_t style = ls.styleOverride ? l : symbology;
+        const std::uint16_t color = ls.colorOverride ? l : symbology;
+        const std::uint16_t weight = ls.weightOverride ? l : symbology;
         cb->SetLineStyle(sc.block, kLineStyleValue[style & 7]);
         cb->SetLineColor(sc.block, ResolveColor((color >> 8) & 0xFF));
-        lastWeight = (weight >> 3) & 0x1F;
-        cb->SetLineWeight(sc.block, lastWeight);
+        pen->lastWeight = (weight >> 3) & 0x1F;
+        cb->SetLineWeight(sc.block, pen->lastWeight);
         return;
     }
     cb->SetLineStyle(sc.block, kLineStyleValue[symbology & 7]);
     cb->SetLineColor(sc.block, ResolveColor((symbology >> 8) & 0xFF));
     const int weight = (symbology >> 3) & 0x1F;
-    if (weight != lastWeight) {
+    if (weight != pen->lastWeight) {
         cb->SetLineWidth(sc.block, WidthOfWeight(weight));
-        lastWeight = weight;
+        pen->lastWeight = weight;
         cb->SetLineWeight(sc.block, weight);
     }
 }
 
 void CDgnParser::SetFillColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && levelSymbology.on && levelSymbology.colorOverride &&
+    if (color != DGN_HOLE_COLOR && pen->levelSymbology->on && pen->levelSymbology->colorOverride &&
         level >= 1 && level <= 63)
-        color = (levelSymbology.words[level - 1] >> 8) & 0xFF;
+        color = (pen->levelSymbology->words[level - 1] >> 8) & 0xFF;
     callback->SetFillColor(sc.block, ResolveColor(color));
 }
 
 void CDgnParser::SetLineColor(CDgnScaleContext& sc, std::uint32_t color, unsigned level) {
-    if (color != DGN_HOLE_COLOR && levelSymbology.on && levelSymbology.colorOverride &&
+    if (color != DGN_HOLE_COLOR && pen->levelSymbology->on && pen->levelSymbology->colorOverride &&
         level >= 1 && level <= 63)
-        color = (levelSymbology.words[level - 1] >> 8) & 0xFF;
+        color = (pen->levelSymbology->words[level - 1] >> 8) & 0xFF;
     callback->SetLineColor(sc.block, ResolveColor(color));
 }
 
@@ -71,8 +72,8 @@ void CDgnParser::SetLevel(CDgnScaleContext& sc, unsigned level) {
 }
 
 int CDgnParser::SetLineWeight(CDgnScaleContext& sc, int weight) {
-    const int previous = lastWeight;
-    lastWeight = weight;
+    const int previous = pen->lastWeight;
+    pen->lastWeight = weight;
     callback->SetLineWeight(sc.block, weight);
     return previous;
 }
@@ -81,6 +82,6 @@ void CDgnParser::RestoreLineWeight(CDgnScaleContext& sc, int previous) {
     if (previous >= 0) {
         SetLineWeight(sc, previous);
     } else {
-        lastWeight = previous; // the next element's pen state sends its weight again
+        pen->lastWeight = previous; // the next element's pen state sends its weight again
     }
 }

@@ -8,6 +8,7 @@
 
 #include "dimension_fixture.h"
 #include "font_builder.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST(AngularDimension, Texts) {
         s.altAccuracy = c.altAccuracy;
         s.scale = c.scale;
         DimensionRun r;
-        r.parser.fontUsable = 1; // a resource without the element's font: the built-in sign
+        DgnParserProbe::FontSource(r.parser).usable =
+            1; // a resource without the element's font: the built-in sign
         r.Draw(s);
         const Calls begun = r.cb.CallsStartingWith("BeginText");
         ASSERT_EQ(begun.size(), 1u) << c.name;
@@ -82,8 +84,8 @@ TEST(AngularDimension, TheDegreeSignOfAFontThatLoads) {
                                       std::pair<std::uint8_t, std::string>{7, "90\x7F"}}) {
         DimensionRun r;
         r.cb.AddPathFile("FONT.RSC", SampleFont().ToBytes());
-        r.parser.fontUsable = r.parser.OpenFontResource("FONT.RSC") ? 1 : 0;
-        ASSERT_EQ(r.parser.fontUsable, 1);
+        DgnParserProbe::FontSource(r.parser).usable = r.parser.OpenFontResource("FONT.RSC") ? 1 : 0;
+        ASSERT_EQ(DgnParserProbe::FontSource(r.parser).usable, 1);
         DimensionSpec s = RightAngle(9);
         s.font = font;
         r.Draw(s);
@@ -161,7 +163,7 @@ TEST(AngularDimension, ArcsAreNeverPartOfAnOpenComplexShape) {
     EXPECT_EQ(r.Picture().front(), kQuarterArc);
     EXPECT_EQ(r.parser.Area().complexPointCount, 0);
 
-    r.parser.optNativeArcs = 1; // nor offered as a native arc
+    DgnParserProbe::Options(r.parser).nativeArcs = 1; // nor offered as a native arc
     r.cb.ClearCalls();
     r.Dispatch(Dimension(RightAngle(5)));
     EXPECT_EQ(r.Picture().front(), kQuarterArc);

@@ -4,6 +4,7 @@
 
 #include "dimension_fixture.h"
 #include "dimension_geometry.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -83,16 +84,16 @@ TEST(DimensionDispatch, KindTable) {
 
 TEST(DimensionDispatch, FillColourTakesTheLevelsColour) {
     DimensionRun r;
-    r.parser.levelSymbology.on = 1;
-    r.parser.levelSymbology.colorOverride = 1;
-    r.parser.levelSymbology.words[2] = 3 << 8;
+    DgnParserProbe::LevelSymbology(r.parser).on = 1;
+    DgnParserProbe::LevelSymbology(r.parser).colorOverride = 1;
+    DgnParserProbe::LevelSymbology(r.parser).words[2] = 3 << 8;
     r.Dispatch(Dimension(Drawable(0)).Level(3).Symbology(5));
     EXPECT_EQ(r.Drawn(), Calls{"SetFillColor 101 0x000000FF"});
 }
 
 TEST(DimensionDispatch, HiddenDimensionsSendNothing) {
     DimensionRun r;
-    r.parser.showDimensions = 0;
+    DgnParserProbe::Design(r.parser).showDimensions = 0;
     DimensionSpec waiting = Drawable(1);
     waiting.points[1] = AssocPoint(77, 7);
     EXPECT_EQ(r.Dispatch(Dimension(Drawable(1))), 0);
@@ -104,10 +105,10 @@ TEST(DimensionDispatch, HiddenDimensionsSendNothing) {
     EXPECT_EQ(r.parser.DeferredDimension(0), nullptr);
 
     // Queued while shown, hidden by the flush: dropped without a call.
-    r.parser.showDimensions = 1;
+    DgnParserProbe::Design(r.parser).showDimensions = 1;
     r.Dispatch(Dimension(waiting));
     ASSERT_NE(r.parser.DeferredDimension(0), nullptr);
-    r.parser.showDimensions = 0;
+    DgnParserProbe::Design(r.parser).showDimensions = 0;
     r.cb.ClearCalls();
     r.parser.FlushDeferredDimensions(r.sc);
     EXPECT_TRUE(r.cb.Calls().empty());

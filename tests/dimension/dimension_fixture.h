@@ -10,6 +10,7 @@
 
 #include "dgn_builder.h"
 #include "direct_run.h"
+#include "parser_probe.h"
 
 namespace dgntest {
 
@@ -39,7 +40,7 @@ inline DimensionSpec HorizontalDimension(std::uint8_t kind) {
 // A 2-D run with a chosen number of UORs per master unit.
 struct DimensionRun : DirectRun {
     explicit DimensionRun(double uorPerMaster = 1.0, bool is3D = false) : DirectRun(is3D) {
-        parser.uorPerMaster = uorPerMaster;
+        DgnParserProbe::Design(parser).uorPerMaster = uorPerMaster;
     }
     // Dispatches the element and answers what it drew.
     Calls Draw(const DimensionSpec& spec) {

@@ -10,6 +10,7 @@
 #include "dgn_builder.h"
 #include "dgn_parser.h"
 #include "dimension_text.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(DimensionText, Fractions) {
 
 TEST(DimensionText, FeetAndInches) {
     CDgnParser parser;
-    parser.subPerMaster = 12;
+    DgnParserProbe::Design(parser).subPerMaster = 12;
     const struct {
         double v;
         int c;
@@ -113,7 +114,8 @@ TEST(DimensionText, FeetAndInches) {
         parser.FormatFeetInches(text, sizeof text, c.v, c.c, c.dash);
         EXPECT_EQ(std::string(text), c.text) << c.v << " " << c.c;
     }
-    parser.subPerMaster = 0; // no sub-units: whole feet and 0 inches, never a hang
+    DgnParserProbe::Design(parser).subPerMaster =
+        0; // no sub-units: whole feet and 0 inches, never a hang
     char text[64];
     parser.FormatFeetInches(text, sizeof text, 12.5, 2, true);
     EXPECT_STREQ(text, "12'-0");

@@ -7,6 +7,7 @@
 
 #include "dimension_fixture.h"
 #include "font_builder.h"
+#include "parser_probe.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST(LinearDimension, AutomaticTexts) {
         s.unitFlags = c.unitFlags;
         s.scale = c.scale;
         DimensionRun r(c.uorPerMaster);
-        r.parser.subPerMaster = c.subPerMaster;
+        DgnParserProbe::Design(r.parser).subPerMaster = c.subPerMaster;
         r.Draw(s);
         const Calls begun = r.cb.CallsStartingWith("BeginText");
         ASSERT_EQ(begun.size(), 1u) << c.name;
@@ -252,8 +253,8 @@ TEST(LinearDimension, AResourceFontKeepsItsFractionCharacters) {
                                       std::pair<std::uint8_t, std::string>{7, "3 9/16"}}) {
         DimensionRun r(10000);
         r.cb.AddPathFile("FONT.RSC", SampleFont().ToBytes());
-        r.parser.fontUsable = r.parser.OpenFontResource("FONT.RSC") ? 1 : 0;
-        ASSERT_EQ(r.parser.fontUsable, 1);
+        DgnParserProbe::FontSource(r.parser).usable = r.parser.OpenFontResource("FONT.RSC") ? 1 : 0;
+        ASSERT_EQ(DgnParserProbe::FontSource(r.parser).usable, 1);
         DimensionSpec s = Horizontal();
         s.points[1] = PlainPoint(35625, 0);
         s.accuracy = 8;

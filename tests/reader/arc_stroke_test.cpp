@@ -25,7 +25,7 @@ struct Drawing {
     CDgnParser p;
     CDgnScaleContext sc{nullptr};
     Drawing() {
-        p.callback = &cb;
+        p.SetCallback(&cb);
         p.ResetForFile();
         sc.callback = &cb;
         sc.block = 101;

@@ -62,7 +62,8 @@ TEST(ReadBudget, ACountThatLiesEndsAtTheFirstElementThatIsNoComponent) {
         std::vector<std::uint8_t> design;
         Calls before;
     } cases[] = {
-        {"a complex count of 65,535", dgntest::LyingComplexCountDesign(),
+        {"a complex count of 65,535",
+         dgntest::LyingComplexCountDesign(),
          {"DrawPolyline 101 4 0,0 100,0 100,100 0,0"}},
         // A cell without levels draws nothing of its own: its component is passed over.
         {"a cell length of 60,000 words", dgntest::LyingCellLengthDesign(), {}},
@@ -92,7 +93,7 @@ TEST(ReadBudget, ADefinitionThatClaimsWordsPastTheDesignsEndKeepsItsComponents) 
     const std::vector<std::uint8_t> bytes = d.ToBytes();
     dgntest::RecordingCallback cb;
     CDgnParser parser;
-    parser.callback = &cb;
+    parser.SetCallback(&cb);
     const DgnHandle file = cb.AddFile(bytes);
     ASSERT_EQ(parser.CheckDesignFile(file), 0);
     cb.FileOf(file).pos = 0;
@@ -109,7 +110,7 @@ TEST(ReadBudget, ADefinitionInsideTheOneBeforeItIsStoredAndSharesItsCopy) {
     const std::vector<std::uint8_t> bytes = dgntest::NestedDefinitionDesign();
     dgntest::RecordingCallback cb;
     CDgnParser parser;
-    parser.callback = &cb;
+    parser.SetCallback(&cb);
     const DgnHandle file = cb.AddFile(bytes);
     ASSERT_EQ(parser.CheckDesignFile(file), 0);
     cb.FileOf(file).pos = 0;
@@ -128,14 +129,15 @@ TEST(ReadBudget, WhatMultipliesStopsAtTheBudgetAndIsCounted) {
     // Each design would draw tens of millions of primitives; the read stops near its
     // budget (the floor and 16 for each byte of each file, the design counted once), ends
     // no element half-way, and says what it left out.
-    const std::uint64_t kOneElement = 60000; // the most one element here draws: two hatch directions
+    const std::uint64_t kOneElement =
+        60000; // the most one element here draws: two hatch directions
     const struct {
         const char* name;
         std::vector<std::uint8_t> design;
         std::uint32_t DgnOmissions::*kind;
     } cases[] = {
-        {"five levels of 16 instances of a 255-character text",
-         dgntest::TextFanOutDesign(5, 16), &DgnOmissions::sharedCellInstances},
+        {"five levels of 16 instances of a 255-character text", dgntest::TextFanOutDesign(5, 16),
+         &DgnOmissions::sharedCellInstances},
         {"20 hatched shapes attached to themselves 255 times",
          dgntest::HatchedSelfAttachedDesign("self.dgn", 20, 255),
          &DgnOmissions::referenceAttachments},
@@ -206,8 +208,7 @@ TEST(ReadBudget, InstancesThatDrawNothingStillSpendTheBudget) {
     EXPECT_EQ(cb.primitives, 0u);
     // Each instance spends at least its own share: the blocks stay within what the budget
     // pays for (without it, each placed instance would open some 180,000).
-    const std::uint64_t budget =
-        DGN_DRAW_BUDGET_FLOOR + DGN_DRAW_BUDGET_PER_BYTE * bytes.size();
+    const std::uint64_t budget = DGN_DRAW_BUDGET_FLOOR + DGN_DRAW_BUDGET_PER_BYTE * bytes.size();
     EXPECT_LE(cb.blocks, budget / DGN_INSTANCE_WORK + 1);
     EXPECT_GT(omitted.sharedCellInstances, 100u);
 }

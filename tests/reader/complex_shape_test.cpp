@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "direct_run.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 
 namespace {
@@ -221,9 +222,9 @@ TEST(ComplexShape3D, CollectsAndFinishesInThreeDimensions) {
 
 TEST(ComplexShape3D, FilledShapeTakesTheHeadersLevelForItsColour) {
     dgntest::DirectRun r(true);
-    r.parser.levelSymbology.on = 1;
-    r.parser.levelSymbology.colorOverride = 1;
-    r.parser.levelSymbology.words[6] = 4 << 8; // level 7 draws in colour 4
+    DgnParserProbe::LevelSymbology(r.parser).on = 1;
+    DgnParserProbe::LevelSymbology(r.parser).colorOverride = 1;
+    DgnParserProbe::LevelSymbology(r.parser).words[6] = 4 << 8; // level 7 draws in colour 4
     r.Dispatch(Filled(1, 3));
     const std::int32_t a[6] = {0, 0, 0, 10, 0, 0};
     r.parser.AppendComplexPoints3D(2, a);

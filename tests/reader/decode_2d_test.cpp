@@ -6,6 +6,7 @@
 
 #include "dgn_parser.h"
 #include "direct_run.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST(Decode2D, Shapes) {
     };
     for (const auto& c : cases) {
         dgntest::DirectRun r;
-        r.parser.viewFill = c.viewFill ? 1 : 0;
+        DgnParserProbe::Design(r.parser).viewFill = c.viewFill ? 1 : 0;
         r.sc.colorLocked = c.colorLocked ? 1 : 0;
         EXPECT_GE(r.Dispatch(c.element), 0) << c.name;
         EXPECT_EQ(r.Drawn(), c.drawn) << c.name;
@@ -171,7 +172,7 @@ TEST(Decode2D, HatchWeightRestoredOnlyWhenOneWasSent) {
     dgntest::DirectRun r;
     r.Dispatch(dgntest::Shape2D(kSquare).Linkage(dgntest::HatchLinkage(0x1B83, 4.0, 0.0)));
     EXPECT_EQ(r.cb.CallsStartingWith("SetLineWeight"), Calls{"SetLineWeight 101 0"});
-    EXPECT_EQ(r.parser.lastWeight, -1);
+    EXPECT_EQ(DgnParserProbe::LastWeight(r.parser), -1);
     r.Dispatch(dgntest::Line2D({0, 0}, {1, 1}).Level(2));
     EXPECT_EQ(r.cb.CallsStartingWith("SetLineWeight"),
               (Calls{"SetLineWeight 101 0", "SetLineWeight 101 0"}));
@@ -362,7 +363,7 @@ TEST(Decode2D, SixteenBitTextIsNamedWholeByItsCodes) {
 TEST(Decode2D, TextDecoderLeavesTheElementUntouched) {
     dgntest::RecordingCallback cb;
     CDgnParser parser;
-    parser.callback = &cb;
+    parser.SetCallback(&cb);
     parser.ResetForFile();
     CDgnScaleContext sc(nullptr);
     sc.callback = &cb;

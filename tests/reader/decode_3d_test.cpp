@@ -8,6 +8,7 @@
 
 #include "dgn_parser.h"
 #include "direct_run.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(Decode3D, Shapes) {
     };
     for (const auto& c : cases) {
         dgntest::DirectRun r(true);
-        r.parser.viewFill = c.viewFill ? 1 : 0;
+        DgnParserProbe::Design(r.parser).viewFill = c.viewFill ? 1 : 0;
         r.sc.colorLocked = c.colorLocked ? 1 : 0;
         EXPECT_GE(r.Dispatch(c.element), 0) << c.name;
         EXPECT_EQ(r.Drawn(), c.drawn) << c.name;
@@ -440,7 +441,7 @@ TEST(Decode3D, TextTakesOnlyTheCharactersItHolds) {
 TEST(Decode3D, TextDecoderLeavesTheElementUntouched) {
     dgntest::RecordingCallback cb;
     CDgnParser parser;
-    parser.callback = &cb;
+    parser.SetCallback(&cb);
     parser.ResetForFile();
     CDgnScaleContext sc(nullptr);
     sc.callback = &cb;

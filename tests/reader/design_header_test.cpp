@@ -9,6 +9,7 @@
 
 #include "dgn_builder.h"
 #include "dgn_parser.h"
+#include "parser_probe.h"
 #include "recording_callback.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct Read {
     std::unique_ptr<CDgnParser> p = std::make_unique<CDgnParser>();
     HRESULT result = E_FAIL;
     explicit Read(const Design& d, const DgnView* view = nullptr) {
-        p->callback = &cb;
+        p->SetCallback(&cb);
         const DgnHandle file = cb.AddFile(d.ToBytes());
         p->CheckDesignFile(file);
         cb.FileOf(file).pos = 0;
@@ -116,10 +117,13 @@ TEST(DesignHeader, ViewLists) {
     Read off(Design().Add(dgntest::DesignHeader(none)).Add(dgntest::ViewFill(0)));
     EXPECT_EQ(off.ViewNames(), std::vector<std::string>{"Default"});
     EXPECT_EQ(off.ViewMatrix(0), kIdentity);
-    EXPECT_EQ(off.p->showConstructions + off.p->showDimensions + off.p->showPatterns, 3);
+    EXPECT_EQ(DgnParserProbe::Design(*off.p).showConstructions +
+                  DgnParserProbe::Design(*off.p).showDimensions +
+                  DgnParserProbe::Design(*off.p).showPatterns,
+              3);
     for (int level = 0; level < 64; ++level)
         EXPECT_EQ(off.p->LevelDisplay(level), 1) << level;
-    EXPECT_EQ(off.p->viewFill, 1);
+    EXPECT_EQ(DgnParserProbe::Design(*off.p).viewFill, 1);
 }
 
 TEST(DesignHeader, TwoDimensionalRotationFallsBackToIdentity) {
@@ -155,10 +159,10 @@ TEST(DesignHeader, ActiveViewFlagsAndLevelDisplay) {
         o.views[3].levels = {0x0001, 0x8000, 0x0000, 0x00F0};
         Read r(Design().Add(dgntest::DesignHeader(o)));
         EXPECT_EQ(r.p->ActiveView(), 3) << c.flags;
-        EXPECT_EQ(r.p->levelSymbology.on, c.symbology) << c.flags;
-        EXPECT_EQ(r.p->showConstructions, c.constructions) << c.flags;
-        EXPECT_EQ(r.p->showDimensions, c.dimensions) << c.flags;
-        EXPECT_EQ(r.p->showPatterns, c.patterns) << c.flags;
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*r.p).on, c.symbology) << c.flags;
+        EXPECT_EQ(DgnParserProbe::Design(*r.p).showConstructions, c.constructions) << c.flags;
+        EXPECT_EQ(DgnParserProbe::Design(*r.p).showDimensions, c.dimensions) << c.flags;
+        EXPECT_EQ(DgnParserProbe::Design(*r.p).showPatterns, c.patterns) << c.flags;
         std::vector<int> shown;
         for (int level = 0; level < 64; ++level)
             if (r.p->LevelDisplay(level)) shown.push_back(level + 1);
@@ -173,9 +177,9 @@ TEST(DesignHeader, UnitsAndTheFirstHeaderOnly) {
     auto later = Header(false, 0, {0});
     later.subPerMaster = 3;
     Read r(Design().Add(dgntest::DesignHeader(o)).Add(dgntest::DesignHeader(later)));
-    EXPECT_EQ(r.p->subPerMaster, 12.0);
-    EXPECT_EQ(r.p->uorPerSub, 4294967295.0);
-    EXPECT_EQ(r.p->uorPerMaster, 12.0 * 4294967295.0);
+    EXPECT_EQ(DgnParserProbe::Design(*r.p).subPerMaster, 12.0);
+    EXPECT_EQ(DgnParserProbe::Design(*r.p).uorPerSub, 4294967295.0);
+    EXPECT_EQ(DgnParserProbe::Design(*r.p).uorPerMaster, 12.0 * 4294967295.0);
     EXPECT_EQ(r.p->GetViewCount(), 1); // the second header added no view
 
     // A type-9 element too short for the unit fields is no header: the next one counts.
@@ -186,7 +190,7 @@ TEST(DesignHeader, UnitsAndTheFirstHeaderOnly) {
     Design d;
     d.AddRaw(bytes).Add(dgntest::DesignHeader(o));
     Read shortFirst(d);
-    EXPECT_EQ(shortFirst.p->subPerMaster, 12.0);
+    EXPECT_EQ(DgnParserProbe::Design(*shortFirst.p).subPerMaster, 12.0);
 }
 
 TEST(DesignHeader, GivenViewKeepsItsRotation) {
@@ -198,10 +202,10 @@ TEST(DesignHeader, GivenViewKeepsItsRotation) {
     std::copy(kTurn.begin(), kTurn.end(), view.matrix);
     Read r(Design().Add(dgntest::DesignHeader(o)).Add(dgntest::NamedView("PLAN", kIdentity, false)),
            &view);
-    EXPECT_EQ(r.p->uorPerMaster, 10000.0);
+    EXPECT_EQ(DgnParserProbe::Design(*r.p).uorPerMaster, 10000.0);
     EXPECT_EQ(r.ViewNames(), std::vector<std::string>{"PLAN"});
     EXPECT_EQ(r.p->ActiveView(), -1);
-    EXPECT_EQ(r.p->levelSymbology.on, 0);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(*r.p).on, 0);
 }
 
 TEST(DesignHeader, SetsTheMasterRotationOnly) {
@@ -214,14 +218,17 @@ TEST(DesignHeader, SetsTheMasterRotationOnly) {
 
     dgntest::RecordingCallback cb;
     auto p = std::make_unique<CDgnParser>();
-    p->callback = &cb;
+    p->SetCallback(&cb);
     p->ResetForFile();
     CDgnScaleContext master(nullptr);
-    CDgnScaleContext reference(&master);
-    // A reference model's header is ignored altogether.
-    EXPECT_EQ(p->ReadDesignHeader(reference, buffer.View(words)), 0);
-    EXPECT_EQ(p->designHeaderRead, 0);
-    EXPECT_EQ(reference.isIdentity, 1);
+    {
+        // A reference model's header is ignored altogether.
+        CDgnPass pass(*p, DgnPassKind::Reference, master, DgnParserProbe::AreaAt(*p, 1));
+        pass.Start();
+        EXPECT_EQ(p->ReadDesignHeader(pass.sc, buffer.View(words)), 0);
+        EXPECT_EQ(DgnParserProbe::Design(*p).headerRead, 0);
+        EXPECT_EQ(pass.sc.isIdentity, 1);
+    }
     EXPECT_EQ(p->ReadDesignHeader(master, buffer.View(words)), 0);
     EXPECT_EQ(master.isIdentity, 0);
     Matrix m;

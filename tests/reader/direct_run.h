@@ -23,7 +23,7 @@ struct DirectRun {
     int words = 0;
 
     explicit DirectRun(bool is3D = false) {
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         parser.ResetForFile();
         sc.callback = &cb;
         sc.is3D = is3D ? 1 : 0;

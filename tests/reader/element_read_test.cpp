@@ -47,7 +47,7 @@ struct Reader {
     DgnHandle file = 0;
 
     explicit Reader(Bytes bytes, std::uint32_t maxChunk = 0xFFFFFFFFu) {
-        parser.callback = &callback;
+        parser.SetCallback(&callback);
         file = callback.AddFile(std::move(bytes));
         callback.FileOf(file).maxChunk = maxChunk;
     }
@@ -124,7 +124,7 @@ TEST(ReadElement, LongestElementsTailIsPassedOverInRuns) {
     const Bytes longest = Element(3, 65537);
     Counting callback;
     CDgnParser parser;
-    parser.callback = &callback;
+    parser.SetCallback(&callback);
     const DgnHandle file = callback.AddFile(Concat({longest, Element(4, 8)}));
     DgnElementBuffer buffer;
     ASSERT_EQ(parser.ReadElement(file, buffer), 65537);
@@ -161,7 +161,7 @@ TEST(ReadElement, CallbackReportingMoreThanAskedGetsNoCredit) {
         }
     } liar;
     CDgnParser parser;
-    parser.callback = &liar;
+    parser.SetCallback(&liar);
     std::uint8_t words[8] = {};
     EXPECT_EQ(parser.ReadWords(1, 2, words), 4u);
 }

@@ -10,6 +10,7 @@
 
 #include "dgn_parser.h"
 #include "font_builder.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 #include "recording_callback.h"
 
@@ -55,11 +56,11 @@ struct FontRun {
 
     explicit FontRun(const Bytes& font, bool is3D = false, bool doubleOutput = false,
                      bool recordFileOps = false) {
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         parser.ResetForFile();
         cb.recordFileOps = recordFileOps;
         cb.AddPathFile("FONT.RSC", font);
-        parser.fontUsable = parser.OpenFontResource("FONT.RSC") ? 1 : 0;
+        DgnParserProbe::FontSource(parser).usable = parser.OpenFontResource("FONT.RSC") ? 1 : 0;
         sc.callback = &cb;
         sc.is3D = is3D ? 1 : 0;
         sc.SetDoubleOutput(doubleOutput);
@@ -101,8 +102,8 @@ TEST(FontResource, EveryFormatDrawsStrokesAndOutlines) {
         second.name = "SECOND";
         second.glyphs.push_back({'A', 10, GlyphProgram().Stroke({{0, 0}, {0, 50}}), {}, {}});
         FontRun r(FontResource(format).Add(first).Add(second).ReverseNameTable());
-        ASSERT_EQ(r.parser.fontUsable, 1);
-        EXPECT_EQ(r.parser.fontFormat, static_cast<std::int32_t>(format));
+        ASSERT_EQ(DgnParserProbe::FontSource(r.parser).usable, 1);
+        EXPECT_EQ(DgnParserProbe::FontSource(r.parser).format, static_cast<std::int32_t>(format));
         EXPECT_EQ(r.Draw("A", 1), kA);
         EXPECT_EQ(r.Draw("A", 7), Calls{"DrawPolyline 101 2 1000,2000 1000,2050"});
         EXPECT_EQ(r.Draw("A", 9), Calls{"DrawPolyline 101 2 1000,2000 1000,2050"});
@@ -131,7 +132,8 @@ TEST(FontResource, FilesThatAreNoFontResourceLeaveTheBuiltInFont) {
         EXPECT_TRUE(r.BuiltIn("A")) << c.name;
     }
     FontRun missing(good);
-    missing.parser.fontUsable = missing.parser.OpenFontResource("OTHER.RSC") ? 1 : 0;
+    DgnParserProbe::FontSource(missing.parser).usable =
+        missing.parser.OpenFontResource("OTHER.RSC") ? 1 : 0;
     EXPECT_TRUE(missing.BuiltIn("A"));
 }
 
@@ -490,7 +492,7 @@ TEST(FontResource, ShortAndFailingReads) {
         cb.openedFailAt = c.failAt;
         cb.AddPathFile("FONT.RSC", c.bytes);
         CDgnParser parser;
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         parser.ResetForFile();
         ASSERT_TRUE(parser.OpenFontResource("FONT.RSC")) << c.name;
         DgnFontRecord* font = nullptr;

@@ -230,11 +230,11 @@ TEST(ParserContext, LevelsAfterReset) {
     EXPECT_STREQ(name, "Level 64");
 
     // Level symbology colours come from the colour table only with the colour override.
-    parser.levelSymbology.words[2] = 0x0300; // colour 3 on level 3
-    parser.levelSymbology.on = 1;
+    DgnParserProbe::LevelSymbology(parser).words[2] = 0x0300; // colour 3 on level 3
+    DgnParserProbe::LevelSymbology(parser).on = 1;
     parser.GetLevel(2, name, &display, &rgb);
     EXPECT_EQ(rgb, 0u);
-    parser.levelSymbology.colorOverride = 1;
+    DgnParserProbe::LevelSymbology(parser).colorOverride = 1;
     parser.GetLevel(2, name, &display, &rgb);
     EXPECT_EQ(rgb, 0x0000FFu); // entry 3 is red
     parser.GetLevel(63, name, &display, &rgb);
@@ -281,8 +281,8 @@ TEST(ParserContext, ResetKeepsViewsAndClearsStores) {
         std::make_unique<std::uint8_t[]>(DGN_ELEMENT_BUFFER_BYTES);
     DgnParserProbe::Font(parser, 3) = std::make_unique<DgnFontRecord>();
     DgnParserProbe::FontCount(parser) = 1;
-    parser.uorPerMaster = 1000;
-    parser.showPatterns = 0;
+    DgnParserProbe::Design(parser).uorPerMaster = 1000;
+    DgnParserProbe::Design(parser).showPatterns = 0;
     parser.ResetForFile();
     EXPECT_EQ(parser.GetViewCount(), 1);
     EXPECT_EQ(parser.SharedCell(0), nullptr);
@@ -292,8 +292,8 @@ TEST(ParserContext, ResetKeepsViewsAndClearsStores) {
     EXPECT_EQ(parser.DeferredDimension(7), nullptr);
     EXPECT_EQ(parser.Font(3), nullptr);
     EXPECT_EQ(parser.FontCount(), 0);
-    EXPECT_EQ(parser.uorPerMaster, 1.0);
-    EXPECT_EQ(parser.showPatterns, 1);
+    EXPECT_EQ(DgnParserProbe::Design(parser).uorPerMaster, 1.0);
+    EXPECT_EQ(DgnParserProbe::Design(parser).showPatterns, 1);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct Hatching {
     CDgnParser p;
     CDgnScaleContext sc{nullptr};
     Hatching() {
-        p.callback = &cb;
+        p.SetCallback(&cb);
         sc.callback = &cb;
         sc.block = 101;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "direct_run.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 
 namespace {
@@ -360,7 +361,8 @@ TEST(AreaState, SavedAroundANestedPass) {
     const int wordsLeft = r.parser.Area().holeGroupWords;
 
     {
-        const CDgnNestedPass nested(r.parser);
+        CDgnPass nested(r.parser, DgnPassKind::Instance, r.sc, DgnParserProbe::AreaAt(r.parser, 1));
+        nested.Start();
         EXPECT_FALSE(r.parser.Area().inComplexShape);
         EXPECT_EQ(r.parser.Area().holeGroupWords, 0);
         EXPECT_EQ(r.parser.Area().holeRingCount, 0);
@@ -388,24 +390,26 @@ namespace {
 
 TEST(NestedPass, PutsTheLevelSymbologyBackWhicheverWayThePassEnds) {
     dgntest::DirectRun r;
-    r.parser.levelSymbology.on = 1;
-    r.parser.levelSymbology.colorOverride = 1;
-    r.parser.levelSymbology.words[2] = 0x0300;
+    DgnParserProbe::LevelSymbology(r.parser).on = 1;
+    DgnParserProbe::LevelSymbology(r.parser).colorOverride = 1;
+    DgnParserProbe::LevelSymbology(r.parser).words[2] = 0x0300;
     // A reference pass takes its attachment's symbology and fails half-way.
     const auto nestedPass = [&]() -> HRESULT {
-        const CDgnNestedPass nested(r.parser);
-        r.parser.levelSymbology.colorOverride = 0;
-        r.parser.levelSymbology.styleOverride = 1;
-        r.parser.levelSymbology.words[2] = 0x0007;
-        r.parser.refLevelSymbology = 1;
+        CDgnPass nested(r.parser, DgnPassKind::Reference, r.sc,
+                        DgnParserProbe::AreaAt(r.parser, 1));
+        nested.Start();
+        DgnParserProbe::LevelSymbology(r.parser).colorOverride = 0;
+        DgnParserProbe::LevelSymbology(r.parser).styleOverride = 1;
+        DgnParserProbe::LevelSymbology(r.parser).words[2] = 0x0007;
+        DgnParserProbe::RefLevelSymbology(r.parser) = 1;
         return E_OUTOFMEMORY;
     };
     EXPECT_EQ(nestedPass(), E_OUTOFMEMORY);
-    EXPECT_EQ(r.parser.levelSymbology.on, 1);
-    EXPECT_EQ(r.parser.levelSymbology.colorOverride, 1);
-    EXPECT_EQ(r.parser.levelSymbology.styleOverride, 0);
-    EXPECT_EQ(r.parser.levelSymbology.words[2], 0x0300);
-    EXPECT_EQ(r.parser.refLevelSymbology, 0);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(r.parser).on, 1);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(r.parser).colorOverride, 1);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(r.parser).styleOverride, 0);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(r.parser).words[2], 0x0300);
+    EXPECT_EQ(DgnParserProbe::RefLevelSymbology(r.parser), 0);
 }
 
 } // namespace

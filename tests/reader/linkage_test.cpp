@@ -204,7 +204,7 @@ TEST(Linkages, AssociationId) {
 TEST(Linkages, FillColourAboveTheTableIsSentAsAnIndex) {
     dgntest::RecordingCallback cb;
     CDgnParser p;
-    p.callback = &cb;
+    p.SetCallback(&cb);
     p.ResetForFile();
     CDgnScaleContext sc(nullptr);
     sc.block = 101;

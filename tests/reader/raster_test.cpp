@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "direct_run.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 #include "platform/win32.h"
 #include "temp_dir.h"
@@ -226,7 +227,9 @@ TEST(RasterElements, AnImageIsNotFinishedAcrossANestedModelThatBeganOne) {
         run.Dispatch(Header8(2));
         run.Dispatch(RasterComponent(0, {1}));
         {
-            const CDgnNestedPass nested(run.parser);
+            CDgnPass nested(run.parser, DgnPassKind::Instance, run.sc,
+                            DgnParserProbe::AreaAt(run.parser, 1));
+            nested.Start();
             if (nestedImage) {
                 run.Dispatch(Header8(3));
                 run.Dispatch(RasterComponent(0, {1}));

@@ -8,6 +8,7 @@
 #include "dgn/dgn_api.h"
 #include "dgn_builder.h"
 #include "dgn_parser.h"
+#include "parser_probe.h"
 #include "recording_callback.h"
 
 namespace {
@@ -376,14 +377,14 @@ TEST(Dispatcher, LevelAndClassFilters) {
     for (const auto& c : cases) {
         dgntest::RecordingCallback cb;
         CDgnParser parser;
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         parser.ResetForFile();
         CDgnScaleContext sc(nullptr);
         sc.callback = &cb;
         sc.is3D = c.is3D;
         if (c.levelOff) sc.levelOn[0] = sc.levelOn[3] = 0;
-        parser.showConstructions = c.constructionsHidden ? 0 : 1;
-        parser.showPatterns = c.patternsHidden ? 0 : 1;
+        DgnParserProbe::Design(parser).showConstructions = c.constructionsHidden ? 0 : 1;
+        DgnParserProbe::Design(parser).showPatterns = c.patternsHidden ? 0 : 1;
         const Bytes bytes = c.element.ToBytes();
         DgnElementBuffer buffer;
         std::copy(bytes.begin(), bytes.end(), buffer.bytes);

@@ -11,6 +11,7 @@
 #include "dgn/dgn_api.h"
 #include "dgn_builder.h"
 #include "dgn_parser.h"
+#include "parser_probe.h"
 #include "pass_run.h"
 #include "platform/win32.h"
 #include "recording_callback.h"
@@ -46,7 +47,7 @@ struct RefRead {
     }
     HRESULT Read(const Design& master, std::uint32_t options = 0) {
         cb.fontPathResult = DGN_PATH_SKIP; // no font resource: the opens are the references'
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         const DgnHandle file = cb.AddFile(master.ToBytes());
         EXPECT_EQ(parser.CheckDesignFile(file), 0);
         cb.FileOf(file).pos = 0;
@@ -341,8 +342,8 @@ TEST(ReferenceFile, AnAttachmentsLevelSymbologyHoldsForItsPassOnly) {
     // read); the master's after the pass as before it.
     EXPECT_EQ(r.PenOfLines(),
               (Calls{"101 2 0x000000FF 2", "102 2 0x00404040 11", "101 2 0x000000FF 2"}));
-    EXPECT_EQ(r.parser.levelSymbology.words[0], 0x0300 | (2 << 3) | 1);
-    EXPECT_EQ(r.parser.refLevelSymbology, 0);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(r.parser).words[0], 0x0300 | (2 << 3) | 1);
+    EXPECT_EQ(DgnParserProbe::RefLevelSymbology(r.parser), 0);
 
     // Level symbology off in the master: the mask is not looked at, the reference's own
     // element is read for its pass and undone after it.
@@ -351,8 +352,8 @@ TEST(ReferenceFile, AnAttachmentsLevelSymbologyHoldsForItsPassOnly) {
     off.Read(SymbologyMaster(spec, false));
     EXPECT_EQ(off.PenOfLines(),
               (Calls{"101 3 0x00C0C0C0 9", "102 4 0x00404040 7", "101 3 0x00C0C0C0 9"}));
-    EXPECT_EQ(off.parser.levelSymbology.words[0], 0x0300 | (2 << 3) | 1);
-    EXPECT_EQ(off.parser.levelSymbology.colorOverride, 1);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(off.parser).words[0], 0x0300 | (2 << 3) | 1);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(off.parser).colorOverride, 1);
 }
 
 TEST(ReferenceFile, AnAttachmentOverridesOnlyWhatItsMaskHoldsWhole) {

@@ -113,7 +113,7 @@ TEST(Samples, ElementsMatchAnIndependentWalk) {
         const Bytes bytes = Load(path);
         dgntest::RecordingCallback cb;
         CDgnParser parser;
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         const DgnHandle file = cb.AddFile(bytes);
         DgnElementBuffer buffer;
         std::vector<std::pair<unsigned, std::size_t>> read;

@@ -11,6 +11,7 @@
 #include "dgn/dgn_api.h"
 #include "dgn_builder.h"
 #include "dgn_parser.h"
+#include "parser_probe.h"
 #include "recording_callback.h"
 
 namespace {
@@ -23,27 +24,44 @@ using Matrix = std::array<double, 9>;
 
 const Matrix kIdentity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-// A parser and a master context that elements are dispatched to one by one, and a
-// reference context under the master.
+// A parser and a master context that elements are dispatched to one by one, and
+// reference passes under the master: one for each element dispatched in a reference, or
+// the one a test holds (Reference()).
 struct Settings {
     dgntest::RecordingCallback cb;
     std::unique_ptr<CDgnParser> p = std::make_unique<CDgnParser>();
     CDgnScaleContext master{nullptr};
-    CDgnScaleContext reference{&master};
     explicit Settings(bool is3D = false) {
-        p->callback = &cb;
+        p->SetCallback(&cb);
         p->ResetForFile();
         master.callback = &cb;
-        master.is3D = reference.is3D = is3D ? 1 : 0;
+        master.is3D = is3D ? 1 : 0;
+    }
+    // A reference pass that lasts until the returned owner is let go.
+    std::unique_ptr<CDgnPass> Reference() {
+        auto pass = std::make_unique<CDgnPass>(*p, DgnPassKind::Reference, master,
+                                               DgnParserProbe::AreaAt(*p, 1));
+        pass->sc.is3D = master.is3D;
+        pass->Start();
+        return pass;
     }
     int Dispatch(const Element& e, bool inReference = false) {
         return Dispatch(e.ToBytes(), inReference);
+    }
+    // In the reference pass a test holds.
+    int Dispatch(const Bytes& bytes, CDgnPass* reference) {
+        auto buffer = std::make_unique<DgnElementBuffer>();
+        std::copy(bytes.begin(), bytes.end(), buffer->bytes);
+        const int words = bytes.size() >= 4 ? buffer->bytes[2] + (buffer->bytes[3] << 8) + 2 : 0;
+        return p->DispatchElement(reference->sc, *buffer, words);
     }
     int Dispatch(const Bytes& bytes, bool inReference = false) {
         auto buffer = std::make_unique<DgnElementBuffer>();
         std::copy(bytes.begin(), bytes.end(), buffer->bytes);
         const int words = bytes.size() >= 4 ? buffer->bytes[2] + (buffer->bytes[3] << 8) + 2 : 0;
-        return p->DispatchElement(inReference ? reference : master, *buffer, words);
+        if (!inReference) return p->DispatchElement(master, *buffer, words);
+        const std::unique_ptr<CDgnPass> pass = Reference();
+        return p->DispatchElement(pass->sc, *buffer, words);
     }
     std::string LevelName(int level) const { return p->LevelName(level - 1); }
     // Reads a design header whose active view is record v (0-7), or that has none (-1).
@@ -80,23 +98,25 @@ std::vector<dgntest::Rgb> Triplets() {
 TEST(ColorTable, EntriesFromTheElement) {
     Settings s;
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 1)), 0);
-    EXPECT_EQ(s.p->colorTable[0].red, 255); // the screen flag leaves the default table
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red,
+              255); // the screen flag leaves the default table
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 0), true), 0);
-    EXPECT_EQ(s.p->colorTable[0].red, 255); // a reference's table is not taken
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red,
+              255); // a reference's table is not taken
     EXPECT_EQ(s.Dispatch(Shortened(dgntest::ColorTable(Triplets(), 0), 40)), 0);
-    EXPECT_EQ(s.p->colorTable[0].red, 255); // too short for 255 entries
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 255); // too short for 255 entries
 
     EXPECT_EQ(s.Dispatch(dgntest::ColorTable(Triplets(), 0)), 0);
     // Entry i is triplet i + 1 (bytes 41 + 3i); entry 255 keeps its default.
-    EXPECT_EQ(s.p->colorTable[0].red, 1);
-    EXPECT_EQ(s.p->colorTable[0].green, 254);
-    EXPECT_EQ(s.p->colorTable[0].blue, 7);
-    EXPECT_EQ(s.p->colorTable[254].red, 255);
-    EXPECT_EQ(s.p->colorTable[254].green, 0);
-    EXPECT_EQ(s.p->colorTable[255].red, 0);
-    EXPECT_EQ(s.p->colorTable[255].green, 0);
-    EXPECT_EQ(s.p->colorTable[255].blue, 0);
-    EXPECT_EQ(s.p->colorTable[100].reserved, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].red, 1);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].green, 254);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[0].blue, 7);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[254].red, 255);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[254].green, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[255].red, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[255].green, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[255].blue, 0);
+    EXPECT_EQ(DgnParserProbe::Design(*s.p).colorTable[100].reserved, 0);
 }
 
 TEST(NamedViews, NamesAndRotations) {
@@ -143,33 +163,43 @@ TEST(LevelSymbology, OverrideCodes) {
     for (const auto& c : cases) {
         Settings s;
         EXPECT_EQ(s.Dispatch(dgntest::LevelSymbology(static_cast<std::uint8_t>(c.code), words)), 0);
-        EXPECT_EQ(s.p->levelSymbology.styleOverride, c.style) << c.code;
-        EXPECT_EQ(s.p->levelSymbology.weightOverride, c.weight) << c.code;
-        EXPECT_EQ(s.p->levelSymbology.colorOverride, c.color) << c.code;
-        EXPECT_EQ(s.p->levelSymbology.words[0], 8) << c.code; // the words are copied in every case
-        EXPECT_EQ(s.p->levelSymbology.words[62], 0x3E08) << c.code;
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).styleOverride, c.style) << c.code;
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).weightOverride, c.weight) << c.code;
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).colorOverride, c.color) << c.code;
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[0], 8)
+            << c.code; // the words are copied in every case
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[62], 0x3E08) << c.code;
     }
     // No flag is ever cleared by a later element.
     Settings s;
     s.Dispatch(dgntest::LevelSymbology(6, words));
     s.Dispatch(dgntest::LevelSymbology(1, {}));
-    EXPECT_EQ(s.p->levelSymbology.styleOverride + s.p->levelSymbology.weightOverride +
-                  s.p->levelSymbology.colorOverride,
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).styleOverride +
+                  DgnParserProbe::LevelSymbology(*s.p).weightOverride +
+                  DgnParserProbe::LevelSymbology(*s.p).colorOverride,
               3);
-    EXPECT_EQ(s.p->levelSymbology.words[0], 0);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[0], 0);
 }
 
 TEST(LevelSymbology, ReferencesAndShortElements) {
     const std::vector<std::uint16_t> words(63, 0x0328);
     Settings s;
-    s.Dispatch(dgntest::LevelSymbology(3, words), true);
-    EXPECT_EQ(s.p->levelSymbology.words[5], 0x0328); // a reference's own element counts
-    s.p->refLevelSymbology = 1;
-    s.Dispatch(dgntest::LevelSymbology(3, std::vector<std::uint16_t>(63, 1)), true);
-    EXPECT_EQ(s.p->levelSymbology.words[5], 0x0328); // not while the attachment's is in force
+    {
+        // Dispatched in a reference pass, into the reference's own level symbology.
+        const std::unique_ptr<CDgnPass> reference = s.Reference();
+        s.Dispatch(dgntest::LevelSymbology(3, words).ToBytes(), reference.get());
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[5],
+                  0x0328); // a reference's own element counts
+        DgnParserProbe::RefLevelSymbology(*s.p) = 1;
+        s.Dispatch(dgntest::LevelSymbology(3, std::vector<std::uint16_t>(63, 1)).ToBytes(),
+                   reference.get());
+        EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[5],
+                  0x0328); // not while the attachment's is in force
+    }
+    s.Dispatch(dgntest::LevelSymbology(3, words));
     s.Dispatch(Shortened(dgntest::LevelSymbology(6, std::vector<std::uint16_t>(63, 2)), 2));
-    EXPECT_EQ(s.p->levelSymbology.words[5], 0x0328); // too short for 63 words
-    EXPECT_EQ(s.p->levelSymbology.colorOverride, 0);
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).words[5], 0x0328); // too short for 63 words
+    EXPECT_EQ(DgnParserProbe::LevelSymbology(*s.p).colorOverride, 0);
 }
 
 TEST(LevelNames, EntriesLevelsAndLengths) {
@@ -241,12 +271,12 @@ TEST(ViewFill, FlagOfTheActiveView) {
         Settings s;
         s.SetActiveView(c.activeView);
         EXPECT_EQ(s.Dispatch(dgntest::ViewFill(c.mask), c.inReference), 0) << c.name;
-        EXPECT_EQ(s.p->viewFill, c.viewFill) << c.name;
+        EXPECT_EQ(DgnParserProbe::Design(*s.p).viewFill, c.viewFill) << c.name;
     }
     Settings cut;
     cut.SetActiveView(7);
     cut.Dispatch(Shortened(dgntest::ViewFill(0), 300)); // record 7's byte is not held
-    EXPECT_EQ(cut.p->viewFill, 1);
+    EXPECT_EQ(DgnParserProbe::Design(*cut.p).viewFill, 1);
 }
 
 TEST(ReferenceAttachments, GoToTheReferencePass) {

@@ -149,7 +149,7 @@ struct StoreRun {
     HRESULT read = E_FAIL;
 
     explicit StoreRun(const std::vector<std::uint8_t>& bytes) {
-        parser->callback = &cb;
+        parser->SetCallback(&cb);
         const DgnHandle file = cb.AddFile(bytes);
         parser->CheckDesignFile(file);
         cb.FileOf(file).pos = 0;
@@ -622,8 +622,8 @@ TEST(SharedCells, AnInstancePastItsWordBudgetEndsAndTheNextStartsAfresh) {
     ASSERT_GT(blocks.size(), 3u);
     EXPECT_NE(blocks.back().find("SMALL"), std::string::npos);
     EXPECT_NE(blocks[blocks.size() - 102].find("FAN"), std::string::npos);
-    const std::string small = blocks.back().substr(std::string("BeginBlock ").size(),
-                                                   blocks.back().find(' ', 11) - 11);
+    const std::string small =
+        blocks.back().substr(std::string("BeginBlock ").size(), blocks.back().find(' ', 11) - 11);
     EXPECT_EQ(cb.CallsStartingWith("Draw"),
               (Calls{"DrawLine " + small + " 0 0 1 0", "DrawLine 101 0 0 1 1"}));
     DgnOmissions omitted = {};

@@ -7,6 +7,7 @@
 
 #include "dgn_builder.h"
 #include "dgn_parser.h"
+#include "parser_probe.h"
 #include "recording_callback.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct TextRun {
     CDgnScaleContext sc{nullptr};
 
     explicit TextRun(bool is3D = false, bool doubleOutput = false) {
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         sc.callback = &cb;
         sc.is3D = is3D ? 1 : 0;
         sc.SetDoubleOutput(doubleOutput);
@@ -199,7 +200,8 @@ TEST(StrokeText, SizesAHairBelowAnIntegerAreThatInteger) {
 
 TEST(StrokeText, UnknownResourceFontFallsBackToTheBuiltInFont) {
     TextRun r;
-    r.parser.fontUsable = 1; // a resource file is open, but it holds no font 1000
+    DgnParserProbe::FontSource(r.parser).usable =
+        1; // a resource file is open, but it holds no font 1000
     r.Draw("I", 10, 10, nullptr, nullptr, 1000);
     EXPECT_EQ(r.Lines(), Calls{"DrawLine 101 0 0 0 10"});
 }
@@ -229,9 +231,15 @@ TEST(StrokeText, ATextWithoutStrokesTellsThePlaceOfItsCharacters) {
         bool is3D;
         Corners placements;
     } cases[] = {
-        {"two 16-bit codes", dgntest::WideText({0xA6B9, 0xB9CF}), identity, false,
+        {"two 16-bit codes",
+         dgntest::WideText({0xA6B9, 0xB9CF}),
+         identity,
+         false,
          {{100, 200, 120, 200, 120, 210, 100, 210}}},
-        {"turned a quarter", dgntest::WideText({0xA6B9, 0xB9CF}), quarter, false,
+        {"turned a quarter",
+         dgntest::WideText({0xA6B9, 0xB9CF}),
+         quarter,
+         false,
          {{100, 200, 100, 220, 90, 220, 90, 200}}},
         {"spaces only", "  ", identity, false, {{100, 200, 120, 200, 120, 210, 100, 210}}},
         {"strokes: no placement", "AB", identity, false, {}},
@@ -242,13 +250,13 @@ TEST(StrokeText, ATextWithoutStrokesTellsThePlaceOfItsCharacters) {
         PlacementCallback cb;
         CDgnParser parser;
         CDgnScaleContext sc{nullptr};
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         sc.callback = &cb;
         sc.is3D = c.is3D ? 1 : 0;
         cb.BeginBlock(&sc.block, 1, "Master", nullptr);
-        EXPECT_EQ(parser.DrawStrokeText(sc, origin, c.matrix, 10, 10, 0, c.text.data(),
-                                        c.text.size()),
-                  0);
+        EXPECT_EQ(
+            parser.DrawStrokeText(sc, origin, c.matrix, 10, 10, 0, c.text.data(), c.text.size()),
+            0);
         EXPECT_EQ(cb.placements, c.placements) << c.what;
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dgn_parser.h"
+#include "parser_probe.h"
 #include "recording_callback.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct Pen {
     CDgnParser parser;
     CDgnScaleContext sc{nullptr};
     Pen() {
-        parser.callback = &cb;
+        parser.SetCallback(&cb);
         parser.ResetForFile();
         sc.callback = &cb;
         sc.block = 9;
@@ -86,11 +87,15 @@ TEST(Symbology, LevelSymbologyOverrides) {
     };
     for (const auto& c : cases) {
         Pen p;
-        p.parser.levelSymbology.on = 1;
-        p.parser.levelSymbology.weightOverride = static_cast<std::uint8_t>(c.weightOverride);
-        p.parser.levelSymbology.styleOverride = static_cast<std::uint8_t>(c.styleOverride);
-        p.parser.levelSymbology.colorOverride = static_cast<std::uint8_t>(c.colorOverride);
-        p.parser.levelSymbology.words[2] = 0x0328; // level 3: colour 3, weight 5, style 0
+        DgnParserProbe::LevelSymbology(p.parser).on = 1;
+        DgnParserProbe::LevelSymbology(p.parser).weightOverride =
+            static_cast<std::uint8_t>(c.weightOverride);
+        DgnParserProbe::LevelSymbology(p.parser).styleOverride =
+            static_cast<std::uint8_t>(c.styleOverride);
+        DgnParserProbe::LevelSymbology(p.parser).colorOverride =
+            static_cast<std::uint8_t>(c.colorOverride);
+        DgnParserProbe::LevelSymbology(p.parser).words[2] =
+            0x0328; // level 3: colour 3, weight 5, style 0
         // Sent for every element, and never a width.
         p.parser.ApplyElementSymbology(p.sc, 3, Symbology(2, 1, 2));
         EXPECT_EQ(p.cb.Calls(), c.calls);
@@ -123,9 +128,9 @@ TEST(Symbology, ColourForms) {
 
 TEST(Symbology, FillAndLineColourTakeTheLevelOverride) {
     Pen p;
-    p.parser.levelSymbology.on = 1;
-    p.parser.levelSymbology.colorOverride = 1;
-    p.parser.levelSymbology.words[0] = 0x0200; // level 1: colour 2
+    DgnParserProbe::LevelSymbology(p.parser).on = 1;
+    DgnParserProbe::LevelSymbology(p.parser).colorOverride = 1;
+    DgnParserProbe::LevelSymbology(p.parser).words[0] = 0x0200; // level 1: colour 2
     p.parser.SetFillColor(p.sc, 5, 1);
     p.parser.SetLineColor(p.sc, 5, 1);
     p.parser.SetLineColor(p.sc, 5, 0);              // level 0 takes no override
