@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dgn/dgn_units.h"
@@ -25,15 +27,41 @@ namespace {
 
 // A design opened as a raster reference goes through this filter again, and its own raster
 // references would follow, without end when a design names itself. Only the design a host
-// loads attaches raster files: one opened while they are attached attaches none.
-thread_local int rasterAttachDepth = 0;
-
+// loads attaches raster files: one opened while its thread attaches them attaches none.
+// The attaching threads are kept by the module, not in a variable of each thread's own,
+// which would outlive the module's unloading.
 class AttachingRasters {
 public:
-    AttachingRasters() { ++rasterAttachDepth; }
-    ~AttachingRasters() { --rasterAttachDepth; }
+    AttachingRasters() : self_(std::this_thread::get_id()) {
+        const std::lock_guard<std::mutex> hold(Lock());
+        std::vector<std::thread::id>& threads = Threads();
+        nested_ = std::find(threads.begin(), threads.end(), self_) != threads.end();
+        if (!nested_) threads.push_back(self_);
+    }
+    ~AttachingRasters() {
+        if (nested_) return;
+        const std::lock_guard<std::mutex> hold(Lock());
+        std::vector<std::thread::id>& threads = Threads();
+        threads.erase(std::find(threads.begin(), threads.end(), self_));
+    }
     AttachingRasters(const AttachingRasters&) = delete;
     AttachingRasters& operator=(const AttachingRasters&) = delete;
+
+    // This thread was attaching raster files already.
+    bool Nested() const { return nested_; }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::thread::id>& Threads() {
+        static std::vector<std::thread::id> threads;
+        return threads;
+    }
+
+    std::thread::id self_;
+    bool nested_ = false;
 };
 
 // Closes an opened raster document on every way out.
@@ -245,8 +273,8 @@ int RotatedExtent(double angle, double* width, double* height) {
 
 void CVnFilterDGN::AttachRasterReferences(std::uint32_t parser, IVnNode* node,
                                           CParserCallback& callback) {
-    if (rasterAttachDepth > 0) return;
     const AttachingRasters attaching;
+    if (attaching.Nested()) return;
     int count = 0;
     if (FAILED(DgnGetRasterRefCount(parser, &count))) return;
     // Each file is opened once for the attachments that name it; the reader holds at most
