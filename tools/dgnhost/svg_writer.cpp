@@ -480,16 +480,6 @@ private:
 
 } // namespace
 
-bool DrawingExtent(IUnknown* node, double box[4]) {
-    Survey survey;
-    if (!SurveyDrawing(BlocksOf(node), &survey) || survey.box.Empty()) return false;
-    box[0] = survey.box.minX;
-    box[1] = survey.box.minY;
-    box[2] = survey.box.maxX;
-    box[3] = survey.box.maxY;
-    return true;
-}
-
 bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure* failure,
               SvgSummary* summary) {
     ProgressBar bar(options.progress, options.label);
