@@ -10,8 +10,9 @@ namespace {
 // values of a few megabytes, and a path of 64 KB is a small part of a large picture.
 constexpr std::size_t kMaxPathData = 64 << 10;
 // A grouped drawing is written out whenever this much path data, or this many groups, is
-// held.
-constexpr std::size_t kMaxHeldData = 64 << 20;
+// held: little beside the design's own drawing, so that the picture of a large design
+// takes well under twice the design's size in memory.
+constexpr std::size_t kMaxHeldData = 24 << 20;
 constexpr std::size_t kMaxHeldGroups = 100000;
 
 } // namespace
