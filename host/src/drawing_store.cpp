@@ -39,6 +39,7 @@ std::size_t FixedValues(DrawMethod m) {
 // kept. Most calls have neither null arrays nor an odd fill value, and need no more.
 constexpr std::uint8_t kMethodBits = 0x1F;
 constexpr std::uint8_t kFilledTrue = 0x20; // filled is VARIANT_TRUE
+constexpr std::uint8_t kJoined = 0x20;     // a 2-D line's: it starts where the last one ended
 constexpr std::uint8_t kOdd = 0x40;        // the null bits and the fill value follow
 static_assert(static_cast<unsigned>(DrawMethod::kPolygon3D) <= kMethodBits);
 
@@ -252,21 +253,26 @@ std::size_t DrawingStore::Pack(const DrawingCall& c, std::uint8_t* out) const {
     default:
         break;
     }
+    // A line has the bit of the fill flag for its join (a line's fill flag is false).
+    const bool line = c.method == DrawMethod::kLine;
+    const bool joined = line && c.values[0] == lineEnd_[0] && c.values[1] == lineEnd_[1];
     const bool odd = (nullable && nulls != 0) ||
-                     (c.filled != VARIANT_FALSE && c.filled != VARIANT_TRUE);
+                     (c.filled != VARIANT_FALSE && (c.filled != VARIANT_TRUE || line));
     std::uint8_t* p = out;
     *p++ = static_cast<std::uint8_t>(static_cast<std::uint8_t>(c.method) |
-                                     (c.filled == VARIANT_TRUE ? kFilledTrue : 0) |
-                                     (odd ? kOdd : 0));
+                                     (!line && c.filled == VARIANT_TRUE ? kFilledTrue : 0) |
+                                     (joined ? kJoined : 0) | (odd ? kOdd : 0));
     if (odd) {
         *p++ = nullable ? nulls : 0;
         p = PutSigned(p, c.filled);
     }
     const std::size_t fixed = FixedValues(c.method);
-    if (c.method == DrawMethod::kLine) {
+    if (line) {
         const LONG* v = c.values;
-        p = PutSigned(p, std::int64_t(v[0]) - lineEnd_[0]);
-        p = PutSigned(p, std::int64_t(v[1]) - lineEnd_[1]);
+        if (!joined) {
+            p = PutSigned(p, std::int64_t(v[0]) - lineEnd_[0]);
+            p = PutSigned(p, std::int64_t(v[1]) - lineEnd_[1]);
+        }
         p = PutSigned(p, std::int64_t(v[2]) - v[0]);
         p = PutSigned(p, std::int64_t(v[3]) - v[1]);
     } else {
@@ -357,7 +363,8 @@ void DrawingStore::Read(DrawingCalls::Iterator* it) const {
     c = DrawingCall();
     const std::uint8_t first = *p++;
     c.method = static_cast<DrawMethod>(first & kMethodBits);
-    c.filled = (first & kFilledTrue) ? VARIANT_TRUE : VARIANT_FALSE;
+    const bool line = c.method == DrawMethod::kLine;
+    c.filled = !line && (first & kFilledTrue) ? VARIANT_TRUE : VARIANT_FALSE;
     std::uint8_t nulls = 0;
     if (first & kOdd) {
         nulls = *p++;
@@ -365,9 +372,10 @@ void DrawingStore::Read(DrawingCalls::Iterator* it) const {
     }
     LONG* v = it->values_;
     c.valueCount = FixedValues(c.method);
-    if (c.method == DrawMethod::kLine) {
-        v[0] = static_cast<LONG>(it->lineEnd_[0] + GetSigned(&p));
-        v[1] = static_cast<LONG>(it->lineEnd_[1] + GetSigned(&p));
+    if (line) {
+        const bool joined = (first & kJoined) != 0;
+        v[0] = static_cast<LONG>(it->lineEnd_[0] + (joined ? 0 : GetSigned(&p)));
+        v[1] = static_cast<LONG>(it->lineEnd_[1] + (joined ? 0 : GetSigned(&p)));
         v[2] = static_cast<LONG>(v[0] + GetSigned(&p));
         v[3] = static_cast<LONG>(v[1] + GetSigned(&p));
         it->lineEnd_[0] = v[2];

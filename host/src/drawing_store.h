@@ -1,6 +1,7 @@
 // What a vector block keeps of its drawing calls: per call a packed run of bytes (the
 // method with its fill flag, then its fixed numbers as variable-length integers, a 2-D
-// line's ends as differences from the end of the line before), and the arrays of a call
+// line's ends as differences from the end of the line before, its start left out when it
+// starts there, as a text's strokes mostly do), and the arrays of a call
 // (points, ring counts, 3-D points, string characters) in flat arrays of LONGs, doubles
 // and characters. Text is made only when a tree is printed or the calls are asked for as
 // text.

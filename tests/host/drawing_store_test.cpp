@@ -285,6 +285,26 @@ TEST_F(HostTest, LinesComeBackExactlyWhateverTheirDistance) {
         }
     }
     EXPECT_EQ(i, kRounds * std::size(kLines));
+
+    // A chain of strokes, each starting where the one before ended, broken now and then by
+    // a stroke that starts elsewhere on one axis only.
+    const Blocks chain = NewBlocks();
+    LONG x = 0, y = 0;
+    std::vector<LONG> sent;
+    for (LONG k = 0; k < 5000; ++k) {
+        const LONG fromX = k % 7 == 3 ? x + 1 : x, fromY = k % 11 == 5 ? y - 1 : y;
+        const LONG toX = fromX + (k % 13) - 6, toY = fromY + (k % 5) * 100 - 200;
+        ASSERT_EQ(chain.block2D->AppendLine(fromX, fromY, toX, toY), S_OK);
+        sent.insert(sent.end(), {fromX, fromY, toX, toY});
+        x = toX;
+        y = toY;
+    }
+    std::vector<LONG> read;
+    for (const vnhost::DrawingCall& c : vnhost::DrawingCallsOf(chain.block2D)) {
+        ASSERT_EQ(c.filled, VARIANT_FALSE);
+        read.insert(read.end(), c.points, c.points + 4);
+    }
+    EXPECT_EQ(read, sent);
 }
 
 } // namespace
