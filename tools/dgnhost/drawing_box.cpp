@@ -40,12 +40,28 @@ void DrawingBox::Add(const DrawCall& c, const double m[16]) {
         return;
     }
     if (c.points && c.op != Op::kEllipse && c.op != Op::kArc) {
-        // 2-D points: through the placement one by one, as an outline would take them.
+        // 2-D points: through the placement one by one, as an outline would take them. A
+        // placement of moderate finite numbers places every LONG at a finite point.
+        bool moderate = true;
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7})
+            moderate = moderate && std::fabs(m[i]) < 1e290;
+        // The box in hand as locals: a chain of loads and stores through it per point is
+        // what such a loop waits on.
+        double minX = minX_, minY = minY_, maxX = maxX_, maxY = maxY_;
         for (std::size_t i = 0; i < c.pointCount; ++i) {
             double x, y;
             Place(m, c.points[2 * i], c.points[2 * i + 1], 0.0, &x, &y);
-            if (std::isfinite(x) && std::isfinite(y)) Point(x, y);
+            if (moderate || (std::isfinite(x) && std::isfinite(y))) {
+                minX = x < minX ? x : minX;
+                maxX = x > maxX ? x : maxX;
+                minY = y < minY ? y : minY;
+                maxY = y > maxY ? y : maxY;
+            }
         }
+        minX_ = minX;
+        minY_ = minY;
+        maxX_ = maxX;
+        maxY_ = maxY;
         return;
     }
     if ((c.op == Op::kEllipse || c.op == Op::kArc) && Holds(c, m)) return;
