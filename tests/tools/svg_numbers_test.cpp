@@ -44,4 +44,20 @@ TEST(SvgNumbers, EveryValueIsWrittenAsItsDecimalRounding) {
     }
 }
 
+// A coordinate given as its whole number of hundredths reads as its quotient does.
+TEST(SvgNumbers, HundredthsAreWrittenAsTheirQuotient) {
+    const double kValues[] = {0, -0.0, 1, -1, 12.5, -0.004, 123456.789, -98765.4321,
+                              9.9e13, 1.00000001e14, -3e15, 7.7e20};
+    auto check = [](double v) {
+        const double hundredths = std::round(v * 100);
+        std::string s;
+        dgnhost::Writer::AppendHundredths(&s, hundredths);
+        return s == Expected(hundredths / 100);
+    };
+    for (double v : kValues)
+        EXPECT_TRUE(check(v)) << v;
+    for (long i = -300000; i <= 300000; ++i)
+        ASSERT_TRUE(check(i * 0.0123457)) << i;
+}
+
 } // namespace

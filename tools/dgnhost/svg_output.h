@@ -72,6 +72,15 @@ public:
         s->append(text, end);
     }
 
+    // The number of `hundredths` (a whole number, as std::round gives it) divided by 100, as
+    // AppendNumber writes that quotient.
+    static void AppendHundredths(std::string* s, double hundredths) {
+        if (std::fabs(hundredths) < 1e14)
+            AppendHundredths(s, static_cast<long long>(hundredths));
+        else
+            AppendNumber(s, hundredths / 100);
+    }
+
 private:
     // n / 100 in decimals, without trailing zeros.
     static void AppendHundredths(std::string* s, long long n) {

@@ -222,10 +222,6 @@ std::string PaintAttributes(const PaintKey& k, bool is3D) {
     return a;
 }
 
-double Rounded(double v) {
-    return std::round(v * 100) / 100;
-}
-
 // Twice the signed area of a ring in pixels.
 double RingArea(const Outline& o, const Mapping& m, std::size_t start, std::size_t end) {
     double area = 0;
@@ -247,8 +243,9 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
     for (std::size_t end : o.ends) {
         for (std::size_t n = start; n < end; ++n) {
             const std::size_t i = reverse ? end - 1 - (n - start) : n;
-            const double x = Rounded(m.X(o.xy[2 * i]));
-            const double y = Rounded(m.Y(o.xy[2 * i + 1]));
+            const double hx = std::round(m.X(o.xy[2 * i]) * 100);
+            const double hy = std::round(m.Y(o.xy[2 * i + 1]) * 100);
+            const double x = hx / 100, y = hy / 100; // to the hundredth
             if (n == start) {
                 if (!o.closed && g->hasLast && end - start > 1 && x == g->lastX && y == g->lastY)
                     continue;
@@ -256,9 +253,9 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
             } else {
                 *d += "L";
             }
-            Writer::AppendNumber(d, x);
+            Writer::AppendHundredths(d, hx);
             *d += " ";
-            Writer::AppendNumber(d, y);
+            Writer::AppendHundredths(d, hy);
             g->lastX = x;
             g->lastY = y;
             g->hasLast = true;
