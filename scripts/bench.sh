@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode and runs them: the reader's master pass, dgnhost's
 # survey, load, info and picture, the full import and the export; then a line each that
-# sums them up, and dgnhost info against a GDAL program that reads every feature, whole
-# process against whole process, on designs written by GDAL's ogr2ogr.
+# sums them up, and a line per whole-process figure: dgnhost info and dgn_stats on a design
+# written by GDAL's ogr2ogr, info and svg on showcase designs of one and two million
+# elements, each with its peak memory against the design's size and, where GDAL does the
+# same work (reading every feature), against a GDAL program that does it.
 # DGN_BENCH_3GB=1 adds the import of a 3 GB design (about 4 GB of memory and 3 GB of disk).
 # Arguments go to every benchmark program (--benchmark_filter=..., --benchmark_repetitions=3).
 set -euo pipefail
@@ -78,9 +80,14 @@ summary "$results/import_bench.txt" "BM_Import/1000000" "import, 1,000,000 eleme
 summary "$results/import_bench.txt" "BM_Export/100000" "export, 100,000 elements"
 summary "$results/import_bench.txt" "BM_Export/1000000" "export, 1,000,000 elements"
 summary "$results/import_bench.txt" "BM_Import3GB/iterations:1" "import, 3 GB design"
+summary "$results/dgnhost_bench.txt" "BM_Survey" "dgnhost survey, 100,000 elements"
+summary "$results/dgnhost_bench.txt" "BM_Load" "dgnhost load, 100,000 elements"
+summary "$results/dgnhost_bench.txt" "BM_Info" "dgnhost info report, 100,000 elements"
+summary "$results/dgnhost_bench.txt" "BM_Svg" "dgnhost picture, 100,000 elements"
 
-# Whole process against whole process: the median of three runs of each.
-median_run() { # command...: median wall seconds and the peak resident MiB of the last run
+# Whole process against whole process: the median of three runs of each, the peak resident
+# memory against the design's size, and GDAL reading every feature of the same design.
+median_run() { # command...: median wall seconds and the peak resident KiB of the last run
     local times=()
     for _ in 1 2 3; do
         /usr/bin/time -f "%e %M" -o "$results/time.txt" "$@" >/dev/null 2>&1
@@ -88,14 +95,44 @@ median_run() { # command...: median wall seconds and the peak resident MiB of th
     done
     printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
 }
-design="$designs/ogr-1000000.dgn"
-if [ -n "$peer" ] && [ -s "$design" ] && [ -x /usr/bin/time ]; then
-    read -r ours ours_kb < <(median_run "$out/tools/dgnhost/dgnhost" info -q "$design")
-    read -r theirs theirs_kb < <(median_run "$peer" "$design")
-    mb=$(stat -c %s "$design")
-    awk -v a="$ours" -v b="$theirs" -v ak="$ours_kb" -v bk="$theirs_kb" -v s="$mb" 'BEGIN {
-        printf "dgnhost info against GDAL, 1,000,000 elements (%.1f MB, ogr2ogr): %.2f s against %.2f s, %.1fx; peak %.0f MiB (%.2f of the file) against %.0f MiB\n",
-            s / 1e6, a, b, (a > 0 ? b / a : 0), ak / 1024, ak * 1024 / s, bk / 1024 }'
-else
-    echo "dgnhost info against GDAL: left out (needs ogr2ogr, GDAL's development files and /usr/bin/time)"
-fi
+# One line: what ran, on which design, its time and peak, and GDAL's when it reads the design.
+whole() { # title, design, with-gdal (1 or 0), command...
+    local title=$1 design=$2 gdal=$3
+    shift 3
+    if [ ! -s "$design" ] || [ ! -x /usr/bin/time ]; then
+        echo "$title: left out (needs the design and /usr/bin/time)"
+        return
+    fi
+    local ours ours_kb theirs=0 theirs_kb=0
+    read -r ours ours_kb < <(median_run "$@" "$design")
+    if [ "$gdal" = 1 ] && [ -n "$peer" ]; then
+        read -r theirs theirs_kb < <(median_run "$peer" "$design")
+    fi
+    awk -v t="$title" -v a="$ours" -v b="$theirs" -v ak="$ours_kb" -v bk="$theirs_kb" \
+        -v s="$(stat -c %s "$design")" 'BEGIN {
+        line = sprintf("%s (%.1f MB): %.2f s, peak %.0f MiB (%.2f times the design)",
+                       t, s / 1e6, a, ak / 1024, ak * 1024 / s)
+        if (b > 0) line = line sprintf("; GDAL reading every feature %.2f s, peak %.0f MiB: %.1fx as fast",
+                                       b, bk / 1024, (a > 0 ? b / a : 0))
+        print line }'
+}
+showcase="$out/tools/showcase/dgn_showcase"
+for n in 1000000 2000000; do
+    [ -s "$designs/showcase-$n.dgn" ] || "$showcase" --elements "$n" "$designs/showcase-$n.dgn"
+done
+[ -n "$peer" ] || echo "GDAL's side: left out (needs GDAL's development files)"
+dgnhost="$out/tools/dgnhost/dgnhost"
+svg="$results/picture.svg"
+whole "dgnhost info, 1,000,000 elements written by ogr2ogr" "$designs/ogr-1000000.dgn" 1 \
+    "$dgnhost" info -q
+whole "dgn_stats, 1,000,000 elements written by ogr2ogr" "$designs/ogr-1000000.dgn" 1 \
+    "$out/tools/dgn_stats/dgn_stats"
+whole "dgnhost info, showcase of 1,000,000 elements" "$designs/showcase-1000000.dgn" 1 \
+    "$dgnhost" info -q
+whole "dgnhost info, showcase of 2,000,000 elements" "$designs/showcase-2000000.dgn" 1 \
+    "$dgnhost" info -q
+whole "dgnhost svg, showcase of 1,000,000 elements" "$designs/showcase-1000000.dgn" 0 \
+    "$dgnhost" svg -q -o "$svg"
+whole "dgnhost svg, showcase of 2,000,000 elements" "$designs/showcase-2000000.dgn" 0 \
+    "$dgnhost" svg -q -o "$svg"
+rm -f "$svg"

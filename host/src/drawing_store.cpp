@@ -9,18 +9,6 @@
 namespace vnhost {
 namespace {
 
-// A float argument is kept in a LONG slot by its bits.
-LONG FloatBits(FLOAT f) {
-    LONG bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-FLOAT BitsFloat(LONG bits) {
-    FLOAT f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // The fixed LONG arguments of a method, before any array.
 std::size_t FixedValues(DrawMethod m) {
     switch (m) {
@@ -47,11 +35,59 @@ std::size_t FixedValues(DrawMethod m) {
     }
 }
 
-// Bits of Record::nulls: an empty array that came as a null pointer, which the journal
-// writes as null rather than [].
+// The first byte of a packed call: the method, and how its fill flag and null arrays are
+// kept. Most calls have neither null arrays nor an odd fill value, and need no more.
+constexpr std::uint8_t kMethodBits = 0x1F;
+constexpr std::uint8_t kFilledTrue = 0x20; // filled is VARIANT_TRUE
+constexpr std::uint8_t kJoined = 0x20;     // a 2-D line's: it starts where the last one ended
+constexpr std::uint8_t kOdd = 0x40;        // the null bits and the fill value follow
+static_assert(static_cast<unsigned>(DrawMethod::kPolygon3D) <= kMethodBits);
+
+// Null bits: an empty array that came as a null pointer, which the journal writes as null
+// rather than [].
 constexpr std::uint8_t kNullPoints = 1;
 constexpr std::uint8_t kNullRings = 2;
 constexpr std::uint8_t kNullText = 4;
+
+// Variable-length integers: seven bits a byte, low bits first; signed ones zigzagged so
+// that small differences of either sign stay short.
+std::uint8_t* PutUnsigned(std::uint8_t* p, std::uint64_t v) {
+    while (v >= 0x80) {
+        *p++ = static_cast<std::uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<std::uint8_t>(v);
+    return p;
+}
+std::uint8_t* PutSigned(std::uint8_t* p, std::int64_t v) {
+    return PutUnsigned(p, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+std::uint64_t GetUnsigned(const std::uint8_t** p) {
+    std::uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t b = *(*p)++;
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) return v;
+    }
+}
+std::int64_t GetSigned(const std::uint8_t** p) {
+    const std::uint64_t v = GetUnsigned(p);
+    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+template <class T> std::uint8_t* PutRaw(std::uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+    return p + sizeof v;
+}
+template <class T> T GetRaw(const std::uint8_t** p) {
+    T v;
+    std::memcpy(&v, *p, sizeof v);
+    *p += sizeof v;
+    return v;
+}
+
+// The longest packed call: the first byte, the null bits and fill value, six values or
+// differences of five bytes each, three angles or a rotation, and a count.
+constexpr std::size_t kMaxPacked = 1 + 1 + 3 + 6 * 5 + 12 + 5;
 
 // The angles an ellipse or an arc carries after its four values.
 std::size_t Angles(DrawMethod m) {
@@ -111,6 +147,20 @@ std::string DrawingCall::Text() const {
     detail::ArgList args;
     detail::Describe(*this, &args);
     return Primitive{MethodName(method), std::move(args.args), {}}.Text();
+}
+
+DrawingCalls::Iterator& DrawingCalls::Iterator::operator=(const Iterator& o) {
+    if (this == &o) return *this;
+    store_ = o.store_;
+    index_ = o.index_;
+    std::memcpy(cursor_, o.cursor_, sizeof cursor_);
+    std::memcpy(lineEnd_, o.lineEnd_, sizeof lineEnd_);
+    std::memcpy(values_, o.values_, sizeof values_);
+    call_ = o.call_;
+    // The fixed values (and a 2-D line's points) are the iterator's own.
+    if (call_.values == o.values_) call_.values = values_;
+    if (call_.points == o.values_) call_.points = values_;
+    return *this;
 }
 
 DrawingCalls::Iterator& DrawingCalls::Iterator::operator++() {
@@ -187,40 +237,87 @@ void Describe(const DrawingCall& c, ArgList* args) {
     }
 }
 
-void DrawingStore::Store(const DrawingCall& c) {
-    Record* r = records_.Append(1);
-    r->method = c.method;
-    r->nulls = static_cast<std::uint8_t>(
+std::size_t DrawingStore::Pack(const DrawingCall& c, std::uint8_t* out) const {
+    const std::uint8_t nulls = static_cast<std::uint8_t>(
         (c.points == nullptr && c.points3D == nullptr ? kNullPoints : 0) |
         (c.ringCounts == nullptr ? kNullRings : 0) | (c.text == nullptr ? kNullText : 0));
-    r->filled = c.filled;
-    r->count = 0;
-    const std::size_t fixed = FixedValues(c.method);
-    const std::size_t angles = Angles(c.method);
-    LONG* v = values_.Append(fixed + angles);
-    Copy(v, c.values, fixed);
-    for (std::size_t i = 0; i < angles; ++i)
-        v[fixed + i] = FloatBits(c.angles[i]);
+    // Only the methods with arrays of a count of their own can bring null arrays.
+    bool nullable = false;
     switch (c.method) {
     case DrawMethod::kPolygon:
-        r->count = static_cast<std::uint32_t>(c.pointCount);
+    case DrawMethod::kPolyPolygon:
+    case DrawMethod::kTextElement:
+    case DrawMethod::kPolygon3D:
+        nullable = true;
+        break;
+    default:
+        break;
+    }
+    // A line has the bit of the fill flag for its join (a line's fill flag is false).
+    const bool line = c.method == DrawMethod::kLine;
+    const bool joined = line && c.values[0] == lineEnd_[0] && c.values[1] == lineEnd_[1];
+    const bool odd = (nullable && nulls != 0) ||
+                     (c.filled != VARIANT_FALSE && (c.filled != VARIANT_TRUE || line));
+    std::uint8_t* p = out;
+    *p++ = static_cast<std::uint8_t>(static_cast<std::uint8_t>(c.method) |
+                                     (!line && c.filled == VARIANT_TRUE ? kFilledTrue : 0) |
+                                     (joined ? kJoined : 0) | (odd ? kOdd : 0));
+    if (odd) {
+        *p++ = nullable ? nulls : 0;
+        p = PutSigned(p, c.filled);
+    }
+    const std::size_t fixed = FixedValues(c.method);
+    if (line) {
+        const LONG* v = c.values;
+        if (!joined) {
+            p = PutSigned(p, std::int64_t(v[0]) - lineEnd_[0]);
+            p = PutSigned(p, std::int64_t(v[1]) - lineEnd_[1]);
+        }
+        p = PutSigned(p, std::int64_t(v[2]) - v[0]);
+        p = PutSigned(p, std::int64_t(v[3]) - v[1]);
+    } else {
+        for (std::size_t i = 0; i < fixed; ++i)
+            p = PutSigned(p, c.values[i]);
+    }
+    for (std::size_t i = 0; i < Angles(c.method); ++i)
+        p = PutRaw(p, c.angles[i]);
+    switch (c.method) {
+    case DrawMethod::kPolygon:
+    case DrawMethod::kPolygon3D:
+        p = PutUnsigned(p, c.pointCount);
+        break;
+    case DrawMethod::kPolyPolygon:
+        p = PutUnsigned(p, c.ringCount);
+        break;
+    case DrawMethod::kTextElement:
+        p = PutRaw(p, c.rotation);
+        p = PutUnsigned(p, c.textLength);
+        break;
+    default:
+        break;
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+void DrawingStore::Store(const DrawingCall& c) {
+    std::uint8_t packed[kMaxPacked];
+    const std::size_t n = Pack(c, packed);
+    Copy(&packed_, packed, n);
+    switch (c.method) {
+    case DrawMethod::kPolygon:
         Copy(&values_, c.points, 2 * c.pointCount);
         break;
     case DrawMethod::kPolyPolygon:
-        r->count = static_cast<std::uint32_t>(c.ringCount);
         Copy(&values_, c.ringCounts, c.ringCount);
         Copy(&values_, c.points, 2 * c.pointCount);
         break;
     case DrawMethod::kTextElement:
-        *reals_.Append(1) = c.rotation;
-        r->count = static_cast<std::uint32_t>(c.textLength);
         Copy(&text_, c.text, c.textLength);
         break;
     case DrawMethod::kLine3D:
         Copy(&reals_, c.points3D, 6);
         break;
     case DrawMethod::kPolygon3D:
-        r->count = static_cast<std::uint32_t>(c.pointCount);
         Copy(&reals_, c.points3D, 3 * c.pointCount);
         break;
     default:
@@ -237,18 +334,22 @@ HRESULT DrawingStore::Add(const DrawingCall& call) {
         ReadThrough(call.text, call.textLength);
         return S_OK;
     }
-    const auto records = records_.End();
+    const auto packed = packed_.End();
     const auto values = values_.End();
     const auto reals = reals_.End();
     const auto text = text_.End();
     try {
         Store(call);
     } catch (const std::bad_alloc&) {
-        records_.Truncate(records);
+        packed_.Truncate(packed);
         values_.Truncate(values);
         reals_.Truncate(reals);
         text_.Truncate(text);
         return E_OUTOFMEMORY;
+    }
+    if (call.method == DrawMethod::kLine) {
+        lineEnd_[0] = call.values[2];
+        lineEnd_[1] = call.values[3];
     }
     ++count_;
     return S_OK;
@@ -256,53 +357,72 @@ HRESULT DrawingStore::Add(const DrawingCall& call) {
 
 void DrawingStore::Read(DrawingCalls::Iterator* it) const {
     std::size_t* at = it->cursor_;
-    const Record& r = *records_.Read(&at[0], &at[1], 1);
+    const std::uint8_t* start = packed_.Next(&at[0], &at[1]);
+    const std::uint8_t* p = start;
     DrawingCall& c = it->call_;
     c = DrawingCall();
-    c.method = r.method;
-    c.filled = r.filled;
-    c.valueCount = FixedValues(r.method);
-    const std::size_t angles = Angles(r.method);
-    c.values = values_.Read(&at[2], &at[3], c.valueCount + angles);
-    for (std::size_t i = 0; i < angles; ++i)
-        c.angles[i] = BitsFloat(c.values[c.valueCount + i]);
-    switch (r.method) {
-    case DrawMethod::kLine:
-        c.points = c.values;
+    const std::uint8_t first = *p++;
+    c.method = static_cast<DrawMethod>(first & kMethodBits);
+    const bool line = c.method == DrawMethod::kLine;
+    c.filled = !line && (first & kFilledTrue) ? VARIANT_TRUE : VARIANT_FALSE;
+    std::uint8_t nulls = 0;
+    if (first & kOdd) {
+        nulls = *p++;
+        c.filled = static_cast<VARIANT_BOOL>(GetSigned(&p));
+    }
+    LONG* v = it->values_;
+    c.valueCount = FixedValues(c.method);
+    if (line) {
+        const bool joined = (first & kJoined) != 0;
+        v[0] = static_cast<LONG>(it->lineEnd_[0] + (joined ? 0 : GetSigned(&p)));
+        v[1] = static_cast<LONG>(it->lineEnd_[1] + (joined ? 0 : GetSigned(&p)));
+        v[2] = static_cast<LONG>(v[0] + GetSigned(&p));
+        v[3] = static_cast<LONG>(v[1] + GetSigned(&p));
+        it->lineEnd_[0] = v[2];
+        it->lineEnd_[1] = v[3];
+        c.points = v;
         c.pointCount = 2;
-        break;
+    } else {
+        for (std::size_t i = 0; i < c.valueCount; ++i)
+            v[i] = static_cast<LONG>(GetSigned(&p));
+    }
+    if (c.valueCount > 0) c.values = v;
+    for (std::size_t i = 0; i < Angles(c.method); ++i)
+        c.angles[i] = GetRaw<FLOAT>(&p);
+    switch (c.method) {
     case DrawMethod::kPolygon:
-        c.pointCount = r.count;
+        c.pointCount = static_cast<std::size_t>(GetUnsigned(&p));
         c.points = values_.Read(&at[2], &at[3], 2 * c.pointCount);
-        if (r.nulls & kNullPoints) c.points = nullptr;
+        if (nulls & kNullPoints) c.points = nullptr;
         break;
     case DrawMethod::kPolyPolygon: {
-        c.ringCount = r.count;
+        c.ringCount = static_cast<std::size_t>(GetUnsigned(&p));
         c.ringCounts = values_.Read(&at[2], &at[3], c.ringCount);
         for (std::size_t i = 0; i < c.ringCount; ++i)
             c.pointCount += static_cast<std::size_t>(c.ringCounts[i]);
         c.points = values_.Read(&at[2], &at[3], 2 * c.pointCount);
-        if (r.nulls & kNullRings) c.ringCounts = nullptr;
-        if (r.nulls & kNullPoints) c.points = nullptr;
+        if (nulls & kNullRings) c.ringCounts = nullptr;
+        if (nulls & kNullPoints) c.points = nullptr;
         break;
     }
     case DrawMethod::kTextElement:
-        c.rotation = *reals_.Read(&at[4], &at[5], 1);
-        c.textLength = r.count;
-        if (!(r.nulls & kNullText)) c.text = text_.Read(&at[6], &at[7], r.count);
+        c.rotation = GetRaw<DOUBLE>(&p);
+        c.textLength = static_cast<std::size_t>(GetUnsigned(&p));
+        if (!(nulls & kNullText)) c.text = text_.Read(&at[6], &at[7], c.textLength);
         break;
     case DrawMethod::kLine3D:
         c.points3D = reals_.Read(&at[4], &at[5], 6);
         c.pointCount = 2;
         break;
     case DrawMethod::kPolygon3D:
-        c.pointCount = r.count;
+        c.pointCount = static_cast<std::size_t>(GetUnsigned(&p));
         c.points3D = reals_.Read(&at[4], &at[5], 3 * c.pointCount);
-        if (r.nulls & kNullPoints) c.points3D = nullptr;
+        if (nulls & kNullPoints) c.points3D = nullptr;
         break;
     default:
         break;
     }
+    at[1] += static_cast<std::size_t>(p - start);
 }
 
 void DrawingStore::Print(Printer& out) const {

@@ -1,6 +1,10 @@
-// What a vector block keeps of its drawing calls: per call a record of eight bytes (method,
-// fill flag, count), and the call's numbers in flat arrays of LONGs, doubles and string
-// characters. Text is made only when a tree is printed or the calls are asked for as text.
+// What a vector block keeps of its drawing calls: per call a packed run of bytes (the
+// method with its fill flag, then its fixed numbers as variable-length integers, a 2-D
+// line's ends as differences from the end of the line before, its start left out when it
+// starts there, as a text's strokes mostly do), and the arrays of a call
+// (points, ring counts, 3-D points, string characters) in flat arrays of LONGs, doubles
+// and characters. Text is made only when a tree is printed or the calls are asked for as
+// text.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +47,17 @@ public:
         T* run = last.data.get() + last.size;
         last.size += n;
         return run;
+    }
+
+    // The run that starts at (*chunk, *offset), for a reader that knows its length only
+    // once it has read it: the caller moves *offset past what it read. Only for arrays
+    // whose runs are never empty.
+    const T* Next(std::size_t* chunk, std::size_t* offset) const {
+        if (*offset == chunks_[*chunk].size) {
+            ++*chunk;
+            *offset = 0;
+        }
+        return chunks_[*chunk].data.get() + *offset;
     }
 
     // The run of n values at (*chunk, *offset), as Append laid it out; moves past it. An
@@ -95,20 +110,15 @@ public:
     const std::vector<Primitive>& AsPrimitives() const;
 
 private:
-    struct Record {
-        DrawMethod method;
-        std::uint8_t nulls; // which of the call's arrays (all empty) came as null pointers
-        VARIANT_BOOL filled;
-        std::uint32_t count; // points, rings or characters, by method
-    };
-    static_assert(sizeof(Record) == 8, "a record is eight bytes");
-
+    // The packed run of a call into out (at most kMaxPacked bytes); its length.
+    std::size_t Pack(const DrawingCall& call, std::uint8_t* out) const;
     void Store(const DrawingCall& call);
 
-    ChunkedArray<Record> records_;
-    ChunkedArray<LONG> values_;  // LONG arguments, floats by their bits, 2-D points
-    ChunkedArray<DOUBLE> reals_; // 3-D points, text rotations
+    ChunkedArray<std::uint8_t> packed_; // a run per call
+    ChunkedArray<LONG> values_;         // 2-D points and ring counts
+    ChunkedArray<DOUBLE> reals_;        // 3-D points
     ChunkedArray<OLECHAR> text_;
+    LONG lineEnd_[2] = {0, 0}; // the end of the last 2-D line kept
     std::size_t count_ = 0;
     mutable std::vector<Primitive> primitives_;
 };

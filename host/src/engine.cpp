@@ -274,6 +274,12 @@ bool KeepingDrawing() {
     return S().keepDrawing;
 }
 
+namespace detail {
+bool CallsUnwatched() {
+    return !S().journalOn && S().rules.empty();
+}
+} // namespace detail
+
 const std::vector<JournalEntry>& Journal() {
     return S().journal;
 }

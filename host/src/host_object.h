@@ -47,6 +47,9 @@ std::string FormatObject(IUnknown* p);
 
 // Reads every value of an array the module hands over, whether it is kept or not, so that
 // an array shorter than its count shows under the sanitizers.
+// True while no journal is kept and no failure rule is set: a call then has nothing to
+// record and cannot be made to fail.
+bool CallsUnwatched();
 void ReadThrough(const LONG* values, std::size_t count);
 void ReadThrough(const DOUBLE* values, std::size_t count);
 void ReadThrough(const OLECHAR* values, std::size_t count);

@@ -12,6 +12,8 @@ constexpr LONG kMaxPoints = 0x10000000;
 // Journals a call whose arguments are valid and keeps it in the block's store.
 HRESULT Append(const HostObject* block, DrawingStore* store, const DrawingCall& call) {
     return vnplat::ComBoundary([&]() -> HRESULT {
+        // Unwatched, the call is only kept: no entry to write, no rule to try.
+        if (CallsUnwatched()) return store->Add(call);
         Call c(block, MethodName(call.method), Call::kForJournal);
         if (c.Recording()) Describe(call, &c.Args());
         HRESULT hr;

@@ -150,16 +150,24 @@ TEST_F(HostTest, EveryDrawingCallIsKeptAndPrintedAsTheJournalWroteIt) {
 TEST_F(HostTest, CallsAreReadBackAsNumbersWithoutText) {
     const Blocks b = NewBlocks();
     CallEveryMethod(b);
+    // The fixed values (and a line's points) are read while the iterator stands on the call;
+    // the arrays stay with the block.
     std::vector<vnhost::DrawingCall> calls;
-    for (const vnhost::DrawingCall& c : vnhost::DrawingCallsOf(b.block2D))
+    std::vector<std::vector<LONG>> values;
+    for (const vnhost::DrawingCall& c : vnhost::DrawingCallsOf(b.block2D)) {
         calls.push_back(c);
+        values.emplace_back(c.values, c.values + c.valueCount);
+        if (c.method == vnhost::DrawMethod::kLine) {
+            EXPECT_EQ(c.points, c.values);
+        }
+    }
     ASSERT_EQ(calls.size(), std::size(kEveryCall2D));
     EXPECT_EQ(calls[0].method, vnhost::DrawMethod::kDrawColor1);
     EXPECT_EQ(calls[0].valueCount, 3u);
-    EXPECT_EQ(calls[0].values[2], 300);
+    EXPECT_EQ(values[0][2], 300);
     EXPECT_EQ(calls[8].method, vnhost::DrawMethod::kLine);
     EXPECT_EQ(calls[8].pointCount, 2u);
-    EXPECT_EQ(calls[8].points[3], -40);
+    EXPECT_EQ(values[8][3], -40);
     EXPECT_EQ(calls[9].angles[0], 12.5f);
     EXPECT_EQ(calls[9].filled, VARIANT_TRUE);
     EXPECT_EQ(calls[10].angles[1], 359.99f);
@@ -235,6 +243,68 @@ TEST_F(HostTest, CallsSpanningTheStoresChunksReadBackInOrder) {
         }
     }
     EXPECT_EQ(i, 40000u);
+}
+
+// Lines are kept as differences from the end of the line before: ends far apart, at the
+// edges of a LONG, and runs of lines long enough to cross the store's chunks come back as
+// they were sent, and a copied iterator shows its own call.
+TEST_F(HostTest, LinesComeBackExactlyWhateverTheirDistance) {
+    constexpr LONG kMin = -2147483647 - 1, kMax = 2147483647;
+    const LONG kLines[][4] = {
+        {0, 0, 0, 0},       {kMax, kMax, kMin, kMin}, {kMin, kMax, kMax, kMin},
+        {-1, 1, -1, 1},     {kMax, 0, kMax, 0},       {1000000, -1000000, 1000064, -999936},
+        {kMin, kMin, 0, 0}, {5, 6, 7, 8},
+    };
+    const Blocks b = NewBlocks();
+    constexpr int kRounds = 300000; // about 4 MB of lines, past the largest chunk
+    for (int round = 0; round < kRounds; ++round)
+        for (const auto& l : kLines)
+            ASSERT_EQ(b.block2D->AppendLine(l[0] + (l[0] < kMax - kRounds ? round : 0), l[1],
+                                            l[2], l[3] - (l[3] > kMin + kRounds ? round : 0)),
+                      S_OK);
+    const vnhost::DrawingCalls calls = vnhost::DrawingCallsOf(b.block2D);
+    std::size_t i = 0;
+    for (auto it = calls.begin(); it != calls.end(); ++it, ++i) {
+        const int round = static_cast<int>(i / std::size(kLines));
+        const LONG* l = kLines[i % std::size(kLines)];
+        ASSERT_EQ(it->method, vnhost::DrawMethod::kLine);
+        ASSERT_EQ(it->pointCount, 2u);
+        ASSERT_EQ(it->points[0], l[0] + (l[0] < kMax - kRounds ? round : 0)) << i;
+        ASSERT_EQ(it->points[1], l[1]) << i;
+        ASSERT_EQ(it->points[2], l[2]) << i;
+        ASSERT_EQ(it->points[3], l[3] - (l[3] > kMin + kRounds ? round : 0)) << i;
+        if (i == 2) {
+            auto copy = it;
+            ++it;
+            ++i;
+            EXPECT_EQ(copy->points[0], kMin);
+            EXPECT_EQ(copy->values, copy->points);
+            EXPECT_EQ(it->points[0], -1);
+            ++copy;
+            EXPECT_EQ(copy->points[0], -1);
+        }
+    }
+    EXPECT_EQ(i, kRounds * std::size(kLines));
+
+    // A chain of strokes, each starting where the one before ended, broken now and then by
+    // a stroke that starts elsewhere on one axis only.
+    const Blocks chain = NewBlocks();
+    LONG x = 0, y = 0;
+    std::vector<LONG> sent;
+    for (LONG k = 0; k < 5000; ++k) {
+        const LONG fromX = k % 7 == 3 ? x + 1 : x, fromY = k % 11 == 5 ? y - 1 : y;
+        const LONG toX = fromX + (k % 13) - 6, toY = fromY + (k % 5) * 100 - 200;
+        ASSERT_EQ(chain.block2D->AppendLine(fromX, fromY, toX, toY), S_OK);
+        sent.insert(sent.end(), {fromX, fromY, toX, toY});
+        x = toX;
+        y = toY;
+    }
+    std::vector<LONG> read;
+    for (const vnhost::DrawingCall& c : vnhost::DrawingCallsOf(chain.block2D)) {
+        ASSERT_EQ(c.filled, VARIANT_FALSE);
+        read.insert(read.end(), c.points, c.points + 4);
+    }
+    EXPECT_EQ(read, sent);
 }
 
 } // namespace

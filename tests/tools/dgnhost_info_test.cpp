@@ -152,6 +152,37 @@ TEST(DgnhostInfo, TheDrawingsExtentIsGivenInDesignAndMasterUnits) {
     EXPECT_TRUE(HasLine(r.out, "extent: 0.5, 2 to 4.5, 4.5 master units")) << r.out;
 }
 
+// Curves after a line: one inside the line's box, one whose outline reaches past it, and
+// one near the box's edge whose bound reaches past it while its arc stays inside.
+TEST(DgnhostInfo, TheExtentTakesEveryCurvePointThatReachesPastWhatCameBefore) {
+    const struct {
+        const char* name;
+        dgntest::Element curve;
+        const char* extent;
+    } kCases[] = {
+        {"inside", dgntest::Arc2D(30000, 30000, 5000, 5000, 0, 360),
+         "extent: 10000, 20000 to 50000, 45000 design units"},
+        {"past", dgntest::Ellipse2D(50000, 30000, 8000, 3000),
+         "extent: 10000, 20000 to 58000, 45000 design units"},
+        {"past-below", dgntest::Arc2D(30000, 20500, 2000, 2000, 180, 180),
+         "extent: 10000, 18500 to 50000, 45000 design units"},
+        {"edge", dgntest::Arc2D(10500, 30000, 1000, 1000, 0, 90),
+         "extent: 10000, 20000 to 50000, 45000 design units"},
+    };
+    dgnhosttest::Scratch s("curve-extent");
+    for (const auto& c : kCases) {
+        dgntest::Design d;
+        d.Add(dgntest::DesignHeader());
+        d.Add(dgntest::Line2D({10000, 20000}, {50000, 45000}).Level(1));
+        d.Add(dgntest::Element(c.curve).Level(1));
+        const std::string path = s.Path(std::string(c.name) + ".dgn");
+        dgnhosttest::WriteFile(path, d.ToBytes());
+        const Ran r = RunDgnhost({"info", "-q", path});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(HasLine(r.out, c.extent)) << c.name << "\n" << r.out;
+    }
+}
+
 TEST(DgnhostInfo, APictureWithNothingInItSaysWhy) {
     dgnhosttest::Scratch s("nothing-drawn");
     dgntest::Design header;

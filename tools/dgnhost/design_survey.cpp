@@ -30,6 +30,7 @@ constexpr std::size_t kCellLengthBody = 2 * (DGN_WORD_CELL_LENGTH + 1) - 4;
 constexpr std::uint8_t kCompoundDocument[4] = {0xD0, 0xCF, 0x11, 0xE0};
 
 constexpr std::size_t kChunk = 1 << 16;
+constexpr unsigned kFlatTypes = 128;
 
 std::uint16_t Word(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -143,6 +144,16 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
 
     // Element by element from the first one: word 0 (the end-of-design word ends the
     // walk), word 1, then the body passed over. The walk ends where a read ends the design.
+    // Counts of the usual types in an array while the walk goes, into the map at its end.
+    std::array<ElementCount, kFlatTypes> flat{};
+    struct Fold {
+        std::array<ElementCount, kFlatTypes>& flat;
+        DesignSurvey* s;
+        ~Fold() {
+            for (unsigned t = 0; t < kFlatTypes; ++t)
+                if (flat[t].total > 0) s->types[t] = flat[t];
+        }
+    } fold{flat, s};
     std::uint64_t at = 0;            // where the element in hand starts
     std::uint64_t definitionEnd = 0; // where the components of the last definition end
     while (got >= 2) {
@@ -183,7 +194,7 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
         }
         if (s->cutShort) break;
         ++s->elements;
-        ElementCount& count = s->types[e.type];
+        ElementCount& count = e.type < kFlatTypes ? flat[e.type] : s->types[e.type];
         ++count.total;
         if (e.deleted) {
             ++count.deleted;

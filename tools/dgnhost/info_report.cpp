@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "drawing_box.h"
 #include "drawing_calls.h"
+#include "interrupt.h"
 #include "drawing_notes.h"
 #include "host/engine.h"
 #include "node_blocks.h"
@@ -29,19 +31,33 @@ struct DrawingCounts {
     std::array<long long, kKinds> kinds{};
     long long textsAsText = 0; // texts without strokes, which svg draws as text
     std::set<long> layers;
+    // The drawing's extent, found in the same pass; false when nothing is drawn or Ctrl-C
+    // stopped the pass.
+    bool hasExtent = false;
+    double extent[4] = {};
 };
+
+constexpr std::size_t kCallsBetweenInterruptChecks = 4096;
 
 DrawingCounts CountDrawing(IUnknown* node) {
     DrawingCounts counts;
+    DrawingBox box;
+    std::size_t seen = 0;
+    bool stopped = false;
     for (const NodeBlock& block : BlocksOf(node)) {
         ++counts.blocks;
         if (block.kind == BlockKind::kRaster) {
             ++counts.kinds[kImage];
+            box.AddRaster(block);
             continue;
         }
         long layer = -1; // a level counts as used once something is drawn on it
         for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
             const DrawCall c = DecodeCall(call);
+            if (!stopped) {
+                stopped = ++seen % kCallsBetweenInterruptChecks == 0 && Interrupted();
+                box.Add(c, block.matrix);
+            }
             if (c.op == Op::kLayer) {
                 layer = static_cast<long>(c.args[0]);
                 continue;
@@ -72,6 +88,7 @@ DrawingCounts CountDrawing(IUnknown* node) {
             }
         }
     }
+    counts.hasExtent = !stopped && box.Get(counts.extent);
     return counts;
 }
 
@@ -154,8 +171,7 @@ void PrintElements(std::FILE* out, const DesignSurvey& s) {
     }
 }
 
-void PrintDrawing(std::FILE* out, const LoadedDesign& design) {
-    const DrawingCounts counts = CountDrawing(design.Node());
+void PrintDrawing(std::FILE* out, const LoadedDesign& design, const DrawingCounts& counts) {
     long long total = 0;
     for (long long n : counts.kinds)
         total += n;
@@ -202,9 +218,10 @@ void PrintFiles(std::FILE* out, const std::string& path, const LoadedDesign& des
 
 // The extent of the drawing in design units and, counted from the global origin, in
 // master units; or why nothing is drawn.
-void PrintExtent(std::FILE* out, const DesignSurvey& s, const LoadedDesign& design) {
-    double b[4];
-    if (!DrawingExtent(design.Node(), b)) {
+void PrintExtent(std::FILE* out, const DesignSurvey& s, const LoadedDesign& design,
+                 const DrawingCounts& counts) {
+    const double* b = counts.extent;
+    if (!counts.hasExtent) {
         const std::string why = OmissionsOf(design.Node()).empty()
                                     ? NothingDrawnReason(s)
                                     : std::string("the load left out what it would draw (below)");
@@ -228,8 +245,9 @@ void PrintInfo(std::FILE* out, const std::string& path, const DesignSurvey& surv
     PrintHeader(out, survey, design);
     PrintViews(out, design);
     PrintElements(out, survey);
-    PrintDrawing(out, design);
-    PrintExtent(out, survey, design);
+    const DrawingCounts counts = CountDrawing(design.Node());
+    PrintDrawing(out, design, counts);
+    PrintExtent(out, survey, design, counts);
     PrintFiles(out, path, design);
     PrintOmissions(out, design.Node());
 }

@@ -97,4 +97,25 @@ bool OutlineOf(const DrawCall& call, const double m[16], double pixelsPerUnit, O
     }
 }
 
+bool OutlineShape(const DrawCall& call, bool* filled, std::size_t* rings) {
+    *filled = false;
+    *rings = 1;
+    switch (call.op) {
+    case Op::kLine:
+    case Op::kPolygon:
+    case Op::kPolyPolygon:
+        if (call.points3D && !Finite(call.points3D, 3 * call.pointCount)) return false;
+        if (call.op == Op::kPolyPolygon) *rings = call.ringCount;
+        *filled = call.filled;
+        return true;
+    case Op::kEllipse:
+        *filled = call.filled;
+        return Finite(call.args, 5);
+    case Op::kArc:
+        return Finite(call.args, 7);
+    default:
+        return false;
+    }
+}
+
 } // namespace dgnhost

@@ -28,4 +28,8 @@ struct Outline {
 bool OutlineOf(const DrawCall& call, const double placement[16], double pixelsPerUnit,
                Outline* out);
 
+// What OutlineOf gives of the call but its points: whether it has an outline at all, and
+// then whether the outline is filled and how many rings it has.
+bool OutlineShape(const DrawCall& call, bool* filled, std::size_t* rings);
+
 } // namespace dgnhost

@@ -51,8 +51,19 @@ public:
 
     // A number with at most two decimals, without trailing zeros.
     static void AppendNumber(std::string* s, double v) {
-        char text[64];
+        char text[400]; // room for the largest double in fixed notation (309 digits)
         if (std::fabs(v) < 0.005) v = 0;
+        // Most numbers (coordinates rounded to hundredths) lie next to a whole number of
+        // hundredths, far from a half: that number is the decimal rounding, written directly.
+        // Others take the general conversion.
+        if (std::fabs(v) < 1e12) {
+            const double hundredths = v * 100;
+            const long long n = std::llround(hundredths);
+            if (std::fabs(hundredths - static_cast<double>(n)) < 0.25) {
+                AppendHundredths(s, n);
+                return;
+            }
+        }
         auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
         char* end = r.ptr;
         while (end > text && end[-1] == '0')
@@ -61,7 +72,39 @@ public:
         s->append(text, end);
     }
 
+    // The number of `hundredths` (a whole number, as std::round gives it) divided by 100, as
+    // AppendNumber writes that quotient.
+    static void AppendHundredths(std::string* s, double hundredths) {
+        if (std::fabs(hundredths) < 1e14)
+            AppendHundredths(s, static_cast<long long>(hundredths));
+        else
+            AppendNumber(s, hundredths / 100);
+    }
+
 private:
+    // n / 100 in decimals, without trailing zeros.
+    static void AppendHundredths(std::string* s, long long n) {
+        char text[32];
+        char* end = text + sizeof text;
+        char* p = end;
+        const bool negative = n < 0;
+        unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(n)
+                                        : static_cast<unsigned long long>(n);
+        const unsigned fraction = static_cast<unsigned>(u % 100);
+        u /= 100;
+        if (fraction != 0) {
+            if (fraction % 10 != 0) *--p = static_cast<char>('0' + fraction % 10);
+            *--p = static_cast<char>('0' + fraction / 10);
+            *--p = '.';
+        }
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (negative) *--p = '-';
+        s->append(p, end);
+    }
+
     static constexpr std::size_t kFlushAt = 1 << 20;
     Writer& Check() {
         if (buffer_.size() >= kFlushAt) Flush();

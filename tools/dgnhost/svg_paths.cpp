@@ -10,8 +10,9 @@ namespace {
 // values of a few megabytes, and a path of 64 KB is a small part of a large picture.
 constexpr std::size_t kMaxPathData = 64 << 10;
 // A grouped drawing is written out whenever this much path data, or this many groups, is
-// held.
-constexpr std::size_t kMaxHeldData = 64 << 20;
+// held: little beside the design's own drawing, so that the picture of a large design
+// takes well under twice the design's size in memory.
+constexpr std::size_t kMaxHeldData = 24 << 20;
 constexpr std::size_t kMaxHeldGroups = 100000;
 
 } // namespace
@@ -49,8 +50,15 @@ PathGroup& PathGroups::For(const PaintKey& key, bool* fresh) {
     if (grouped_ && (held_ >= kMaxHeldData || groups_.size() >= kMaxHeldGroups)) Flush();
     std::size_t at = kNone;
     if (grouped_) {
-        auto found = index_.find(key);
-        if (found != index_.end()) at = found->second;
+        // The group handed out last is the one the index holds for its key (a later group
+        // of that key would have been handed out since): runs of one pen skip the lookup.
+        if (key.serial == 0 && last_ < groups_.size() && !groups_[last_].markup &&
+            groups_[last_].key == key) {
+            at = last_;
+        } else {
+            auto found = index_.find(key);
+            if (found != index_.end()) at = found->second;
+        }
     } else if (!groups_.empty() && groups_.back().key == key && !groups_.back().markup) {
         at = groups_.size() - 1;
     }
@@ -61,7 +69,7 @@ PathGroup& PathGroups::For(const PaintKey& key, bool* fresh) {
         Add(key);
         at = groups_.size() - 1;
     }
-    handed_ = at;
+    handed_ = last_ = at;
     handedSize_ = groups_[at].d.size();
     return groups_[at];
 }
@@ -91,6 +99,7 @@ void PathGroups::Flush() {
             Write(g);
     }
     groups_.clear();
+    last_ = kNone;
     index_.clear();
     held_ = 0;
 }

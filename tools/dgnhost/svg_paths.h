@@ -85,6 +85,7 @@ private:
     std::size_t written_ = 0;
     std::size_t handed_ = kNone; // the group For handed out last, and its size then
     std::size_t handedSize_ = 0;
+    std::size_t last_ = kNone; // the group For handed out last, until the groups are written
     bool inLevel_ = false;
     long openLayer_ = -1;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "drawing_box.h"
 #include "drawing_calls.h"
 #include "host/engine.h"
 #include "interrupt.h"
@@ -176,7 +177,8 @@ struct PenState {
 
 // What an outline is drawn with: the pen (white and near-white drawn black, as on a plot),
 // and for a filled area its fill colour (a 3-D block has none: its draw colour).
-PaintKey KeyOf(const PenState& s, bool is3D, const Outline& o, std::uint64_t* serial) {
+PaintKey KeyOf(const PenState& s, bool is3D, bool filled, std::size_t rings,
+               std::uint64_t* serial) {
     PaintKey k;
     k.layer = s.layer;
     k.stroke = NearWhite(s.pen.draw) ? kBlack : s.pen.draw;
@@ -187,9 +189,9 @@ PaintKey KeyOf(const PenState& s, bool is3D, const Outline& o, std::uint64_t* se
     } else {
         k.style = s.pen.style;
     }
-    if (o.filled) {
+    if (filled) {
         k.fill = is3D ? s.pen.draw : s.pen.fill;
-        k.rule = o.ends.size() > 1 ? FillRule::kEvenOdd : FillRule::kNonZero;
+        k.rule = rings > 1 ? FillRule::kEvenOdd : FillRule::kNonZero;
         if (k.rule == FillRule::kEvenOdd) k.serial = ++*serial;
     }
     return k;
@@ -220,10 +222,6 @@ std::string PaintAttributes(const PaintKey& k, bool is3D) {
     return a;
 }
 
-double Rounded(double v) {
-    return std::round(v * 100) / 100;
-}
-
 // Twice the signed area of a ring in pixels.
 double RingArea(const Outline& o, const Mapping& m, std::size_t start, std::size_t end) {
     double area = 0;
@@ -245,8 +243,9 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
     for (std::size_t end : o.ends) {
         for (std::size_t n = start; n < end; ++n) {
             const std::size_t i = reverse ? end - 1 - (n - start) : n;
-            const double x = Rounded(m.X(o.xy[2 * i]));
-            const double y = Rounded(m.Y(o.xy[2 * i + 1]));
+            const double hx = std::round(m.X(o.xy[2 * i]) * 100);
+            const double hy = std::round(m.Y(o.xy[2 * i + 1]) * 100);
+            const double x = hx / 100, y = hy / 100; // to the hundredth
             if (n == start) {
                 if (!o.closed && g->hasLast && end - start > 1 && x == g->lastX && y == g->lastY)
                     continue;
@@ -254,9 +253,9 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
             } else {
                 *d += "L";
             }
-            Writer::AppendNumber(d, x);
+            Writer::AppendHundredths(d, hx);
             *d += " ";
-            Writer::AppendNumber(d, y);
+            Writer::AppendHundredths(d, hy);
             g->lastX = x;
             g->lastY = y;
             g->hasLast = true;
@@ -276,37 +275,20 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
 // What the first pass over the drawing finds: its extent on the page, the calls to draw
 // and the paths and level groups drawing order would take.
 struct Survey {
-    Box box;
+    DrawingBox box;
     std::size_t calls = 0;
     long long orderedPaths = 0;
     long long orderedElements = 0;
 };
 
-// Widens the box by the corners of a strokeless text's box.
-void AddTextBox(const DrawCall& c, const double matrix[16], Box* box) {
-    for (int cx : {0, 2})
-        for (int cy : {1, 3}) {
-            double x, y;
-            Place(matrix, c.args[cx], c.args[cy], 0.0, &x, &y);
-            if (std::isfinite(x) && std::isfinite(y)) box->Add(x, y);
-        }
-}
-
-// False when Ctrl-C stops it.
+// False when Ctrl-C stops it. Curves are not stroked here: the box takes what of them can
+// widen it, and the paths need only whether an outline is filled and its rings.
 bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
-    Outline outline;
     std::size_t seen = 0;
     std::uint64_t serial = 0;
     for (const NodeBlock& block : blocks) {
         if (block.kind == BlockKind::kRaster) {
-            vnhost::RasterImage image;
-            if (!vnhost::RasterStorage(block.block, &image)) continue;
-            for (double u : {0.0, static_cast<double>(image.width)})
-                for (double v : {0.0, static_cast<double>(image.height)}) {
-                    double x, y;
-                    Place(block.matrix, u, v, 0.0, &x, &y);
-                    if (std::isfinite(x) && std::isfinite(y)) s->box.Add(x, y);
-                }
+            s->box.AddRaster(block);
             continue;
         }
         const bool is3D = block.kind == BlockKind::kVector3D;
@@ -323,18 +305,18 @@ bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
             const DrawCall c = DecodeCall(call);
             if (state.Apply(c)) continue;
             if (IsStrokelessText(c)) {
-                AddTextBox(c, block.matrix, &s->box);
+                s->box.Add(c, block.matrix);
                 ++s->orderedPaths;
                 ++s->orderedElements;
                 level(state.layer);
                 any = false; // a text ends the run of paths
                 continue;
             }
-            if (!OutlineOf(c, block.matrix, 0.0, &outline)) continue;
-            for (std::size_t i = 0; i + 1 < outline.xy.size(); i += 2)
-                if (std::isfinite(outline.xy[i]) && std::isfinite(outline.xy[i + 1]))
-                    s->box.Add(outline.xy[i], outline.xy[i + 1]);
-            const PaintKey key = KeyOf(state, is3D, outline, &serial);
+            bool filled;
+            std::size_t rings;
+            if (!OutlineShape(c, &filled, &rings)) continue;
+            s->box.Add(c, block.matrix);
+            const PaintKey key = KeyOf(state, is3D, filled, rings, &serial);
             if (!any || key != last) {
                 ++s->orderedPaths;
                 ++s->orderedElements;
@@ -427,7 +409,8 @@ private:
                 continue;
             }
             if (!OutlineOf(c, block.matrix, map_.scale, &outline_)) continue;
-            const PaintKey key = KeyOf(state, is3D, outline_, &serial_);
+            const PaintKey key =
+                KeyOf(state, is3D, outline_.filled, outline_.ends.size(), &serial_);
             bool fresh = false;
             PathGroup& g = paths_.For(key, &fresh);
             if (fresh) g.attributes = PaintAttributes(key, is3D);
@@ -480,16 +463,6 @@ private:
 
 } // namespace
 
-bool DrawingExtent(IUnknown* node, double box[4]) {
-    Survey survey;
-    if (!SurveyDrawing(BlocksOf(node), &survey) || survey.box.Empty()) return false;
-    box[0] = survey.box.minX;
-    box[1] = survey.box.minY;
-    box[2] = survey.box.maxX;
-    box[3] = survey.box.maxY;
-    return true;
-}
-
 bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure* failure,
               SvgSummary* summary) {
     ProgressBar bar(options.progress, options.label);
@@ -500,11 +473,19 @@ bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure
         return false;
     }
     bar.Update(50);
-    const Mapping map = Fit(survey.box, options.width, BoolAttribute(node, u"DirectionY", true));
+    Box box;
+    double extent[4];
+    if (survey.box.Get(extent)) {
+        box.minX = extent[0];
+        box.minY = extent[1];
+        box.maxX = extent[2];
+        box.maxY = extent[3];
+    }
+    const Mapping map = Fit(box, options.width, BoolAttribute(node, u"DirectionY", true));
     const bool grouped = survey.orderedElements > kMaxOrderedElements;
     SvgPicture picture(out, map, LayerNames(node), grouped, &bar, survey.calls,
                        options.codePage);
-    picture.Begin(survey.box);
+    picture.Begin(box);
     // Images first: vectors are drawn over them.
     for (BlockKind pass : {BlockKind::kRaster, BlockKind::kVector2D})
         for (const NodeBlock& block : blocks) {

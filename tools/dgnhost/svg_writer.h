@@ -37,9 +37,6 @@ struct SvgSummary {
 constexpr long kMinSvgWidth = 16;
 constexpr long kMaxSvgWidth = 20000;
 
-// The extent of what the node draws on its page (min x, min y, max x, max y); false when
-// it draws nothing (or Ctrl-C stops the walk).
-bool DrawingExtent(IUnknown* node, double box[4]);
 
 // False with the reason when writing fails or Ctrl-C stops it.
 bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure* failure,

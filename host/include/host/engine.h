@@ -149,8 +149,9 @@ enum class DrawMethod : std::uint8_t {
 // The method's name: "AppendLine" (kLine and kLine3D alike), "AppendDrawColor1" ...
 const char* MethodName(DrawMethod method);
 
-// One drawing call: views into the block's arrays, valid while the block lives and
-// receives no further call.
+// One drawing call: its fixed values (and a 2-D line's points) are the iterator's, valid
+// while the iterator stands on the call; its arrays are views into the block's, valid
+// while the block lives and receives no further call.
 struct DrawingCall {
     DrawMethod method = DrawMethod::kDrawColor3;
     // The LONG arguments, in order, but the arrays and counts: red, green, blue; the layer,
@@ -185,6 +186,9 @@ class DrawingCalls {
 public:
     class Iterator {
     public:
+        Iterator() = default;
+        Iterator(const Iterator& o) { *this = o; }
+        Iterator& operator=(const Iterator& o);
         const DrawingCall& operator*() const { return call_; }
         const DrawingCall* operator->() const { return &call_; }
         Iterator& operator++();
@@ -197,6 +201,8 @@ public:
         const detail::DrawingStore* store_ = nullptr;
         std::size_t index_ = 0;      // of the call in hand
         std::size_t cursor_[8] = {}; // where the next call stands in the store's arrays
+        LONG lineEnd_[2] = {};       // the end of the last 2-D line read
+        LONG values_[6] = {};        // the call's fixed values, unpacked
         DrawingCall call_;
     };
 
