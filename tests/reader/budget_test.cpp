@@ -19,8 +19,20 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// A read through the handle API into a callback that counts what it is sent; references
-// open the design itself.
+// A whole read through the handle API into `cb`, which serves the design; what the read
+// left out goes to `omitted`.
+HRESULT ReadInto(MemoryCallback& cb, DgnOmissions* omitted) {
+    std::uint32_t parser = 0;
+    EXPECT_EQ(DgnCreateParser(&cb, &parser), S_OK);
+    EXPECT_EQ(DgnOpenDesign(parser, MemoryCallback::kFile), 0);
+    cb.Rewind();
+    const HRESULT read = DgnReadDesign(parser, MemoryCallback::kFile, nullptr);
+    EXPECT_EQ(DgnGetOmissions(parser, omitted), S_OK);
+    DgnDestroyParser(parser);
+    return read;
+}
+
+// A read into a callback that counts what it is sent; references open the design itself.
 struct CountedRead {
     std::vector<std::uint8_t> bytes;
     MemoryCallback cb;
@@ -30,13 +42,7 @@ struct CountedRead {
     explicit CountedRead(std::vector<std::uint8_t> design)
         : bytes(std::move(design)), cb(bytes.data(), bytes.size()) {
         cb.ServeReferences(true);
-        std::uint32_t parser = 0;
-        EXPECT_EQ(DgnCreateParser(&cb, &parser), S_OK);
-        EXPECT_EQ(DgnOpenDesign(parser, MemoryCallback::kFile), 0);
-        cb.Rewind();
-        read = DgnReadDesign(parser, MemoryCallback::kFile, nullptr);
-        EXPECT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
-        DgnDestroyParser(parser);
+        read = ReadInto(cb, &omitted);
     }
     std::uint64_t Work() const { return cb.primitives + cb.points; }
 };
@@ -197,14 +203,8 @@ TEST(ReadBudget, InstancesThatDrawNothingStillSpendTheBudget) {
         d.Add(dgntest::SharedCellInstance("L6", dgntest::CellPlacement{}));
     const std::vector<std::uint8_t> bytes = d.ToBytes();
     LastCalls cb(bytes.data(), bytes.size());
-    std::uint32_t parser = 0;
-    ASSERT_EQ(DgnCreateParser(&cb, &parser), S_OK);
-    EXPECT_EQ(DgnOpenDesign(parser, MemoryCallback::kFile), 0);
-    cb.Rewind();
-    EXPECT_EQ(DgnReadDesign(parser, MemoryCallback::kFile, nullptr), S_OK);
     DgnOmissions omitted = {};
-    EXPECT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
-    DgnDestroyParser(parser);
+    EXPECT_EQ(ReadInto(cb, &omitted), S_OK);
     EXPECT_EQ(cb.primitives, 0u);
     // Each instance spends at least its own share: the blocks stay within what the budget
     // pays for (without it, each placed instance would open some 180,000).
@@ -224,14 +224,8 @@ TEST(ReadBudget, PastTheBudgetTheMastersOwnElementsAreStillDrawn) {
     bytes.resize(bytes.size() - 2); // the end word goes after the tail
     bytes.insert(bytes.end(), more.begin(), more.end());
     LastCalls cb(bytes.data(), bytes.size());
-    std::uint32_t parser = 0;
-    ASSERT_EQ(DgnCreateParser(&cb, &parser), S_OK);
-    EXPECT_EQ(DgnOpenDesign(parser, MemoryCallback::kFile), 0);
-    cb.Rewind();
-    EXPECT_EQ(DgnReadDesign(parser, MemoryCallback::kFile, nullptr), S_OK);
     DgnOmissions omitted = {};
-    EXPECT_EQ(DgnGetOmissions(parser, &omitted), S_OK);
-    DgnDestroyParser(parser);
+    EXPECT_EQ(ReadInto(cb, &omitted), S_OK);
     EXPECT_EQ(cb.lastLine, (std::vector<std::int64_t>{1, 7, 7, 8, 8})); // in the master's block
     EXPECT_NE(cb.lastBlock, "L1");
     EXPECT_GT(omitted.sharedCellInstances, 1u); // the fan-out's and the last instance
