@@ -49,17 +49,22 @@ public:
     // The glyph's points are worked out first and its lines sent after, so the arithmetic
     // runs without a call in between.
     void Glyph(const StrokeSegment* segments, int count, double px) {
+        // The last end point stays in locals: read back from the array, the two 32-bit
+        // stores just made would stall the 64-bit load that copies them.
         std::int32_t ends[kMaxGlyphSegments][4];
         if (count > kMaxGlyphSegments) count = kMaxGlyphSegments;
+        std::int32_t last[2] = {0, 0};
         for (int i = 0; i < count; ++i) {
             const StrokeSegment& s = segments[i];
             if (i > 0 && s.x1 == segments[i - 1].x2 && s.y1 == segments[i - 1].y2) {
-                ends[i][0] = ends[i - 1][2];
-                ends[i][1] = ends[i - 1][3];
+                ends[i][0] = last[0];
+                ends[i][1] = last[1];
             } else {
                 Place(px, s.x1, s.y1, ends[i]);
             }
-            Place(px, s.x2, s.y2, ends[i] + 2);
+            Place(px, s.x2, s.y2, last);
+            ends[i][2] = last[0];
+            ends[i][3] = last[1];
         }
         for (int i = 0; i < count; ++i) {
             if (direct_ != nullptr) {
