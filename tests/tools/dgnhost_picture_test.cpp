@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dgn_builder.h"
@@ -202,6 +206,45 @@ TEST(DgnhostPicture, ADashWritesThePictureToStandardOutput) {
     const Ran toFile = RunDgnhost({"svg", "-q", DGN_SHOWCASE, "-o", file});
     ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
     EXPECT_EQ(r.out, ReadFile(file));
+}
+
+// An output path that is a pipe (or a device such as /dev/null) is written into, not
+// replaced by a file renamed over it.
+TEST(DgnhostPicture, APipeAsTheOutputIsWrittenIntoAndStaysAPipe) {
+    Scratch s("pipe-output");
+    const std::string pipe = s.Path("picture.svg");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The read end is held open from the start, so dgnhost's open never waits; a thread
+    // drains it until dgnhost has ended.
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> ended{false};
+    std::string got;
+    std::thread reader([&] {
+        char chunk[65536];
+        for (;;) {
+            pollfd p = {fd, POLLIN, 0};
+            ::poll(&p, 1, 50);
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0) {
+                got.append(chunk, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (ended) break;
+        }
+    });
+    const Ran r = RunDgnhost({"svg", "-q", DGN_SHOWCASE, "-o", pipe});
+    ended = true;
+    reader.join();
+    ::close(fd);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(s.Others({"picture.svg"}), std::vector<std::string>());
+    const Ran toStdout = RunDgnhost({"svg", "-q", DGN_SHOWCASE, "-o", "-"});
+    ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
+    EXPECT_EQ(got, toStdout.out);
 }
 
 TEST(DgnhostPicture, ARunOfOnePenIsOnePath) {

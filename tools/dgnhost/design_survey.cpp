@@ -1,6 +1,12 @@
 #include "design_survey.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -117,12 +123,60 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The walk of an open file, stopping early when `stop` says so (checked every 65,536
+// elements).
+template <typename Stop>
+bool Survey(std::unique_ptr<std::FILE, FileCloser> file, DesignSurvey* s, Stop stop);
+
 } // namespace
 
 bool SurveyDesign(const std::string& path, DesignSurvey* s) {
     *s = DesignSurvey();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return false;
+    return Survey(std::move(file), s, [] { return Interrupted(); });
+}
+
+SurveyAlongside::SurveyAlongside(std::string path) : path_(std::move(path)) {
+    // Only a regular file is read alongside: opening a pipe, or reading a device, could wait
+    // for ever, where the load refuses them at once. The file is opened without waiting and
+    // checked before the thread starts.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    std::FILE* opened = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(opened = ::fdopen(fd, "rb"))) {
+        ::close(fd);
+        return;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(opened);
+    thread_ = std::thread([this, owned = std::move(file)]() mutable {
+        sigset_t caught;
+        sigemptyset(&caught);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&caught, signal);
+        pthread_sigmask(SIG_BLOCK, &caught, nullptr);
+        read_ = Survey(std::move(owned), &survey_, [this] { return givenUp_.load(); });
+    });
+}
+
+SurveyAlongside::~SurveyAlongside() {
+    givenUp_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+bool SurveyAlongside::Finish(DesignSurvey* survey) {
+    if (!thread_.joinable()) return SurveyDesign(path_, survey); // not a regular file
+    thread_.join();
+    *survey = std::move(survey_);
+    return read_;
+}
+
+namespace {
+
+template <typename Stop>
+bool Survey(std::unique_ptr<std::FILE, FileCloser> file, DesignSurvey* s, Stop stop) {
+    *s = DesignSurvey();
     ChunkReader in(file.get());
 
     // The first element, read whole when it is a design header, classifies the file.
@@ -206,7 +260,7 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
             if (at < definitionEnd) ++s->cellInstancesInDefinitions;
         }
         at += 4 + body;
-        if ((s->elements & 0xFFFF) == 0 && Interrupted()) return false;
+        if ((s->elements & 0xFFFF) == 0 && stop()) return false;
         got = in.ReadSome(head, 4);
     }
     std::fseek(file.get(), 0, SEEK_END);
@@ -214,6 +268,8 @@ bool SurveyDesign(const std::string& path, DesignSurvey* s) {
     if (size >= 0) s->bytes = static_cast<std::uint64_t>(size);
     return !in.Failed();
 }
+
+} // namespace
 
 std::string ElementTypeName(unsigned type) {
     static const struct {

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace dgnhost {
 
@@ -53,6 +55,28 @@ struct DesignSurvey {
 // Reads the file at a Linux path. False when it cannot be opened or read, or when Ctrl-C
 // stops the walk.
 bool SurveyDesign(const std::string& path, DesignSurvey* survey);
+
+// The survey of a file made on a thread of its own while the caller loads the same file, so
+// that its read of the file does not add to the load's. The thread takes none of the caught
+// signals; Ctrl-C is left to the caller, and the walk stops early only when the survey is
+// given up (Finish not called, or the object going first).
+class SurveyAlongside {
+public:
+    explicit SurveyAlongside(std::string path);
+    ~SurveyAlongside();
+    SurveyAlongside(const SurveyAlongside&) = delete;
+    SurveyAlongside& operator=(const SurveyAlongside&) = delete;
+
+    // Waits for the survey; false when the file could not be opened or read.
+    bool Finish(DesignSurvey* survey);
+
+private:
+    std::string path_;
+    DesignSurvey survey_;
+    bool read_ = false;
+    std::atomic<bool> givenUp_{false};
+    std::thread thread_;
+};
 
 // "line", "shape", "cell header", ...; "other" for a type without a name here.
 std::string ElementTypeName(unsigned type);

@@ -73,13 +73,14 @@ int RunInfo(const CommandLine& line) {
         LoadedDesign design;
         Failure failure;
         DesignSurvey survey;
+        SurveyAlongside surveying(file);
         if (!design.Load(file, line.load, &failure)) {
             const int code = Report(file, failure);
             if (code == kStopped) return code;
             status = std::max(status, code);
             continue;
         }
-        if (!SurveyDesign(file, &survey)) {
+        if (!surveying.Finish(&survey) || Interrupted()) {
             if (Interrupted()) return Report(file, Failure::Stopped());
             status = std::max(status, Report(file, Failure::Because("cannot be read")));
             continue;

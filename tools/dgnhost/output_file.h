@@ -1,5 +1,6 @@
 // An output file written beside its final name and renamed into place once complete, so
-// that a failed or stopped command leaves no partial file behind.
+// that a failed or stopped command leaves no partial file behind. A device or pipe already at
+// the path is written in place.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ private:
     std::string path_;
     std::string partial_;
     bool committed_ = false;
+    bool inPlace_ = false;
 };
 
 } // namespace dgnhost
