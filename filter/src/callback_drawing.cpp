@@ -69,6 +69,25 @@ const LONG* HostLongs(const Value* values, std::int64_t count, std::vector<LONG>
     }
 }
 
+// The ring counts of a poly-polygon checked: S_OK with the points of all rings in `total`
+// and the rings that hold any in `nonEmpty`, or the result that refuses them (a count below
+// 0, a sum past 32 bits, missing arrays).
+HRESULT CountRings(const void* points, const std::int32_t* ringCounts, std::int32_t ringCount,
+                   std::int64_t* total, std::int32_t* nonEmpty) {
+    if (ringCount < 0) return E_INVALIDARG;
+    if (ringCount > 0 && ringCounts == nullptr) return E_POINTER;
+    *total = 0;
+    *nonEmpty = 0;
+    for (std::int32_t i = 0; i < ringCount; ++i) {
+        if (ringCounts[i] < 0) return E_INVALIDARG;
+        *total += ringCounts[i];
+        if (*total > INT32_MAX) return E_INVALIDARG;
+        if (ringCounts[i] > 0) ++*nonEmpty;
+    }
+    if (*total > 0 && points == nullptr) return E_POINTER;
+    return S_OK;
+}
+
 } // namespace
 
 void CParserCallback::WidenTextBox(std::int32_t x, std::int32_t y) {
@@ -113,15 +132,10 @@ HRESULT CParserCallback::DrawPolyPolygon(DgnHandle block, const std::int32_t* po
                                          const std::int32_t* ringCounts, std::int32_t ringCount) {
     IVnVectorBlock* target = Block2D(block);
     if (target == nullptr) return E_FAIL;
-    if (ringCount < 0) return E_INVALIDARG;
-    if (ringCount > 0 && ringCounts == nullptr) return E_POINTER;
     std::int64_t total = 0;
-    for (std::int32_t i = 0; i < ringCount; ++i) {
-        if (ringCounts[i] < 0) return E_INVALIDARG;
-        total += ringCounts[i];
-        if (total > INT32_MAX) return E_INVALIDARG;
-    }
-    if (total > 0 && points == nullptr) return E_POINTER;
+    std::int32_t rings = 0;
+    const HRESULT counted = CountRings(points, ringCounts, ringCount, &total, &rings);
+    if (FAILED(counted)) return counted;
     WidenTextBox(points, total);
     const LONG* hostRings = HostLongs(ringCounts, ringCount, ringScratch);
     const LONG* hostPoints = HostLongs(points, 2 * total, pointScratch);
@@ -231,17 +245,10 @@ HRESULT CParserCallback::DrawPolyPolygon3D(DgnHandle block, const double* points
                                            const std::int32_t* ringCounts, std::int32_t ringCount) {
     IVnVectorBlock3D* target = Block3D(block);
     if (target == nullptr) return E_FAIL;
-    if (ringCount < 0) return E_INVALIDARG;
-    if (ringCount > 0 && ringCounts == nullptr) return E_POINTER;
     std::int64_t total = 0;
     std::int32_t rings = 0;
-    for (std::int32_t i = 0; i < ringCount; ++i) {
-        if (ringCounts[i] < 0) return E_INVALIDARG;
-        total += ringCounts[i];
-        if (total > INT32_MAX) return E_INVALIDARG;
-        if (ringCounts[i] > 0) ++rings;
-    }
-    if (total > 0 && points == nullptr) return E_POINTER;
+    const HRESULT counted = CountRings(points, ringCounts, ringCount, &total, &rings);
+    if (FAILED(counted)) return counted;
     const double* ring = points;
     for (std::int32_t i = 0; i < ringCount; ++i) {
         const std::int32_t n = ringCounts[i];
