@@ -47,6 +47,20 @@ struct CountedRead {
     std::uint64_t Work() const { return cb.primitives + cb.points; }
 };
 
+// A whole read by a parser the test keeps, so that its shared-cell store can be looked at.
+struct StoreRead {
+    dgntest::RecordingCallback cb;
+    CDgnParser parser;
+
+    explicit StoreRead(const std::vector<std::uint8_t>& bytes) {
+        parser.SetCallback(&cb);
+        const DgnHandle file = cb.AddFile(bytes);
+        EXPECT_EQ(parser.CheckDesignFile(file), 0);
+        cb.FileOf(file).pos = 0;
+        EXPECT_EQ(parser.ParseDesignFile(file, nullptr), S_OK);
+    }
+};
+
 TEST(ReadBudget, AFlatDesignOfFiftyThousandInstancesDrawsThemAll) {
     const CountedRead r(dgntest::FlatInstancesDesign(50000));
     EXPECT_EQ(r.read, S_OK);
@@ -97,13 +111,8 @@ TEST(ReadBudget, ADefinitionThatClaimsWordsPastTheDesignsEndKeepsItsComponents) 
     d.Add(dgntest::SharedCellDefinition("LIAR").ComponentWords(60000));
     d.Add(dgntest::Line2D({0, 0}, {100, 0}).Level(1).Complex());
     const std::vector<std::uint8_t> bytes = d.ToBytes();
-    dgntest::RecordingCallback cb;
-    CDgnParser parser;
-    parser.SetCallback(&cb);
-    const DgnHandle file = cb.AddFile(bytes);
-    ASSERT_EQ(parser.CheckDesignFile(file), 0);
-    cb.FileOf(file).pos = 0;
-    EXPECT_EQ(parser.ParseDesignFile(file, nullptr), S_OK);
+    const StoreRead r(bytes);
+    const CDgnParser& parser = r.parser;
     ASSERT_EQ(parser.SharedCellCount(), 1);
     const dgntest::Element line = dgntest::Line2D({0, 0}, {100, 0});
     EXPECT_EQ(parser.SharedCell(0)->Size(),
@@ -114,20 +123,15 @@ TEST(ReadBudget, ADefinitionInsideTheOneBeforeItIsStoredAndSharesItsCopy) {
     // OUTER's words hold INNER and a line string of 800 vertices: both instances draw the
     // line string, and the store holds the bytes once.
     const std::vector<std::uint8_t> bytes = dgntest::NestedDefinitionDesign();
-    dgntest::RecordingCallback cb;
-    CDgnParser parser;
-    parser.SetCallback(&cb);
-    const DgnHandle file = cb.AddFile(bytes);
-    ASSERT_EQ(parser.CheckDesignFile(file), 0);
-    cb.FileOf(file).pos = 0;
-    EXPECT_EQ(parser.ParseDesignFile(file, nullptr), S_OK);
+    const StoreRead r(bytes);
+    const CDgnParser& parser = r.parser;
     ASSERT_EQ(parser.SharedCellCount(), 2);
     EXPECT_EQ(parser.SharedCell(0)->Name(), "OUTER");
     EXPECT_EQ(parser.SharedCell(1)->Name(), "INNER");
     EXPECT_EQ(parser.SharedCell(0)->storage, parser.SharedCell(1)->storage);
     EXPECT_LE(parser.SharedCell(0)->storage->size(), bytes.size());
-    EXPECT_EQ(cb.CallsStartingWith("DrawPolyline").size(), 2u);
-    for (const std::string& call : cb.CallsStartingWith("DrawPolyline"))
+    EXPECT_EQ(r.cb.CallsStartingWith("DrawPolyline").size(), 2u);
+    for (const std::string& call : r.cb.CallsStartingWith("DrawPolyline"))
         EXPECT_NE(call.find(" 800 "), std::string::npos) << call;
 }
 
