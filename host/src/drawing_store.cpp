@@ -182,6 +182,13 @@ DrawingCalls::Iterator DrawingCalls::end() const {
     return it;
 }
 
+DrawingCalls::Iterator DrawingCalls::segment(std::size_t s) const {
+    Iterator it;
+    it.store_ = store_;
+    if (store_) store_->Seek(s, &it);
+    return it;
+}
+
 std::size_t DrawingCalls::size() const {
     return store_ ? store_->Size() : 0;
 }
@@ -338,8 +345,20 @@ HRESULT DrawingStore::Add(const DrawingCall& call) {
     const auto values = values_.End();
     const auto reals = reals_.End();
     const auto text = text_.End();
+    // The call that begins a segment: where its readers start, before it is stored.
+    const bool starts = count_ > 0 && count_ % DrawingCalls::kSegmentCalls == 0;
+    SegmentStart start;
+    if (starts) {
+        packed_.ReaderAtEnd(&start.cursor[0], &start.cursor[1]);
+        values_.ReaderAtEnd(&start.cursor[2], &start.cursor[3]);
+        reals_.ReaderAtEnd(&start.cursor[4], &start.cursor[5]);
+        text_.ReaderAtEnd(&start.cursor[6], &start.cursor[7]);
+        start.lineEnd[0] = lineEnd_[0];
+        start.lineEnd[1] = lineEnd_[1];
+    }
     try {
         Store(call);
+        if (starts) segments_.push_back(start);
     } catch (const std::bad_alloc&) {
         packed_.Truncate(packed);
         values_.Truncate(values);
@@ -353,6 +372,20 @@ HRESULT DrawingStore::Add(const DrawingCall& call) {
     }
     ++count_;
     return S_OK;
+}
+
+void DrawingStore::Seek(std::size_t segment, DrawingCalls::Iterator* it) const {
+    it->index_ = segment * DrawingCalls::kSegmentCalls;
+    if (segment == 0 || it->index_ >= count_) {
+        std::memset(it->cursor_, 0, sizeof it->cursor_);
+        it->lineEnd_[0] = it->lineEnd_[1] = 0;
+        if (it->index_ >= count_) it->index_ = count_;
+    } else {
+        const SegmentStart& start = segments_[segment - 1];
+        std::memcpy(it->cursor_, start.cursor, sizeof it->cursor_);
+        std::memcpy(it->lineEnd_, start.lineEnd, sizeof it->lineEnd_);
+    }
+    if (it->index_ < count_) Read(it);
 }
 
 void DrawingStore::Read(DrawingCalls::Iterator* it) const {

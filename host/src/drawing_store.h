@@ -74,6 +74,12 @@ public:
         return run;
     }
 
+    // Where a reader of the runs appended next starts: a cursor for Next and Read.
+    void ReaderAtEnd(std::size_t* chunk, std::size_t* offset) const {
+        *chunk = chunks_.empty() ? 0 : chunks_.size() - 1;
+        *offset = chunks_.empty() ? 0 : chunks_.back().size;
+    }
+
     // Where the array ends now, and a return to it (what was appended since is dropped).
     Mark End() const { return {chunks_.size(), chunks_.empty() ? 0 : chunks_.back().size}; }
     void Truncate(const Mark& mark) {
@@ -103,6 +109,8 @@ public:
 
     // Reads the call at the iterator's cursor into it and moves the cursor past it.
     void Read(DrawingCalls::Iterator* it) const;
+    // Puts the iterator on the first call of a segment (DrawingCalls::kSegmentCalls calls).
+    void Seek(std::size_t segment, DrawingCalls::Iterator* it) const;
 
     // Every call as a line of text, or one line of counts per method.
     void Print(Printer& out) const;
@@ -120,6 +128,12 @@ private:
     ChunkedArray<OLECHAR> text_;
     LONG lineEnd_[2] = {0, 0}; // the end of the last 2-D line kept
     std::size_t count_ = 0;
+    // Where each segment but the first starts: the readers' cursors and the line end then.
+    struct SegmentStart {
+        std::size_t cursor[8];
+        LONG lineEnd[2];
+    };
+    std::vector<SegmentStart> segments_;
     mutable std::vector<Primitive> primitives_;
 };
 

@@ -307,4 +307,65 @@ TEST_F(HostTest, LinesComeBackExactlyWhateverTheirDistance) {
     EXPECT_EQ(read, sent);
 }
 
+// The calls in segments, each read from its own start: a chain of joined lines crossing the
+// segments' edges, polygons and texts whose arrays cross the store's chunks, and 3-D calls,
+// read segment by segment (last segment first) come back as the whole read gives them.
+TEST_F(HostTest, EverySegmentReadsFromItsOwnStartAsTheWholeReadDoes) {
+    const Blocks b = NewBlocks();
+    vnhost::EnableJournal(false);
+    const std::size_t kCalls = 3 * vnhost::DrawingCalls::kSegmentCalls + 5;
+    std::vector<LONG> points(2 * 3000);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = static_cast<LONG>(i * 7 - 1000);
+    const double points3D[] = {0.5, -1.25, 3, 4, 5, 6, 7, 8, 9};
+    CComBSTR text(u"segment");
+    LONG x = 0, y = 0;
+    for (std::size_t i = 0; i < kCalls; ++i) {
+        HRESULT hr;
+        switch (i % 9) {
+        case 4:
+            hr = b.block2D->AppendPolygon(static_cast<LONG>(i % 3000), points.data() + i % 5,
+                                          VARIANT_TRUE);
+            break;
+        case 7:
+            hr = b.block2D->AppendTextElement(1, 2, 3, static_cast<LONG>(i), 0.5, 40, 2, text);
+            break;
+        case 8:
+            hr = b.block2D->AppendLayer(static_cast<LONG>(i));
+            break;
+        default: { // a chain, broken now and then
+            const LONG fromX = i % 13 == 0 ? x + 5 : x;
+            hr = b.block2D->AppendLine(fromX, y, fromX + static_cast<LONG>(i % 17), y - 3);
+            x = fromX + static_cast<LONG>(i % 17);
+            y -= 3;
+        }
+        }
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_EQ(i % 2 ? b.block3D->AppendPolygon(9, 3, points3D, 0)
+                        : b.block3D->AppendLine(1, 2, 3, static_cast<double>(i), 5, 6),
+                  S_OK);
+    }
+    vnhost::EnableJournal(true);
+    for (IUnknown* block : {static_cast<IUnknown*>(b.block2D), static_cast<IUnknown*>(b.block3D)}) {
+        const vnhost::DrawingCalls calls = vnhost::DrawingCallsOf(block);
+        const std::vector<std::string> whole = Texts(block);
+        ASSERT_EQ(whole.size(), kCalls);
+        ASSERT_EQ(calls.segments(), 4u);
+        EXPECT_TRUE(calls.segment(calls.segments()) == calls.end());
+        std::vector<std::string> read(kCalls);
+        for (std::size_t s = calls.segments(); s-- > 0;) {
+            std::size_t i = s * vnhost::DrawingCalls::kSegmentCalls;
+            for (auto it = calls.segment(s); it != calls.segment(s + 1); ++it)
+                read[i++] = it->Text();
+            EXPECT_EQ(i, std::min(kCalls, (s + 1) * vnhost::DrawingCalls::kSegmentCalls));
+        }
+        EXPECT_EQ(read, whole);
+    }
+    const Blocks empty = NewBlocks();
+    EXPECT_EQ(vnhost::DrawingCallsOf(empty.block2D).segments(), 0u);
+    EXPECT_TRUE(vnhost::DrawingCallsOf(empty.block2D).segment(0) ==
+                vnhost::DrawingCallsOf(empty.block2D).end());
+    EXPECT_EQ(vnhost::DrawingCallsOf(nullptr).segments(), 0u);
+}
+
 } // namespace
