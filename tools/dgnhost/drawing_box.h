@@ -18,6 +18,13 @@ public:
     void Add(const DrawCall& c, const double placement[16]);
     // The corners of a raster block's image.
     void AddRaster(const NodeBlock& block);
+    // What another box holds (the box of a part of the calls): the same box as the calls
+    // of both would give in one.
+    void Add(const DrawingBox& other) {
+        if (!(other.minX_ <= other.maxX_ && other.minY_ <= other.maxY_)) return;
+        Point(other.minX_, other.minY_);
+        Point(other.maxX_, other.maxY_);
+    }
 
     // min x, min y, max x, max y; false when nothing widened it.
     bool Get(double box[4]) const;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "call_segments.h"
 #include "drawing_box.h"
 #include "drawing_calls.h"
 #include "host/engine.h"
@@ -17,6 +18,7 @@
 #include "node_blocks.h"
 #include "outline.h"
 #include "progress_bar.h"
+#include "segment_steps.h"
 #include "svg_output.h"
 #include "svg_paths.h"
 #include "svg_text.h"
@@ -232,13 +234,18 @@ double RingArea(const Outline& o, const Mapping& m, std::size_t start, std::size
     return area;
 }
 
-// The outline as path data of its group. An open outline that starts where the group's
-// last one ended goes on from there (text strokes and hatching are runs of such segments).
-// A lone filled ring goes one way round whatever its own direction, so that the rings of
-// one path fill as their union under the non-zero rule.
-void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
-    std::string* d = &g->d;
+// Appends an outline's path data as far as it does not depend on the path it joins, and
+// gives what the joining needs: points in pixels to the hundredth; a lone filled ring one
+// way round whatever its own direction, so that the rings of one path fill as their union
+// under the non-zero rule. An open outline that starts where its path's last stroke ended
+// goes on from there (text strokes and hatching are runs of such segments): its leading
+// move is then left out, and within the outline that is known here.
+void PathPiece(const Outline& o, const Mapping& m, std::string* d, Piece* piece) {
     const bool reverse = o.filled && o.ends.size() == 1 && RingArea(o, m, 0, o.ends[0]) < 0;
+    const std::size_t begin = d->size();
+    *piece = Piece();
+    piece->closed = o.closed;
+    double lastX = 0, lastY = 0, lastHX = 0, lastHY = 0;
     std::size_t start = 0;
     for (std::size_t end : o.ends) {
         for (std::size_t n = start; n < end; ++n) {
@@ -246,8 +253,9 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
             const double hx = std::round(m.X(o.xy[2 * i]) * 100);
             const double hy = std::round(m.Y(o.xy[2 * i + 1]) * 100);
             const double x = hx / 100, y = hy / 100; // to the hundredth
+            const std::size_t at = d->size();
             if (n == start) {
-                if (!o.closed && g->hasLast && end - start > 1 && x == g->lastX && y == g->lastY)
+                if (piece->any && !o.closed && end - start > 1 && x == lastX && y == lastY)
                     continue;
                 *d += "M";
             } else {
@@ -256,20 +264,69 @@ void PathData(const Outline& o, const Mapping& m, PathGroup* g) {
             Writer::AppendHundredths(d, hx);
             *d += " ";
             Writer::AppendHundredths(d, hy);
-            g->lastX = x;
-            g->lastY = y;
-            g->hasLast = true;
+            if (!piece->any) { // the first point: whether its move stays is the path's to say
+                piece->firstX = hx;
+                piece->firstY = hy;
+                if (!o.closed && end - start > 1) piece->lead = d->size() - at;
+            }
+            lastX = x;
+            lastY = y;
+            lastHX = hx;
+            lastHY = hy;
+            piece->any = true;
         }
         if (end - start == 1) { // a lone point shows as a dot
             *d += "L";
-            Writer::AppendNumber(d, g->lastX);
+            Writer::AppendNumber(d, lastX);
             *d += " ";
-            Writer::AppendNumber(d, g->lastY);
+            Writer::AppendNumber(d, lastY);
         }
         if (o.closed && end > start) *d += "Z";
         start = end;
     }
-    if (o.closed) g->hasLast = false;
+    piece->lastX = lastHX;
+    piece->lastY = lastHY;
+    piece->size = d->size() - begin;
+}
+
+// The piece's data added to its group's path, which it goes on when its path's last stroke
+// ended at its first point.
+void JoinPiece(const Piece& piece, const char* data, PathGroup* g) {
+    const bool goesOn = piece.lead > 0 && g->hasLast && piece.firstX / 100 == g->lastX &&
+                        piece.firstY / 100 == g->lastY;
+    const std::size_t from = goesOn ? piece.lead : 0;
+    g->d.append(data + from, piece.size - from);
+    if (piece.any) {
+        g->lastX = piece.lastX / 100;
+        g->lastY = piece.lastY / 100;
+        g->hasLast = true;
+    }
+    if (piece.closed) g->hasLast = false;
+}
+
+// What a worker makes of a segment of a block's calls.
+struct Segment {
+    std::size_t calls = 0;
+    std::vector<unsigned char> steps; // segment_steps.h
+    std::string data;                 // the outlines' path data, one after another
+    struct Text {
+        DrawCall c;
+        vnhost::DrawingCall call; // its string, length and rotation (no fixed values)
+    };
+    std::vector<Text> texts;
+
+    void Clear() {
+        calls = 0;
+        steps.clear();
+        data.clear();
+        texts.clear();
+    }
+};
+
+// Whether the call sets the pen state.
+bool IsPenCall(const DrawCall& c) {
+    PenState probe;
+    return probe.Apply(c);
 }
 
 // What the first pass over the drawing finds: its extent on the page, the calls to draw
@@ -281,11 +338,40 @@ struct Survey {
     long long orderedElements = 0;
 };
 
+// The calls of a segment for the survey: each worker widens its own box; the steps say
+// which calls are pen calls and which draw, and their shapes.
+void SurveySegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iterator end,
+                   const double matrix[16], DrawingBox* box, Segment* part) {
+    part->Clear();
+    StepWriter steps(&part->steps);
+    std::size_t calls = 0;
+    for (; it != end; ++it) {
+        ++calls;
+        const DrawCall c = DecodeCall(*it);
+        if (IsPenCall(c)) {
+            steps.Pen(c);
+            continue;
+        }
+        if (IsStrokelessText(c)) {
+            box->Add(c, matrix);
+            steps.Text();
+            continue;
+        }
+        bool filled;
+        std::size_t rings;
+        if (!OutlineShape(c, &filled, &rings)) continue;
+        box->Add(c, matrix);
+        steps.Outline(filled, rings > 1);
+    }
+    part->calls = calls;
+}
+
 // False when Ctrl-C stops it. Curves are not stroked here: the box takes what of them can
 // widen it, and the paths need only whether an outline is filled and its rings.
-bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
+bool SurveyDrawing(const std::vector<NodeBlock>& blocks, unsigned workers, Survey* s) {
     std::size_t seen = 0;
     std::uint64_t serial = 0;
+    std::vector<PerWorker<DrawingBox>> boxes(std::max(workers, 1u));
     for (const NodeBlock& block : blocks) {
         if (block.kind == BlockKind::kRaster) {
             s->box.AddRaster(block);
@@ -300,42 +386,100 @@ bool SurveyDrawing(const std::vector<NodeBlock>& blocks, Survey* s) {
             if (layer >= 0 && layer != levelOpen) ++s->orderedElements;
             if (layer >= 0) levelOpen = layer;
         };
-        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
-            if (++seen % kCallsBetweenInterruptChecks == 0 && Interrupted()) return false;
-            const DrawCall c = DecodeCall(call);
-            if (state.Apply(c)) continue;
-            if (IsStrokelessText(c)) {
-                s->box.Add(c, block.matrix);
-                ++s->orderedPaths;
-                ++s->orderedElements;
-                level(state.layer);
-                any = false; // a text ends the run of paths
-                continue;
+        auto take = [&](const Segment& part) {
+            const std::size_t before = seen;
+            seen += part.calls;
+            if (seen / kCallsBetweenInterruptChecks != before / kCallsBetweenInterruptChecks &&
+                Interrupted())
+                return false;
+            StepReader steps(part.steps);
+            Step step;
+            while (steps.Next(&step)) {
+                if (step.op == Op::kText) {
+                    ++s->orderedPaths;
+                    ++s->orderedElements;
+                    level(state.layer);
+                    any = false; // a text ends the run of paths
+                    continue;
+                }
+                if (step.op < Op::kLine) {
+                    state.Apply(step.pen);
+                    continue;
+                }
+                const PaintKey key =
+                    KeyOf(state, is3D, step.filled, step.manyRings ? 2 : 1, &serial);
+                if (!any || key != last) {
+                    ++s->orderedPaths;
+                    ++s->orderedElements;
+                    level(key.layer);
+                }
+                last = key;
+                any = true;
             }
-            bool filled;
-            std::size_t rings;
-            if (!OutlineShape(c, &filled, &rings)) continue;
-            s->box.Add(c, block.matrix);
-            const PaintKey key = KeyOf(state, is3D, filled, rings, &serial);
-            if (!any || key != last) {
-                ++s->orderedPaths;
-                ++s->orderedElements;
-                level(key.layer);
-            }
-            last = key;
-            any = true;
-        }
+            return true;
+        };
+        auto produce = [&](unsigned worker, vnhost::DrawingCalls::Iterator begin,
+                           vnhost::DrawingCalls::Iterator end, Segment* part) {
+            SurveySegment(begin, end, block.matrix, &boxes[worker].value, part);
+        };
+        if (!ForEachSegment<Segment>(vnhost::DrawingCallsOf(block.block), workers, produce, take))
+            return false;
     }
+    for (const PerWorker<DrawingBox>& box : boxes)
+        s->box.Add(box.value);
     s->calls = seen;
     return true;
+}
+
+// What a worker draws with: its own copies of the mapping and the placement, which it reads
+// at every point (on lines the output's writer is not writing to), and its outline.
+struct Drawer {
+    Mapping map;
+    double matrix[16];
+    Outline outline;
+};
+
+// The calls of a segment as they are drawn: outlines as path data, texts kept for their
+// element (which takes the pen's colour).
+void DrawSegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iterator end,
+                 Drawer* drawer, Segment* part) {
+    part->Clear();
+    StepWriter steps(&part->steps);
+    Outline* outline = &drawer->outline;
+    std::size_t calls = 0;
+    for (; it != end; ++it) {
+        ++calls;
+        const vnhost::DrawingCall& call = *it;
+        const DrawCall c = DecodeCall(call);
+        if (IsPenCall(c)) {
+            steps.Pen(c);
+            continue;
+        }
+        if (IsStrokelessText(c)) {
+            steps.Text();
+            Segment::Text text{c, {}};
+            text.call.text = call.text;
+            text.call.textLength = call.textLength;
+            text.call.rotation = call.rotation;
+            part->texts.push_back(text);
+            continue;
+        }
+        if (!OutlineOf(c, drawer->matrix, drawer->map.scale, outline)) continue;
+        Piece piece;
+        PathPiece(*outline, drawer->map, &part->data, &piece);
+        steps.Outline(outline->filled, outline->ends.size() > 1, &piece);
+    }
+    part->calls = calls;
 }
 
 class SvgPicture {
 public:
     SvgPicture(std::FILE* out, const Mapping& map, std::map<long, std::string> levelNames,
-               bool grouped, ProgressBar* bar, std::size_t calls, const std::string& codePage)
+               bool grouped, ProgressBar* bar, std::size_t calls, const std::string& codePage,
+               unsigned workers)
         : out_(out), map_(map), levelNames_(std::move(levelNames)),
-          paths_(&out_, &levelNames_, grouped), bar_(bar), calls_(calls), strings_(codePage) {}
+          paths_(&out_, &levelNames_, grouped), bar_(bar), calls_(calls), strings_(codePage),
+          workers_(workers) {}
 
     void Begin(const Box& box) {
         out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -383,24 +527,28 @@ public:
     long long TextsAsText() const { return texts_; }
 
 private:
-    bool Vectors(const NodeBlock& block) {
-        PenState state;
+    // Takes a segment's steps in order: the pen state, the paths and texts.
+    bool TakeSegment(const Segment& part, const NodeBlock& block, PenState* state) {
+        const std::size_t before = seen_;
+        seen_ += part.calls;
+        if (seen_ / kCallsBetweenInterruptChecks != before / kCallsBetweenInterruptChecks) {
+            if (Interrupted()) return false;
+            if (bar_ && calls_ > 0) bar_->Update(static_cast<long>(50 + 50.0 * seen_ / calls_));
+        }
         const bool is3D = block.kind == BlockKind::kVector3D;
-        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
-            if (++seen_ % kCallsBetweenInterruptChecks == 0) {
-                if (Interrupted()) return false;
-                if (bar_ && calls_ > 0)
-                    bar_->Update(static_cast<long>(50 + 50.0 * seen_ / calls_));
-            }
-            const DrawCall c = DecodeCall(call);
-            if (state.Apply(c)) continue;
-            if (IsStrokelessText(c)) {
+        const char* data = part.data.data();
+        const Segment::Text* text = part.texts.data();
+        StepReader steps(part.steps);
+        Step step;
+        while (steps.Next(&step)) {
+            if (step.op == Op::kText) {
                 PaintKey key;
-                key.layer = state.layer;
+                key.layer = state->layer;
                 key.serial = ++serial_;
-                const std::uint32_t color = NearWhite(state.pen.draw) ? kBlack : state.pen.draw;
-                std::string element =
-                    TextElement(c, call, block.matrix, map_, ColorText(color), &strings_);
+                const std::uint32_t color = NearWhite(state->pen.draw) ? kBlack : state->pen.draw;
+                std::string element = TextElement(text->c, text->call, block.matrix, map_,
+                                                  ColorText(color), &strings_);
+                ++text;
                 if (!element.empty()) {
                     paths_.AddElement(key, std::move(element));
                     ++texts_;
@@ -408,16 +556,36 @@ private:
                 }
                 continue;
             }
-            if (!OutlineOf(c, block.matrix, map_.scale, &outline_)) continue;
+            if (step.op < Op::kLine) {
+                state->Apply(step.pen);
+                continue;
+            }
             const PaintKey key =
-                KeyOf(state, is3D, outline_.filled, outline_.ends.size(), &serial_);
+                KeyOf(*state, is3D, step.filled, step.manyRings ? 2 : 1, &serial_);
             bool fresh = false;
             PathGroup& g = paths_.For(key, &fresh);
             if (fresh) g.attributes = PaintAttributes(key, is3D);
-            PathData(outline_, map_, &g);
+            JoinPiece(step.piece, data, &g);
+            data += step.piece.size;
             ++drawn_;
         }
         return true;
+    }
+
+    bool Vectors(const NodeBlock& block) {
+        PenState state;
+        std::vector<PerWorker<Drawer>> drawers(std::max(workers_, 1u));
+        for (PerWorker<Drawer>& d : drawers) {
+            d.value.map = map_;
+            std::copy(block.matrix, block.matrix + 16, d.value.matrix);
+        }
+        auto produce = [&](unsigned worker, vnhost::DrawingCalls::Iterator begin,
+                           vnhost::DrawingCalls::Iterator end, Segment* part) {
+            DrawSegment(begin, end, &drawers[worker].value, part);
+        };
+        auto take = [&](const Segment& part) { return TakeSegment(part, block, &state); };
+        return ForEachSegment<Segment>(vnhost::DrawingCallsOf(block.block), workers_, produce,
+                                       take);
     }
 
     void Raster(const NodeBlock& block) {
@@ -455,7 +623,7 @@ private:
     std::size_t calls_;
     std::size_t seen_ = 0;
     TextStrings strings_;
-    Outline outline_;
+    unsigned workers_;
     std::uint64_t serial_ = 0;
     long long drawn_ = 0;
     long long texts_ = 0;
@@ -467,8 +635,9 @@ bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure
               SvgSummary* summary) {
     ProgressBar bar(options.progress, options.label);
     const std::vector<NodeBlock> blocks = BlocksOf(node);
+    const unsigned workers = options.workers ? options.workers - 1 : SegmentWorkers();
     Survey survey;
-    if (!SurveyDrawing(blocks, &survey)) {
+    if (!SurveyDrawing(blocks, workers, &survey)) {
         *failure = Failure::Stopped();
         return false;
     }
@@ -484,7 +653,7 @@ bool WriteSvg(IUnknown* node, const SvgOptions& options, std::FILE* out, Failure
     const Mapping map = Fit(box, options.width, BoolAttribute(node, u"DirectionY", true));
     const bool grouped = survey.orderedElements > kMaxOrderedElements;
     SvgPicture picture(out, map, LayerNames(node), grouped, &bar, survey.calls,
-                       options.codePage);
+                       options.codePage, workers);
     picture.Begin(box);
     // Images first: vectors are drawn over them.
     for (BlockKind pass : {BlockKind::kRaster, BlockKind::kVector2D})

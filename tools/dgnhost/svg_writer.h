@@ -24,6 +24,9 @@ struct SvgOptions {
     bool progress = false; // a progress bar on stderr, labelled:
     std::string label;
     std::string codePage; // of 16-bit texts; empty: the first that reads them (svg_text.h)
+    // Threads that draw, the calling one included; 0: as many as the machine has (at most
+    // five). The picture is the same for any number.
+    unsigned workers = 0;
 };
 
 // What a picture holds.
