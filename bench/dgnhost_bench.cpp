@@ -124,18 +124,22 @@ void BM_Info(benchmark::State& state) {
 }
 BENCHMARK(BM_Info)->Unit(benchmark::kMillisecond);
 
+// The picture on the calling thread alone (threads 1) and with the workers the machine
+// gives it (threads 0).
 void BM_Svg(benchmark::State& state) {
     const auto design = Loaded();
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen("/dev/null", "w"));
     if (!design || !out) state.SkipWithError("no design");
+    dgnhost::SvgOptions options;
+    options.workers = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
         dgnhost::Failure failure;
-        if (design && out && !dgnhost::WriteSvg(design->Node(), {}, out.get(), &failure))
+        if (design && out && !dgnhost::WriteSvg(design->Node(), options, out.get(), &failure))
             state.SkipWithError("the picture failed");
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kElements);
 }
-BENCHMARK(BM_Svg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Svg)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

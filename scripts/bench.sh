@@ -83,7 +83,8 @@ summary "$results/import_bench.txt" "BM_Import3GB/iterations:1" "import, 3 GB de
 summary "$results/dgnhost_bench.txt" "BM_Survey" "dgnhost survey, 100,000 elements"
 summary "$results/dgnhost_bench.txt" "BM_Load" "dgnhost load, 100,000 elements"
 summary "$results/dgnhost_bench.txt" "BM_Info" "dgnhost info report, 100,000 elements"
-summary "$results/dgnhost_bench.txt" "BM_Svg" "dgnhost picture, 100,000 elements"
+summary "$results/dgnhost_bench.txt" "BM_Svg/threads:1/real_time" "dgnhost picture, 100,000 elements, one thread"
+summary "$results/dgnhost_bench.txt" "BM_Svg/threads:0/real_time" "dgnhost picture, 100,000 elements, with workers"
 
 # Whole process against whole process: the median of three runs of each, the peak resident
 # memory against the design's size, and GDAL reading every feature of the same design.

@@ -1,11 +1,13 @@
-// The picture's work shared by threads: a block's calls worked segment by segment on
-// workers and taken in order on the calling thread, and the SVG of a node whose blocks span
-// many segments written the same, byte for byte, by one thread and by several.
+// The work on a node's drawing shared by threads: a block's calls worked segment by segment
+// on workers and taken in order on the calling thread; the SVG of a node whose blocks span
+// many segments written the same, byte for byte, by one thread and by several, its strokes
+// joined across the segments' edges; and info's counts of levels across them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "call_segments.h"
 #include "dgnhost_run.h"
 #include "host/engine.h"
+#include "info_report.h"
 #include "platform/atl/atlbase.h"
 #include "platform/registry.h"
 #include "svg_writer.h"
@@ -211,6 +214,30 @@ TEST_F(SegmentTest, AStrokeThatStartsWhereTheLastEndedGoesOnWithoutAMove) {
         EXPECT_EQ(std::count(data.begin(), data.end(), 'M'), 2) << data;
         EXPECT_EQ(std::count(data.begin(), data.end(), 'L'), 7) << data;
     }
+}
+
+// info's counts, found segment by segment: a level set at the end of one segment and drawn
+// on in the next counts; one set and never drawn on does not; the extent spans both.
+TEST_F(SegmentTest, ALevelSetInOneSegmentAndDrawnOnInTheNextCounts) {
+    CComQIPtr<IVnVectorBlock> block = NewBlock<IVnVectorBlock>(2000, VN_VECTOR_BLOCK);
+    ASSERT_TRUE(block);
+    block->AppendLayer(1);
+    block->AppendLine(0, 0, 100, 100);
+    for (std::size_t i = 3; i < vnhost::DrawingCalls::kSegmentCalls; ++i)
+        block->AppendPen(1);
+    block->AppendLayer(3);               // the last call of the first segment
+    block->AppendLine(-50, 20, 10, 700); // the first of the second
+    block->AppendLayer(5);
+    for (int i = 0; i < 10; ++i)
+        block->AppendPen(2);
+    block->EndObject();
+    ASSERT_EQ(vnhost::DrawingCallsOf(block).segments(), 2u);
+    const dgnhost::DrawingCounts counts = dgnhost::CountDrawing(node);
+    EXPECT_EQ(counts.layers, (std::set<long>{1, 3}));
+    EXPECT_EQ(counts.kinds[dgnhost::primitive::kLine], 2);
+    ASSERT_TRUE(counts.hasExtent);
+    EXPECT_EQ(std::vector<double>(counts.extent, counts.extent + 4),
+              (std::vector<double>{-50, 0, 100, 700}));
 }
 
 } // namespace

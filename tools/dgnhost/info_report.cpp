@@ -5,7 +5,9 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <vector>
 
+#include "call_segments.h"
 #include "drawing_box.h"
 #include "drawing_calls.h"
 #include "interrupt.h"
@@ -19,29 +21,84 @@
 #include "svg_writer.h"
 
 namespace dgnhost {
+using namespace primitive;
 namespace {
 
-// Primitive kinds in the order they are listed.
-enum Kind { kLine, kPolyline, kPolygon, kPolyPolygon, kEllipse, kArc, kText, kImage, kKinds };
 const char* const kKindNames[kKinds] = {"line",    "polyline", "polygon", "poly-polygon",
                                         "ellipse", "arc",      "text",    "image"};
 
-struct DrawingCounts {
-    long long blocks = 0;
-    std::array<long long, kKinds> kinds{};
-    long long textsAsText = 0; // texts without strokes, which svg draws as text
-    std::set<long> layers;
-    // The drawing's extent, found in the same pass; false when nothing is drawn or Ctrl-C
-    // stopped the pass.
-    bool hasExtent = false;
-    double extent[4] = {};
-};
-
 constexpr std::size_t kCallsBetweenInterruptChecks = 4096;
 
+// What a worker counts of a segment of a block's calls. The level in force where the
+// segment starts is the calls before it's to say: whether the segment draws on it is kept.
+struct CountedSegment {
+    std::size_t calls = 0;
+    std::array<long long, kKinds> kinds{};
+    long long textsAsText = 0;
+    std::vector<long> layers; // drawn on, as the segment sets them
+    bool drawsOnLevelBefore = false;
+    bool setsLevel = false;
+    long lastLevel = -1;
+};
+
+void CountSegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iterator end,
+                  const double matrix[16], DrawingBox* box, CountedSegment* part) {
+    *part = CountedSegment{0, {}, 0, std::move(part->layers), false, false, -1};
+    part->layers.clear();
+    bool known = false; // the segment has set the level
+    long layer = -1;
+    for (; it != end; ++it) {
+        ++part->calls;
+        const DrawCall c = DecodeCall(*it);
+        box->Add(c, matrix);
+        if (c.op == Op::kLayer) {
+            layer = static_cast<long>(c.args[0]);
+            known = true;
+            continue;
+        }
+        if (c.op >= Op::kLine) {
+            if (!known)
+                part->drawsOnLevelBefore = true;
+            else if (layer >= 0 && (part->layers.empty() || part->layers.back() != layer))
+                part->layers.push_back(layer);
+        }
+        switch (c.op) {
+        case Op::kLine:
+            ++part->kinds[kLine];
+            break;
+        case Op::kPolygon:
+            ++part->kinds[c.filled ? kPolygon : kPolyline];
+            break;
+        case Op::kPolyPolygon:
+            ++part->kinds[kPolyPolygon];
+            break;
+        case Op::kEllipse:
+            ++part->kinds[kEllipse];
+            break;
+        case Op::kArc:
+            ++part->kinds[kArc];
+            break;
+        case Op::kText:
+            ++part->kinds[kText];
+            part->textsAsText += IsStrokelessText(c) ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    part->setsLevel = known;
+    part->lastLevel = layer;
+}
+
+} // namespace
+
+// The counts and the extent in one pass over the calls, shared by workers segment by
+// segment (call_segments.h). A Ctrl-C leaves the extent out; the counts are completed.
 DrawingCounts CountDrawing(IUnknown* node) {
     DrawingCounts counts;
     DrawingBox box;
+    const unsigned workers = SegmentWorkers();
+    std::vector<PerWorker<DrawingBox>> boxes(workers);
     std::size_t seen = 0;
     bool stopped = false;
     for (const NodeBlock& block : BlocksOf(node)) {
@@ -52,45 +109,34 @@ DrawingCounts CountDrawing(IUnknown* node) {
             continue;
         }
         long layer = -1; // a level counts as used once something is drawn on it
-        for (const vnhost::DrawingCall& call : vnhost::DrawingCallsOf(block.block)) {
-            const DrawCall c = DecodeCall(call);
-            if (!stopped) {
-                stopped = ++seen % kCallsBetweenInterruptChecks == 0 && Interrupted();
-                box.Add(c, block.matrix);
-            }
-            if (c.op == Op::kLayer) {
-                layer = static_cast<long>(c.args[0]);
-                continue;
-            }
-            if (c.op >= Op::kLine && layer >= 0) counts.layers.insert(layer);
-            switch (c.op) {
-            case Op::kLine:
-                ++counts.kinds[kLine];
-                break;
-            case Op::kPolygon:
-                ++counts.kinds[c.filled ? kPolygon : kPolyline];
-                break;
-            case Op::kPolyPolygon:
-                ++counts.kinds[kPolyPolygon];
-                break;
-            case Op::kEllipse:
-                ++counts.kinds[kEllipse];
-                break;
-            case Op::kArc:
-                ++counts.kinds[kArc];
-                break;
-            case Op::kText:
-                ++counts.kinds[kText];
-                counts.textsAsText += IsStrokelessText(c) ? 1 : 0;
-                break;
-            default:
-                break;
-            }
-        }
+        auto produce = [&](unsigned worker, vnhost::DrawingCalls::Iterator begin,
+                           vnhost::DrawingCalls::Iterator end, CountedSegment* part) {
+            CountSegment(begin, end, block.matrix, &boxes[worker].value, part);
+        };
+        auto take = [&](const CountedSegment& part) {
+            const std::size_t before = seen;
+            seen += part.calls;
+            if (!stopped &&
+                seen / kCallsBetweenInterruptChecks != before / kCallsBetweenInterruptChecks)
+                stopped = Interrupted();
+            for (std::size_t k = 0; k < kKinds; ++k)
+                counts.kinds[k] += part.kinds[k];
+            counts.textsAsText += part.textsAsText;
+            if (part.drawsOnLevelBefore && layer >= 0) counts.layers.insert(layer);
+            counts.layers.insert(part.layers.begin(), part.layers.end());
+            if (part.setsLevel) layer = part.lastLevel;
+            return true;
+        };
+        ForEachSegment<CountedSegment>(vnhost::DrawingCallsOf(block.block), workers, produce,
+                                       take);
     }
+    for (const PerWorker<DrawingBox>& b : boxes)
+        box.Add(b.value);
     counts.hasExtent = !stopped && box.Get(counts.extent);
     return counts;
 }
+
+namespace {
 
 const char* KindText(FileKind kind) {
     switch (kind) {
