@@ -76,7 +76,9 @@ protected:
     CComPtr<IVnNode> node;
 };
 
-// A block of calls AppendLayer(0), AppendLayer(1), ... across several segments.
+// A block of calls AppendLayer(0), AppendLayer(1), ... across several segments, worked in
+// whole segments and in parts of at most 1,000 calls; a take that says stop, and a worker
+// that fails in the first or a later part of a segment, end it.
 TEST_F(SegmentTest, SegmentsAreTakenInOrderAndAStopOrAFailureEndsTheWork) {
     CComQIPtr<IVnVectorBlock> block = NewBlock<IVnVectorBlock>(2000, VN_VECTOR_BLOCK);
     ASSERT_TRUE(block);
@@ -84,44 +86,50 @@ TEST_F(SegmentTest, SegmentsAreTakenInOrderAndAStopOrAFailureEndsTheWork) {
     for (LONG i = 0; i < kCalls; ++i)
         ASSERT_EQ(block->AppendLayer(i), S_OK);
     const vnhost::DrawingCalls calls = vnhost::DrawingCallsOf(block);
-    auto produce = [](unsigned, vnhost::DrawingCalls::Iterator it,
-                      vnhost::DrawingCalls::Iterator end, std::vector<LONG>* part) {
-        part->clear();
-        for (; it != end; ++it)
-            part->push_back(it->values[0]);
-    };
-    for (unsigned workers : {0u, 1u, 3u, 16u}) {
-        LONG next = 0;
-        EXPECT_TRUE(dgnhost::ForEachSegment<std::vector<LONG>>(
-            calls, workers, produce, [&](const std::vector<LONG>& part) {
-                for (LONG v : part)
-                    if (v != next++) return false;
-                return true;
-            }))
-            << workers;
-        EXPECT_EQ(next, kCalls) << workers;
-
-        int taken = 0;
-        EXPECT_FALSE(dgnhost::ForEachSegment<std::vector<LONG>>(
-            calls, workers, produce, [&](const std::vector<LONG>&) { return ++taken < 4; }));
-        EXPECT_EQ(taken, 4) << workers;
-
-        auto failing = [&](unsigned worker, vnhost::DrawingCalls::Iterator it,
-                           vnhost::DrawingCalls::Iterator end, std::vector<LONG>* part) {
-            produce(worker, it, end, part);
-            if (part->front() == static_cast<LONG>(5 * vnhost::DrawingCalls::kSegmentCalls))
-                throw std::runtime_error("segment 5");
+    using Iterator = vnhost::DrawingCalls::Iterator;
+    for (std::size_t most : {vnhost::DrawingCalls::kSegmentCalls, std::size_t(1000)}) {
+        auto produce = [most](unsigned, Iterator it, const Iterator& end, std::vector<LONG>* part) {
+            part->clear();
+            for (; it != end && part->size() < most; ++it)
+                part->push_back(it->values[0]);
+            return it;
         };
-        EXPECT_THROW(dgnhost::ForEachSegment<std::vector<LONG>>(
-                         calls, workers, failing, [](const std::vector<LONG>&) { return true; }),
-                     std::runtime_error)
-            << workers;
+        for (unsigned workers : {0u, 1u, 3u, 16u}) {
+            LONG next = 0;
+            EXPECT_TRUE(dgnhost::ForEachSegment<std::vector<LONG>>(
+                calls, workers, produce, [&](const std::vector<LONG>& part) {
+                    for (LONG v : part)
+                        if (v != next++) return false;
+                    return true;
+                }))
+                << workers << " workers, parts of " << most;
+            EXPECT_EQ(next, kCalls) << workers << " workers, parts of " << most;
+
+            int taken = 0;
+            EXPECT_FALSE(dgnhost::ForEachSegment<std::vector<LONG>>(
+                calls, workers, produce, [&](const std::vector<LONG>&) { return ++taken < 4; }));
+            EXPECT_EQ(taken, 4) << workers;
+
+            const LONG fails =
+                static_cast<LONG>(5 * vnhost::DrawingCalls::kSegmentCalls + (most == 1000 ? 1000 : 0));
+            auto failing = [&](unsigned worker, Iterator it, const Iterator& end,
+                               std::vector<LONG>* part) {
+                it = produce(worker, it, end, part);
+                if (part->front() == fails) throw std::runtime_error("segment 5");
+                return it;
+            };
+            EXPECT_THROW(dgnhost::ForEachSegment<std::vector<LONG>>(
+                             calls, workers, failing, [](const std::vector<LONG>&) { return true; }),
+                         std::runtime_error)
+                << workers;
+        }
     }
 }
 
 // 2-D and 3-D blocks of many segments: chains of strokes that go on across the segments'
 // edges, pens changing at them, filled shapes turned either way, rings, curves, lone
-// points and texts drawn as text.
+// points, texts drawn as text, and curves whose path data fills a segment's part many
+// times over.
 TEST_F(SegmentTest, ThePictureIsTheSameWhateverTheNumberOfThreads) {
     CComQIPtr<IVnVectorBlock> flat = NewBlock<IVnVectorBlock>(2000, VN_VECTOR_BLOCK);
     CComQIPtr<IVnVectorBlock3D> deep = NewBlock<IVnVectorBlock3D>(2001, VN_VECTOR_BLOCK_3D);
@@ -182,6 +190,16 @@ TEST_F(SegmentTest, ThePictureIsTheSameWhateverTheNumberOfThreads) {
     deep->EndObject();
     ASSERT_GE(vnhost::DrawingCallsOf(flat).segments(), 3u);
     ASSERT_GE(vnhost::DrawingCallsOf(deep).segments(), 2u);
+    // Wide ellipses, a kilobyte of path data each: a segment's data fills several parts.
+    CComQIPtr<IVnVectorBlock> wide = NewBlock<IVnVectorBlock>(2002, VN_VECTOR_BLOCK);
+    ASSERT_TRUE(wide);
+    for (std::size_t i = 0; i < 2 * vnhost::DrawingCalls::kSegmentCalls + 10; ++i) {
+        const LONG k = static_cast<LONG>(i);
+        if (i % 3 == 0) wide->AppendPen(k % 4);
+        wide->AppendEllipse(200000 + k % 1000, k % 700, 150000, 90000, static_cast<float>(k % 90),
+                            VARIANT_FALSE);
+    }
+    wide->EndObject();
 
     const std::string alone = Svg(1);
     ASSERT_NE(alone.find("<text"), std::string::npos);

@@ -33,31 +33,44 @@ template <class T> struct alignas(64) PerWorker {
     T value;
 };
 
-// Runs produce(worker, begin, end, part) for every segment of `calls` on `workers` threads
-// and take(part) on the calling thread, segment after segment; a part is reused once taken
-// (it keeps its storage), and there are two more parts than workers. False when take
-// returns false: the workers stop at their next segment. With one segment or no worker,
-// everything runs on the calling thread.
+// Runs produce(worker, begin, end, part) over every segment of `calls` on `workers`
+// threads and take(part) on the calling thread, in the calls' order. produce works from
+// begin towards end and returns where it stopped: end, or earlier when its part is full (it
+// always takes at least one call); the worker then goes on with the rest of the segment in
+// its next part. Each worker takes up the next segment nobody has, and keeps at most four
+// parts made and not yet taken (a part is reused once taken, with its storage). False when
+// take returns false: the workers stop at their next part. With one segment or no worker,
+// everything runs on the calling thread (as worker 0).
 template <class Part, class Produce, class Take>
 bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce produce,
                     Take take) {
+    using Iterator = vnhost::DrawingCalls::Iterator;
     const std::size_t segments = calls.segments();
     if (segments <= 1 || workers == 0) {
         Part part;
         for (std::size_t s = 0; s < segments; ++s) {
-            produce(0u, calls.segment(s), calls.segment(s + 1), &part);
-            if (!take(part)) return false;
+            const Iterator end = calls.segment(s + 1);
+            for (Iterator at = calls.segment(s); at != end;) {
+                at = produce(0u, at, end, &part);
+                if (!take(part)) return false;
+            }
         }
         return true;
     }
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, segments));
-    const std::size_t slots = static_cast<std::size_t>(workers) + 2;
-    std::vector<PerWorker<Part>> parts(slots); // each filled by one worker at a time
-    std::vector<char> ready(slots, 0);
+    constexpr std::size_t kLaneParts = 4;
+    // One worker's parts, in the order it made them.
+    struct Lane {
+        PerWorker<Part> parts[kLaneParts];
+        bool ends[kLaneParts] = {}; // the part ends its segment
+        std::size_t head = 0, count = 0;
+    };
+    std::vector<Lane> lanes(workers);
+    constexpr unsigned kNobody = static_cast<unsigned>(-1);
+    std::vector<unsigned> owner(segments, kNobody); // the worker of each segment
     std::mutex mutex;
     std::condition_variable changed;
-    std::size_t next = 0;  // the segment a worker takes up next
-    std::size_t taken = 0; // the segments taken so far
+    std::size_t next = 0; // the segment a worker takes up next
     bool stop = false;
     std::exception_ptr failed;
 
@@ -71,57 +84,89 @@ bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce
         // The worker's own copy of what it calls: the calling thread's stack, where the
         // original lies, is written all the time.
         Produce mine = produce;
-        for (;;) {
-            std::size_t s;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= segments || next < taken + slots; });
-                if (stop || next >= segments) return;
-                s = next++;
+        Lane& lane = lanes[worker];
+        try {
+            for (;;) {
+                std::size_t s;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (stop || next >= segments) return;
+                    s = next++;
+                    owner[s] = worker;
+                }
+                changed.notify_all();
+                const Iterator end = calls.segment(s + 1);
+                for (Iterator at = calls.segment(s); at != end;) {
+                    std::size_t slot;
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        changed.wait(lock, [&] { return stop || lane.count < kLaneParts; });
+                        if (stop) return;
+                        slot = (lane.head + lane.count) % kLaneParts;
+                    }
+                    at = mine(worker, at, end, &lane.parts[slot].value);
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        lane.ends[slot] = at == end;
+                        ++lane.count;
+                    }
+                    changed.notify_all();
+                }
             }
-            try {
-                mine(worker, calls.segment(s), calls.segment(s + 1), &parts[s % slots].value);
-            } catch (...) {
+        } catch (...) {
+            {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (!failed) failed = std::current_exception();
                 stop = true;
             }
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ready[s % slots] = 1;
-            }
             changed.notify_all();
         }
     };
-    std::vector<std::thread> threads;
+    // The workers are stopped and joined however the calling thread leaves.
+    struct Crew {
+        std::vector<std::thread> threads;
+        std::mutex* mutex;
+        std::condition_variable* changed;
+        bool* stop;
+        ~Crew() {
+            {
+                std::lock_guard<std::mutex> lock(*mutex);
+                *stop = true;
+            }
+            changed->notify_all();
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } crew{{}, &mutex, &changed, &stop};
     for (unsigned w = 0; w < workers; ++w)
-        threads.emplace_back(work, w);
+        crew.threads.emplace_back(work, w);
 
-    bool going = true;
-    for (std::size_t s = 0; s < segments && going; ++s) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return ready[s % slots] || failed; });
-            if (failed) break;
+    for (std::size_t s = 0; s < segments; ++s) {
+        for (bool ends = false; !ends;) {
+            Lane* lane;
+            std::size_t slot;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] {
+                    return failed || (owner[s] != kNobody && lanes[owner[s]].count > 0);
+                });
+                if (failed) std::rethrow_exception(failed); // the crew is joined on the way out
+                lane = &lanes[owner[s]];
+                slot = lane->head;
+                ends = lane->ends[slot];
+            }
+            const bool going = take(lane->parts[slot].value);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                lane->head = (lane->head + 1) % kLaneParts;
+                --lane->count;
+                if (!going) stop = true;
+            }
+            changed.notify_all();
+            if (!going) return false;
         }
-        going = take(parts[s % slots].value);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ready[s % slots] = 0;
-            taken = s + 1;
-            if (!going) stop = true;
-        }
-        changed.notify_all();
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : threads)
-        t.join();
-    if (failed) std::rethrow_exception(failed);
-    return going;
+    return true;
 }
 
 } // namespace dgnhost

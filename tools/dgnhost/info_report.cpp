@@ -41,8 +41,10 @@ struct CountedSegment {
     long lastLevel = -1;
 };
 
-void CountSegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iterator end,
-                  const double matrix[16], DrawingBox* box, CountedSegment* part) {
+vnhost::DrawingCalls::Iterator CountSegment(vnhost::DrawingCalls::Iterator it,
+                                            const vnhost::DrawingCalls::Iterator& end,
+                                            const double matrix[16], DrawingBox* box,
+                                            CountedSegment* part) {
     *part = CountedSegment{0, {}, 0, std::move(part->layers), false, false, -1};
     part->layers.clear();
     bool known = false; // the segment has set the level
@@ -88,6 +90,7 @@ void CountSegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Itera
     }
     part->setsLevel = known;
     part->lastLevel = layer;
+    return it;
 }
 
 } // namespace
@@ -98,7 +101,7 @@ DrawingCounts CountDrawing(IUnknown* node) {
     DrawingCounts counts;
     DrawingBox box;
     const unsigned workers = SegmentWorkers();
-    std::vector<PerWorker<DrawingBox>> boxes(workers);
+    std::vector<PerWorker<DrawingBox>> boxes(std::max(workers, 1u));
     std::size_t seen = 0;
     bool stopped = false;
     for (const NodeBlock& block : BlocksOf(node)) {
@@ -110,8 +113,8 @@ DrawingCounts CountDrawing(IUnknown* node) {
         }
         long layer = -1; // a level counts as used once something is drawn on it
         auto produce = [&](unsigned worker, vnhost::DrawingCalls::Iterator begin,
-                           vnhost::DrawingCalls::Iterator end, CountedSegment* part) {
-            CountSegment(begin, end, block.matrix, &boxes[worker].value, part);
+                           const vnhost::DrawingCalls::Iterator& end, CountedSegment* part) {
+            return CountSegment(begin, end, block.matrix, &boxes[worker].value, part);
         };
         auto take = [&](const CountedSegment& part) {
             const std::size_t before = seen;

@@ -81,11 +81,31 @@ public:
             AppendNumber(s, hundredths / 100);
     }
 
+    // The same as AppendHundredths into `out`, which has room for kHundredthsRoom
+    // characters; the end of what it wrote, or null for a value of 1e14 hundredths or more
+    // (AppendHundredths then writes it).
+    static constexpr std::size_t kHundredthsRoom = 24;
+    static char* PutHundredths(char* out, double hundredths) {
+        if (!(std::fabs(hundredths) < 1e14)) return nullptr;
+        char text[32];
+        char* end = text + sizeof text;
+        char* p = Digits(end, static_cast<long long>(hundredths));
+        const std::size_t n = static_cast<std::size_t>(end - p);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = p[i];
+        return out + n;
+    }
+
 private:
     // n / 100 in decimals, without trailing zeros.
     static void AppendHundredths(std::string* s, long long n) {
         char text[32];
         char* end = text + sizeof text;
+        s->append(Digits(end, n), end);
+    }
+    // n / 100 in decimals, without trailing zeros, written backwards to end at `end`; where
+    // it starts.
+    static char* Digits(char* end, long long n) {
         char* p = end;
         const bool negative = n < 0;
         unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(n)
@@ -102,7 +122,7 @@ private:
             u /= 10;
         } while (u != 0);
         if (negative) *--p = '-';
-        s->append(p, end);
+        return p;
     }
 
     static constexpr std::size_t kFlushAt = 1 << 20;

@@ -254,16 +254,23 @@ void PathPiece(const Outline& o, const Mapping& m, std::string* d, Piece* piece)
             const double hy = std::round(m.Y(o.xy[2 * i + 1]) * 100);
             const double x = hx / 100, y = hy / 100; // to the hundredth
             const std::size_t at = d->size();
-            if (n == start) {
-                if (piece->any && !o.closed && end - start > 1 && x == lastX && y == lastY)
-                    continue;
-                *d += "M";
-            } else {
-                *d += "L";
+            if (n == start && piece->any && !o.closed && end - start > 1 && x == lastX &&
+                y == lastY)
+                continue;
+            // The command and the point, put together and added at once.
+            char text[2 + 2 * Writer::kHundredthsRoom];
+            text[0] = n == start ? 'M' : 'L';
+            char* p = Writer::PutHundredths(text + 1, hx);
+            if (p) *p++ = ' ';
+            if (p) p = Writer::PutHundredths(p, hy);
+            if (p) {
+                d->append(text, p);
+            } else { // 1e14 hundredths or more
+                d->push_back(text[0]);
+                Writer::AppendHundredths(d, hx);
+                *d += " ";
+                Writer::AppendHundredths(d, hy);
             }
-            Writer::AppendHundredths(d, hx);
-            *d += " ";
-            Writer::AppendHundredths(d, hy);
             if (!piece->any) { // the first point: whether its move stays is the path's to say
                 piece->firstX = hx;
                 piece->firstY = hy;
@@ -340,8 +347,10 @@ struct Survey {
 
 // The calls of a segment for the survey: each worker widens its own box; the steps say
 // which calls are pen calls and which draw, and their shapes.
-void SurveySegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iterator end,
-                   const double matrix[16], DrawingBox* box, Segment* part) {
+vnhost::DrawingCalls::Iterator SurveySegment(vnhost::DrawingCalls::Iterator it,
+                                             const vnhost::DrawingCalls::Iterator& end,
+                                             const double matrix[16], DrawingBox* box,
+                                             Segment* part) {
     part->Clear();
     StepWriter steps(&part->steps);
     std::size_t calls = 0;
@@ -364,6 +373,7 @@ void SurveySegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iter
         steps.Outline(filled, rings > 1);
     }
     part->calls = calls;
+    return it;
 }
 
 // False when Ctrl-C stops it. Curves are not stroked here: the box takes what of them can
@@ -419,8 +429,8 @@ bool SurveyDrawing(const std::vector<NodeBlock>& blocks, unsigned workers, Surve
             return true;
         };
         auto produce = [&](unsigned worker, vnhost::DrawingCalls::Iterator begin,
-                           vnhost::DrawingCalls::Iterator end, Segment* part) {
-            SurveySegment(begin, end, block.matrix, &boxes[worker].value, part);
+                           const vnhost::DrawingCalls::Iterator& end, Segment* part) {
+            return SurveySegment(begin, end, block.matrix, &boxes[worker].value, part);
         };
         if (!ForEachSegment<Segment>(vnhost::DrawingCallsOf(block.block), workers, produce, take))
             return false;
@@ -439,15 +449,21 @@ struct Drawer {
     Outline outline;
 };
 
+// The calls of a segment as they are drawn, until the part holds this much path data: the
+// rest of the segment then goes in further parts.
+constexpr std::size_t kPartData = 1 << 20;
+
 // The calls of a segment as they are drawn: outlines as path data, texts kept for their
-// element (which takes the pen's colour).
-void DrawSegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iterator end,
-                 Drawer* drawer, Segment* part) {
+// element (which takes the pen's colour). Where it stopped: `end`, or the call after the
+// one that filled the part.
+vnhost::DrawingCalls::Iterator DrawSegment(vnhost::DrawingCalls::Iterator it,
+                                           const vnhost::DrawingCalls::Iterator& end,
+                                           Drawer* drawer, Segment* part) {
     part->Clear();
     StepWriter steps(&part->steps);
     Outline* outline = &drawer->outline;
     std::size_t calls = 0;
-    for (; it != end; ++it) {
+    for (; it != end && part->data.size() < kPartData; ++it) {
         ++calls;
         const vnhost::DrawingCall& call = *it;
         const DrawCall c = DecodeCall(call);
@@ -470,6 +486,7 @@ void DrawSegment(vnhost::DrawingCalls::Iterator it, vnhost::DrawingCalls::Iterat
         steps.Outline(outline->filled, outline->ends.size() > 1, &piece);
     }
     part->calls = calls;
+    return it;
 }
 
 class SvgPicture {
@@ -580,8 +597,8 @@ private:
             std::copy(block.matrix, block.matrix + 16, d.value.matrix);
         }
         auto produce = [&](unsigned worker, vnhost::DrawingCalls::Iterator begin,
-                           vnhost::DrawingCalls::Iterator end, Segment* part) {
-            DrawSegment(begin, end, &drawers[worker].value, part);
+                           const vnhost::DrawingCalls::Iterator& end, Segment* part) {
+            return DrawSegment(begin, end, &drawers[worker].value, part);
         };
         auto take = [&](const Segment& part) { return TakeSegment(part, block, &state); };
         return ForEachSegment<Segment>(vnhost::DrawingCallsOf(block.block), workers_, produce,

@@ -216,7 +216,7 @@ public:
     // The calls in runs of kSegmentCalls (the last one shorter), each of which can be read
     // from its start on its own: several threads may read a block's calls at once while
     // the block receives none.
-    static constexpr std::size_t kSegmentCalls = std::size_t(1) << 13;
+    static constexpr std::size_t kSegmentCalls = std::size_t(1) << 10;
     std::size_t segments() const { return (size() + kSegmentCalls - 1) / kSegmentCalls; }
     // Standing on the first call of segment s (end() for s == segments()).
     Iterator segment(std::size_t s) const;
