@@ -307,9 +307,9 @@ std::size_t DrawingStore::Pack(const DrawingCall& c, std::uint8_t* out) const {
 }
 
 void DrawingStore::Store(const DrawingCall& c) {
-    std::uint8_t packed[kMaxPacked];
-    const std::size_t n = Pack(c, packed);
-    Copy(&packed_, packed, n);
+    // Packed straight into the store, in room for the longest packed call.
+    std::uint8_t* packed = packed_.Append(kMaxPacked);
+    packed_.Unappend(kMaxPacked - Pack(c, packed));
     switch (c.method) {
     case DrawMethod::kPolygon:
         Copy(&values_, c.points, 2 * c.pointCount);

@@ -49,6 +49,10 @@ public:
         return run;
     }
 
+    // Gives back the last `n` values of the run appended last (a run is written into room
+    // reserved for its longest form).
+    void Unappend(std::size_t n) { chunks_.back().size -= n; }
+
     // The run that starts at (*chunk, *offset), for a reader that knows its length only
     // once it has read it: the caller moves *offset past what it read. Only for arrays
     // whose runs are never empty.
