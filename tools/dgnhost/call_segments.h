@@ -64,13 +64,14 @@ bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce
         PerWorker<Part> parts[kLaneParts];
         bool ends[kLaneParts] = {}; // the part ends its segment
         std::size_t head = 0, count = 0;
+        std::condition_variable room; // the worker waits for a part to be taken
     };
     std::vector<Lane> lanes(workers);
     constexpr unsigned kNobody = static_cast<unsigned>(-1);
     std::vector<unsigned> owner(segments, kNobody); // the worker of each segment
     std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t next = 0; // the segment a worker takes up next
+    std::condition_variable filled; // the calling thread waits for a part
+    std::size_t next = 0;           // the segment a worker takes up next
     bool stop = false;
     std::exception_ptr failed;
 
@@ -94,13 +95,12 @@ bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce
                     s = next++;
                     owner[s] = worker;
                 }
-                changed.notify_all();
                 const Iterator end = calls.segment(s + 1);
                 for (Iterator at = calls.segment(s); at != end;) {
                     std::size_t slot;
                     {
                         std::unique_lock<std::mutex> lock(mutex);
-                        changed.wait(lock, [&] { return stop || lane.count < kLaneParts; });
+                        lane.room.wait(lock, [&] { return stop || lane.count < kLaneParts; });
                         if (stop) return;
                         slot = (lane.head + lane.count) % kLaneParts;
                     }
@@ -110,7 +110,7 @@ bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce
                         lane.ends[slot] = at == end;
                         ++lane.count;
                     }
-                    changed.notify_all();
+                    filled.notify_one();
                 }
             }
         } catch (...) {
@@ -119,25 +119,26 @@ bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce
                 if (!failed) failed = std::current_exception();
                 stop = true;
             }
-            changed.notify_all();
+            filled.notify_one();
         }
     };
     // The workers are stopped and joined however the calling thread leaves.
     struct Crew {
         std::vector<std::thread> threads;
         std::mutex* mutex;
-        std::condition_variable* changed;
+        std::vector<Lane>* lanes;
         bool* stop;
         ~Crew() {
             {
                 std::lock_guard<std::mutex> lock(*mutex);
                 *stop = true;
             }
-            changed->notify_all();
+            for (Lane& lane : *lanes)
+                lane.room.notify_one();
             for (std::thread& t : threads)
                 t.join();
         }
-    } crew{{}, &mutex, &changed, &stop};
+    } crew{{}, &mutex, &lanes, &stop};
     for (unsigned w = 0; w < workers; ++w)
         crew.threads.emplace_back(work, w);
 
@@ -147,7 +148,7 @@ bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce
             std::size_t slot;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] {
+                filled.wait(lock, [&] {
                     return failed || (owner[s] != kNobody && lanes[owner[s]].count > 0);
                 });
                 if (failed) std::rethrow_exception(failed); // the crew is joined on the way out
@@ -162,7 +163,7 @@ bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce
                 --lane->count;
                 if (!going) stop = true;
             }
-            changed.notify_all();
+            lane->room.notify_one();
             if (!going) return false;
         }
     }
