@@ -3,6 +3,7 @@
 // and block references. The first load also copies the design's views, creates an
 // unloaded node for each further view and attaches the raster files the design references
 // (raster_references.cpp).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -141,7 +142,14 @@ HRESULT CVnFilterDGN::ReadIntoNode(CNodeLoad& load, IVnNode* node, int viewIndex
     if (SUCCEEDED(read)) PutLoadResults(parser, callback, node, viewIndex);
     if (viewCount == 0) CopyViews(parser, node, callback);
     PutNotDrawn(node, OLESTR("NotDrawn:Rasters"), callback.Budget().RastersLeftOut());
-    PutNotDrawn(node, OLESTR("NotDrawn:RasterAttachments"), callback.Budget().AttachmentsLeftOut());
+    // Attachments the raster budget refused, and raster references past those the reader
+    // keeps.
+    DgnOmissions omitted{};
+    DgnGetOmissions(parser, &omitted);
+    const std::uint64_t attachments = std::uint64_t{callback.Budget().AttachmentsLeftOut()} +
+                                      omitted.rasterReferences;
+    PutNotDrawn(node, OLESTR("NotDrawn:RasterAttachments"),
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(attachments, 0xFFFFFFFFu)));
     callback.EndMasterBlock();
     double scale = 0;
     if (SUCCEEDED(DgnGetScale(parser, &scale)))

@@ -52,7 +52,10 @@ bool CanRead(const char* path) {
 } // namespace
 
 int CDgnParser::DecodeRasterReference(CDgnScaleContext&, const DgnElementView& e) {
-    if (rasterRefCount >= DGN_MAX_RASTER_REFS) return 1;
+    if (rasterRefCount >= DGN_MAX_RASTER_REFS) {
+        CountOmission(omitted.rasterReferences);
+        return 1;
+    }
 
     char name[DGN_MAX_PATH];
     if (!ReadName(e, name)) return 1;

@@ -656,6 +656,18 @@ TEST_F(RasterLoadTest, ThirtyOneAttachmentsOfOnePngDecodeItOnceAndStopAtTheBudge
     EXPECT_EQ(NotDrawn(u"NotDrawn:Rasters"), -1);
 }
 
+// The reader keeps 31 raster references: the 32nd and 33rd are counted, not dropped unsaid.
+TEST_F(RasterLoadTest, RasterReferencesPastThoseTheReaderKeepsAreCounted) {
+    const std::string path = Write("site.png", PngFile(4, 2, {}));
+    std::vector<dgntest::Element> elements;
+    for (int i = 0; i < 33; ++i)
+        elements.push_back(dgntest::RasterReference(path, 100.0 * i, 0, 99, 99));
+    Load(Design2D(elements));
+    EXPECT_TRUE(RasterChild("Raster 30"));
+    EXPECT_FALSE(RasterChild("Raster 31"));
+    EXPECT_EQ(NotDrawn(u"NotDrawn:RasterAttachments"), 2);
+}
+
 // A file whose image does not fit what is left is left out at its first attachment, and
 // the budget is then spent (its image was made): the later attachments of that file, and
 // the files after it, are counted without being opened. A file whose crop is unusable

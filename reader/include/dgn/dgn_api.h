@@ -44,6 +44,8 @@ struct DgnOmissions {
     std::uint32_t referenceAttachments;
     // Elements drawn without their hatch pattern: the drawing budget was spent.
     std::uint32_t elements;
+    // Raster reference elements past the DGN_MAX_RASTER_REFS the read keeps.
+    std::uint32_t rasterReferences;
 };
 
 HRESULT DgnCreateParser(CParserCallbackClass* callback, std::uint32_t* handle);
