@@ -12,6 +12,7 @@
 
 #include "dgn_builder.h"
 #include "dgnhost_run.h"
+#include "host_node.h"
 #include "host/engine.h"
 #include "picture.h"
 #include "platform/atl/atlbase.h"
@@ -26,32 +27,8 @@ using namespace dgnhosttest;
 
 constexpr LONG kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 
-class RasterPicture : public ::testing::Test {
+class RasterPicture : public HostNodeTest {
 protected:
-    void SetUp() override {
-        vnplat::RegistryClear();
-        ASSERT_EQ(vnhost::Install(), S_OK);
-        vnhost::Reset();
-        ASSERT_EQ(vnhost::CreateDocument(&document), S_OK);
-        CComPtr<IDispatch> contents, node;
-        document->CreateChild(CComVariant(u"Contents"), CComVariant(VN_CONTENTS), VARIANT_TRUE,
-                              nullptr, &contents);
-        CComQIPtr<IVnChildren> children(contents);
-        ASSERT_TRUE(children);
-        children->CreateChild(CComVariant(u"Default"), CComVariant(VN_CONTAINER), VARIANT_TRUE,
-                              nullptr, &node);
-        this->node = CComQIPtr<IVnNode>(node);
-        ASSERT_TRUE(this->node);
-        this->node->PutAttribute(CComBSTR(u"DirectionY"), CComVariant(true), 0);
-    }
-    void TearDown() override {
-        node.Release();
-        if (document) document->Close();
-        document.Release();
-        EXPECT_EQ(vnhost::Leaks(), "");
-        vnhost::Uninstall();
-    }
-
     // A raster placed as the filter places one: pixel (u, v) at (x1 + s u, y1 - s v).
     void Place(LONG width, LONG height, LONG bits, const std::vector<LONG>& palette,
                const std::vector<BYTE>& rows, LONG index, double x1, double y1, double s) {
@@ -94,8 +71,6 @@ protected:
         return drawn;
     }
 
-    CComPtr<IVnDocument> document;
-    CComPtr<IVnNode> node;
 };
 
 TEST_F(RasterPicture, PixelsShowInTheirColoursUnderTheVectors) {

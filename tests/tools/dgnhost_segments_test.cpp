@@ -14,6 +14,7 @@
 
 #include "call_segments.h"
 #include "dgnhost_run.h"
+#include "host_node.h"
 #include "host/engine.h"
 #include "info_report.h"
 #include "platform/atl/atlbase.h"
@@ -25,32 +26,11 @@ namespace {
 
 using dgnhosttest::ReadFile;
 
-class SegmentTest : public ::testing::Test {
+class SegmentTest : public dgnhosttest::HostNodeTest {
 protected:
     void SetUp() override {
-        vnplat::RegistryClear();
-        ASSERT_EQ(vnhost::Install(), S_OK);
-        vnhost::Reset();
+        HostNodeTest::SetUp();
         vnhost::EnableJournal(false);
-        ASSERT_EQ(vnhost::CreateDocument(&document), S_OK);
-        CComPtr<IDispatch> contents, node;
-        document->CreateChild(CComVariant(u"Contents"), CComVariant(VN_CONTENTS), VARIANT_TRUE,
-                              nullptr, &contents);
-        CComQIPtr<IVnChildren> children(contents);
-        ASSERT_TRUE(children);
-        children->CreateChild(CComVariant(u"Default"), CComVariant(VN_CONTAINER), VARIANT_TRUE,
-                              nullptr, &node);
-        this->node = CComQIPtr<IVnNode>(node);
-        ASSERT_TRUE(this->node);
-        this->node->PutAttribute(CComBSTR(u"DirectionY"), CComVariant(true), 0);
-    }
-    void TearDown() override {
-        node.Release();
-        if (document) document->Close();
-        document.Release();
-        vnhost::EnableJournal(true);
-        EXPECT_EQ(vnhost::Leaks(), "");
-        vnhost::Uninstall();
     }
 
     template <class Block> CComQIPtr<Block> NewBlock(LONG index, short kind) {
@@ -71,9 +51,6 @@ protected:
         out.reset();
         return ReadFile(path);
     }
-
-    CComPtr<IVnDocument> document;
-    CComPtr<IVnNode> node;
 };
 
 // A block of calls AppendLayer(0), AppendLayer(1), ... across several segments, worked in
