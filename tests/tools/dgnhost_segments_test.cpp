@@ -26,6 +26,9 @@ namespace {
 
 using dgnhosttest::ReadFile;
 
+// Segments enough for a block's calls to be shared by workers.
+constexpr std::size_t kShared = 4;
+
 class SegmentTest : public dgnhosttest::HostNodeTest {
 protected:
     void SetUp() override {
@@ -113,7 +116,7 @@ TEST_F(SegmentTest, ThePictureIsTheSameWhateverTheNumberOfThreads) {
     ASSERT_TRUE(flat && deep);
     CComBSTR label(u"\u5317\u6e2f");
     LONG x = 0, y = 0;
-    const std::size_t kSteps = 3 * vnhost::DrawingCalls::kSegmentCalls;
+    const std::size_t kSteps = 8 * vnhost::DrawingCalls::kSegmentCalls;
     for (std::size_t i = 0; i < kSteps; ++i) {
         const LONG k = static_cast<LONG>(i);
         if (i % 97 == 0) flat->AppendDrawColor1(k % 256, 40, 200);
@@ -165,12 +168,12 @@ TEST_F(SegmentTest, ThePictureIsTheSameWhateverTheNumberOfThreads) {
     }
     flat->EndObject();
     deep->EndObject();
-    ASSERT_GE(vnhost::DrawingCallsOf(flat).segments(), 3u);
-    ASSERT_GE(vnhost::DrawingCallsOf(deep).segments(), 2u);
+    ASSERT_GE(vnhost::DrawingCallsOf(flat).segments(), kShared);
+    ASSERT_GE(vnhost::DrawingCallsOf(deep).segments(), kShared);
     // Wide ellipses, a kilobyte of path data each: a segment's data fills several parts.
     CComQIPtr<IVnVectorBlock> wide = NewBlock<IVnVectorBlock>(2002, VN_VECTOR_BLOCK);
     ASSERT_TRUE(wide);
-    for (std::size_t i = 0; i < 2 * vnhost::DrawingCalls::kSegmentCalls + 10; ++i) {
+    for (std::size_t i = 0; i < kShared * vnhost::DrawingCalls::kSegmentCalls + 10; ++i) {
         const LONG k = static_cast<LONG>(i);
         if (i % 3 == 0) wide->AppendPen(k % 4);
         wide->AppendEllipse(200000 + k % 1000, k % 700, 150000, 90000, static_cast<float>(k % 90),
@@ -200,6 +203,8 @@ TEST_F(SegmentTest, AStrokeThatStartsWhereTheLastEndedGoesOnWithoutAMove) {
     const LONG square[] = {4000, 0, 5000, 0, 5000, 1000, 4000, 1000};
     block->AppendPolygon(4, square, VARIANT_FALSE); // open, from where the last ended: goes on
     block->AppendLine(4000, 1000, 6000, 1000);      // goes on
+    for (std::size_t i = 0; i < kShared * vnhost::DrawingCalls::kSegmentCalls; ++i)
+        block->AppendPen(0); // enough segments for the workers to take part
     block->EndObject();
     for (unsigned workers : {1u, 3u}) {
         const std::string svg = Svg(workers);
@@ -223,10 +228,10 @@ TEST_F(SegmentTest, ALevelSetInOneSegmentAndDrawnOnInTheNextCounts) {
     block->AppendLayer(3);               // the last call of the first segment
     block->AppendLine(-50, 20, 10, 700); // the first of the second
     block->AppendLayer(5);
-    for (int i = 0; i < 10; ++i)
-        block->AppendPen(2);
+    for (std::size_t i = 0; i < kShared * vnhost::DrawingCalls::kSegmentCalls; ++i)
+        block->AppendPen(2); // enough segments for the workers to take part
     block->EndObject();
-    ASSERT_EQ(vnhost::DrawingCallsOf(block).segments(), 2u);
+    ASSERT_GE(vnhost::DrawingCallsOf(block).segments(), kShared);
     const dgnhost::DrawingCounts counts = dgnhost::CountDrawing(node);
     EXPECT_EQ(counts.layers, (std::set<long>{1, 3}));
     EXPECT_EQ(counts.kinds[dgnhost::primitive::kLine], 2);

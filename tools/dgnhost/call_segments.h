@@ -39,14 +39,16 @@ template <class T> struct alignas(64) PerWorker {
 // always takes at least one call); the worker then goes on with the rest of the segment in
 // its next part. Each worker takes up the next segment nobody has, and keeps at most four
 // parts made and not yet taken (a part is reused once taken, with its storage). False when
-// take returns false: the workers stop at their next part. With one segment or no worker,
+// take returns false: the workers stop at their next part. With no worker, or too few
+// segments to be worth starting threads for (a node can hold many small blocks),
 // everything runs on the calling thread (as worker 0).
 template <class Part, class Produce, class Take>
 bool ForEachSegment(const vnhost::DrawingCalls& calls, unsigned workers, Produce produce,
                     Take take) {
     using Iterator = vnhost::DrawingCalls::Iterator;
+    constexpr std::size_t kFewestShared = 4;
     const std::size_t segments = calls.segments();
-    if (segments <= 1 || workers == 0) {
+    if (segments < kFewestShared || workers == 0) {
         Part part;
         for (std::size_t s = 0; s < segments; ++s) {
             const Iterator end = calls.segment(s + 1);
