@@ -29,24 +29,32 @@ const char* const kKindNames[kKinds] = {"line",    "polyline", "polygon", "poly-
 
 constexpr std::size_t kCallsBetweenInterruptChecks = 4096;
 
-// What a worker counts of a segment of a block's calls. The level in force where the
-// segment starts is the calls before it's to say: whether the segment draws on it is kept.
+// What a worker counts of a part of a block's calls. Which level is in force where the part
+// starts only the calls before it know: the part keeps whether it draws before it sets one.
 struct CountedSegment {
     std::size_t calls = 0;
     std::array<long long, kKinds> kinds{};
     long long textsAsText = 0;
-    std::vector<long> layers; // drawn on, as the segment sets them
+    std::vector<long> layers; // drawn on, as the part sets them
     bool drawsOnLevelBefore = false;
     bool setsLevel = false;
     long lastLevel = -1;
+
+    void Clear() {
+        calls = 0;
+        kinds = {};
+        textsAsText = 0;
+        layers.clear();
+        drawsOnLevelBefore = setsLevel = false;
+        lastLevel = -1;
+    }
 };
 
 vnhost::DrawingCalls::Iterator CountSegment(vnhost::DrawingCalls::Iterator it,
                                             const vnhost::DrawingCalls::Iterator& end,
                                             const double matrix[16], DrawingBox* box,
                                             CountedSegment* part) {
-    *part = CountedSegment{0, {}, 0, std::move(part->layers), false, false, -1};
-    part->layers.clear();
+    part->Clear();
     bool known = false; // the segment has set the level
     long layer = -1;
     for (; it != end; ++it) {
