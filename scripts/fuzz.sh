@@ -41,6 +41,10 @@ share=$(( seconds / ${#targets[@]} ))
 # the export's raster sink all stop there); a load's rasters stay within that budget.
 rss_mb=2048
 malloc_mb=512
+# The budgets bound every input's work (the fuzz build's drawing budget is small: the
+# slowest seed takes about a second here under the sanitizers), so the timeout is there to
+# catch a hang, never a slow machine.
+timeout_s=120
 [ "$share" -ge 5 ] || share=5
 
 status=0
@@ -59,7 +63,7 @@ for target in "${targets[@]}"; do
     cp -f "$seeds/$from"/* "$corpus/"
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$dir/fuzz/$target" -fork="$workers" -max_total_time="$share" -timeout=10 \
+        "$dir/fuzz/$target" -fork="$workers" -max_total_time="$share" -timeout="$timeout_s" \
         -rss_limit_mb="$rss_mb" -malloc_limit_mb="$malloc_mb" -max_len="$max_len" \
         -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1
     result=$?

@@ -156,8 +156,16 @@ constexpr long long DGN_SHARED_CELL_WORD_BUDGET = 16LL * 1024 * 1024;
 // host holds in about 300 MB (2-D) or 650 MB (3-D, in doubles). Past it, instances and reference passes are not drawn
 // (or end at an element's edge) and hatch patterns are left out; every other element of
 // the master goes on being drawn.
+// The fuzz build lowers both (DGN_SMALL_DRAW_BUDGET): under its sanitizers a budget's
+// worth of drawing takes seconds, and an input's bounded work must stay far below the
+// fuzzer's hang timeout on any machine; the budget's paths are the same, only reached sooner.
+#ifdef DGN_SMALL_DRAW_BUDGET
+constexpr std::uint64_t DGN_DRAW_BUDGET_FLOOR = std::uint64_t{1} << 20;
+constexpr std::uint64_t DGN_DRAW_BUDGET_PER_BYTE = 2;
+#else
 constexpr std::uint64_t DGN_DRAW_BUDGET_FLOOR = std::uint64_t{1} << 24;
 constexpr std::uint64_t DGN_DRAW_BUDGET_PER_BYTE = 16;
+#endif
 // What expanding draws besides its primitives, in the same units: an instance (its block
 // at the host) costs 16, and each component walked 1 more for each 64 of its words, so an
 // instance that draws nothing still spends the budget.
