@@ -238,7 +238,7 @@ protected:
         SCOPED_TRACE(path.filename().string());
         const std::string out = dgntest::ProcessTempDir() + path.stem().string() + "-converted.dgn";
         const dgntest::ProcessResult convert = dgntest::RunProcess(
-            {DGNHOST_PROGRAM, "convert", path.string(), out}, {std::chrono::seconds(120)});
+            {DGNHOST_PROGRAM, "convert", path.string(), out}, dgntest::kEndsOrHangs);
         ASSERT_EQ(convert.exitCode, 0) << convert.err;
         Drawing first = Import(Load(path));
         Drawing back = Import(Load(out));

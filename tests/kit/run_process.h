@@ -32,6 +32,10 @@ struct ProcessResult {
 struct ProcessLimits {
     std::chrono::seconds killAfter{0};
 };
+// The limit the tests give a program that should end: far above the slowest sound run
+// (the largest picture takes seconds, a sanitizer build tens of them), so only a hang
+// reaches it, on any machine.
+inline constexpr ProcessLimits kEndsOrHangs{std::chrono::seconds(900)};
 
 // This process's environment with `extra` (NAME=VALUE each) in place of its own variables
 // of those names.

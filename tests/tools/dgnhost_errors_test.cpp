@@ -164,7 +164,7 @@ std::string LargeDesign(const Scratch& s) {
 // DGNHOST_RAISE makes dgnhost raise the signal itself at a known point of the run: at a
 // percentage of the load, or once the output file is being written.
 Ran RunRaising(const std::vector<std::string>& command, const std::string& raise) {
-    return RunDgnhost(command, {std::chrono::seconds(120)}, {"DGNHOST_RAISE=" + raise});
+    return RunDgnhost(command, dgntest::kEndsOrHangs, {"DGNHOST_RAISE=" + raise});
 }
 
 TEST(DgnhostErrors, CtrlCStopsTheLoadWithStatus130AndNoOutput) {

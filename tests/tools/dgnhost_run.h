@@ -19,9 +19,9 @@ namespace dgnhosttest {
 using Ran = dgntest::ProcessResult;
 
 // dgnhost with the given arguments (and NAME=VALUE each added to its environment); a run
-// that has not ended after two minutes is killed.
+// that has not ended by the hang limit is killed.
 inline Ran RunDgnhost(std::vector<std::string> args,
-                      dgntest::ProcessLimits limits = {std::chrono::seconds(120)},
+                      dgntest::ProcessLimits limits = dgntest::kEndsOrHangs,
                       const std::vector<std::string>& environment = {}) {
     args.insert(args.begin(), DGNHOST_PROGRAM);
     return dgntest::RunProcess(args, limits, environment);
